@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and plays the show from the repository root, so the
+# data/shaders edited here are what F5 reloads.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "play: no display (DISPLAY is not set). Run this from a desktop session," >&2
+  echo "      or under a virtual one: xvfb-run -a -s '-screen 0 1280x720x24' bash scripts/play.sh" >&2
+  exit 1
+fi
+exec ./build/brimo52

@@ -1,0 +1,23 @@
+#pragma once
+// The seam to the operating system: console colours, file paths, local time and the
+// soundtrack. Windows gets the native calls; everything else the portable equivalents.
+
+#include <ctime>
+#include <string>
+
+// Lets the console interpret the log's colour sequences. Returns false when the console
+// cannot be switched (on Windows: no console, redirected output, old console). Terminals
+// elsewhere interpret the sequences without a switch, so there it does nothing and succeeds.
+bool prepareConsole();
+
+// Turns a logical path, whose directories are separated by backslashes, into one the
+// file system opens. On POSIX every backslash becomes '/'; on Windows the path is unchanged.
+std::string nativePath(const std::string& logicalPath);
+
+// The calendar time `t` in the local time zone.
+std::tm localTime(std::time_t t);
+
+// Starts playing the WAV file at `logicalPath` asynchronously and returns at once. Plays
+// nothing, silently, when the file is missing or unreadable or no audio device opens. The
+// sound is never stopped explicitly: it ends with the file or with the process.
+void playSoundtrack(const std::string& logicalPath);

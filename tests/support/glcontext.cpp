@@ -1,0 +1,28 @@
+#include "glcontext.h"
+
+GLFWwindow* sharedGlWindow() {
+    static GLFWwindow* window = [] () -> GLFWwindow* {
+        if (!glfwInit()) return nullptr;
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        GLFWwindow* w = glfwCreateWindow(256, 256, "gl test", nullptr, nullptr);
+        if (!w) return nullptr;
+        glfwMakeContextCurrent(w);
+        if (!gladLoadGL(glfwGetProcAddress)) return nullptr;
+        return w;
+    }();
+    return window;
+}
+
+void GlTest::SetUp() {
+    ASSERT_NE(sharedGlWindow(), nullptr) << "no OpenGL 4.5 core context (is DISPLAY set?)";
+}
+
+std::vector<float> readPixelsRgba32f(int x, int y, int w, int h) {
+    std::vector<float> pixels(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_FLOAT, pixels.data());
+    return pixels;
+}

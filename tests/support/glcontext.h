@@ -1,0 +1,25 @@
+#pragma once
+// A hidden window with an OpenGL 4.5 core context for GL tests on llvmpipe.
+//
+// The first call creates the window and loads the GL entry points; the context then stays
+// current on the calling thread until the test binary exits. Needs a display (the test
+// command starts Xvfb when there is none).
+
+#include <glad/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Returns the shared hidden window, or nullptr when no 4.5 core context can be had.
+GLFWwindow* sharedGlWindow();
+
+// Fixture for GL suites: fails the test at once when there is no context.
+class GlTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
+
+// Reads back a w x h RGBA float rectangle from the framebuffer bound for reading.
+std::vector<float> readPixelsRgba32f(int x, int y, int w, int h);

@@ -1,0 +1,119 @@
+#include "app/app.h"
+
+#include <glad/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <nanovg.h>
+#define NANOVG_GL3
+#include <nanovg_gl.h>
+
+#include <iostream>
+
+#include "logger/logger.h"
+
+namespace {
+
+App* appOf(GLFWwindow* window) { return static_cast<App*>(glfwGetWindowUserPointer(window)); }
+
+void keyCallback(GLFWwindow* w, int key, int scancode, int action, int mods) {
+    appOf(w)->onKey(key, scancode, action, mods);
+}
+void cursorPosCallback(GLFWwindow* w, double x, double y) { appOf(w)->onCursorPos(x, y); }
+void cursorEnterCallback(GLFWwindow* w, int entered) { appOf(w)->onCursorEnter(entered); }
+void mouseButtonCallback(GLFWwindow* w, int button, int action, int mods) {
+    appOf(w)->onMouseButton(button, action, mods);
+}
+void scrollCallback(GLFWwindow* w, double dx, double dy) { appOf(w)->onScroll(dx, dy); }
+void windowCloseCallback(GLFWwindow* w) { appOf(w)->onWindowClose(); }
+void windowSizeCallback(GLFWwindow* w, int width, int height) { appOf(w)->onWindowSize(width, height); }
+void framebufferSizeCallback(GLFWwindow* w, int width, int height) {
+    appOf(w)->onFramebufferSize(width, height);
+}
+void windowPosCallback(GLFWwindow* w, int x, int y) { appOf(w)->onWindowPos(x, y); }
+void iconifyCallback(GLFWwindow* w, int iconified) { appOf(w)->onIconify(iconified); }
+void focusCallback(GLFWwindow* w, int focused) { appOf(w)->onFocus(focused); }
+
+}  // namespace
+
+App::App(int32_t w, int32_t h, const char* title, bool fullscreen) {
+    initialized = init(w, h, title, fullscreen);
+}
+
+App::~App() {
+    if (!initialized) return;
+    nvgDeleteGL3(vg);
+    glfwTerminate();
+}
+
+bool App::init(int32_t w, int32_t h, const char* title, bool fullscreen) {
+    if (!glfwInit()) return false;
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+
+    if (fullscreen) {
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+        if (mode) {
+            glfwWindowHint(GLFW_RED_BITS, mode->redBits);
+            glfwWindowHint(GLFW_GREEN_BITS, mode->greenBits);
+            glfwWindowHint(GLFW_BLUE_BITS, mode->blueBits);
+            glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate);
+            window = glfwCreateWindow(mode->width, mode->height, title, monitor, nullptr);
+            width = mode->width;
+            height = mode->height;
+        }
+    } else {
+        window = glfwCreateWindow(w, h, title, nullptr, nullptr);
+        width = w;
+        height = h;
+    }
+
+    if (!window) {
+        glfwTerminate();
+        return false;
+    }
+
+    glfwMakeContextCurrent(window);
+    glfwSetWindowUserPointer(window, this);
+
+    int version = gladLoadGL(glfwGetProcAddress);
+    if (version == 0) {
+        LOG(Error) << "Failed to initialize OpenGL context";
+        glfwTerminate();
+        return false;
+    }
+    LOG(Info) << "Running over OpenGL " << GLAD_VERSION_MAJOR(version) << "." << GLAD_VERSION_MINOR(version);
+
+    glfwSetKeyCallback(window, keyCallback);
+    glfwSetCursorPosCallback(window, cursorPosCallback);
+    glfwSetCursorEnterCallback(window, cursorEnterCallback);
+    glfwSetMouseButtonCallback(window, mouseButtonCallback);
+    glfwSetScrollCallback(window, scrollCallback);
+    glfwSetWindowCloseCallback(window, windowCloseCallback);
+    glfwSetWindowSizeCallback(window, windowSizeCallback);
+    glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
+    glfwSetWindowPosCallback(window, windowPosCallback);
+    glfwSetWindowIconifyCallback(window, iconifyCallback);
+    glfwSetWindowFocusCallback(window, focusCallback);
+
+    glfwMakeContextCurrent(window);
+
+    std::cout << "Starting NanoVG" << std::endl;
+    vg = nvgCreateGL3(NVG_ANTIALIAS | NVG_STENCIL_STROKES | NVG_DEBUG);
+    if (!vg) {
+        LOG(Error) << "Failed to initialize NanoVG context";
+        glfwTerminate();
+        return false;
+    }
+    return true;
+}
+
+float App::pixelRatio() {
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    return static_cast<float>(framebufferWidth) / static_cast<float>(width);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The base of the production object: one window with an OpenGL 4.5 core context, the GL
+// entry points, a NanoVG context for 2-D overlays, and the routing of every GLFW window
+// and input event to an overridable handler.
+//
+// There is exactly one App per process: GLFW is initialised by the constructor and
+// terminated by the destructor. Start-up failures are reported through `initialized` and
+// the log, never by an exception; a derived class must test `initialized` at the start of
+// its own constructor and touch no window, GL or NanoVG state when it is false.
+
+#include <cstdint>
+
+struct GLFWwindow;
+struct NVGcontext;
+
+class App {
+public:
+    // Runs `init` with the same arguments and stores the outcome in `initialized`.
+    // `fullscreen` opens the window on the primary monitor at its current video mode and
+    // ignores the requested size.
+    App(int32_t width, int32_t height, const char* title, bool fullscreen);
+    // When initialized: deletes the NanoVG context, then terminates GLFW (which destroys
+    // the window). Otherwise does nothing. Runs after the derived class has released its
+    // own GL objects.
+    ~App();
+
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Framebuffer width divided by the window width given at creation.
+    float pixelRatio();
+
+    // Handler slots, all empty here. Key, button, action and modifier values are GLFW's.
+    virtual void update() {}
+    virtual void render() {}
+    virtual void onKey(int /*key*/, int /*scancode*/, int /*action*/, int /*mods*/) {}
+    virtual void onCursorPos(double /*x*/, double /*y*/) {}
+    virtual void onCursorEnter(int /*entered*/) {}
+    virtual void onMouseButton(int /*button*/, int /*action*/, int /*mods*/) {}
+    virtual void onScroll(double /*xoffset*/, double /*yoffset*/) {}
+    virtual void onWindowClose() {}
+    virtual void onWindowSize(int /*width*/, int /*height*/) {}
+    virtual void onFramebufferSize(int /*width*/, int /*height*/) {}
+    virtual void onWindowPos(int /*x*/, int /*y*/) {}
+    virtual void onIconify(int /*iconified*/) {}
+    virtual void onFocus(int /*focused*/) {}
+
+    // Window size as created; never updated by a later resize.
+    int32_t width = 0;
+    int32_t height = 0;
+    GLFWwindow* window = nullptr;
+    NVGcontext* vg = nullptr;
+    bool initialized = false;
+
+private:
+    // The start-up sequence; on failure GLFW is left terminated (or never initialised).
+    bool init(int32_t width, int32_t height, const char* title, bool fullscreen);
+};

@@ -1,0 +1,174 @@
+#include "app/app.h"
+
+#include <glad/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture.h"
+
+namespace {
+
+// Records every handler call as text, in arrival order.
+class RecordingApp : public App {
+public:
+    using App::App;
+    std::vector<std::string> calls;
+
+    void onKey(int key, int scancode, int action, int mods) override {
+        calls.push_back("key " + std::to_string(key) + " " + std::to_string(scancode) + " " +
+                        std::to_string(action) + " " + std::to_string(mods));
+    }
+    void onCursorPos(double x, double y) override {
+        calls.push_back("cursor " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
+    }
+    void onMouseButton(int button, int action, int mods) override {
+        calls.push_back("button " + std::to_string(button) + " " + std::to_string(action) + " " + std::to_string(mods));
+    }
+    void onScroll(double dx, double dy) override {
+        calls.push_back("scroll " + std::to_string(static_cast<int>(dx)) + " " + std::to_string(static_cast<int>(dy)));
+    }
+    void onWindowSize(int w, int h) override { calls.push_back("size " + std::to_string(w) + " " + std::to_string(h)); }
+    void onFramebufferSize(int w, int h) override {
+        calls.push_back("framebuffer " + std::to_string(w) + " " + std::to_string(h));
+    }
+
+    bool saw(const std::string& call) const {
+        for (const std::string& c : calls)
+            if (c == call) return true;
+        return false;
+    }
+};
+
+// Polls events until `done` holds or five seconds pass.
+bool pollUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        glfwPollEvents();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(App, WindowedStartGetsACoreContextAndLogsItsVersion) {
+    StreamCapture err(std::cerr);
+    StreamCapture out(std::cout);
+    RecordingApp app(320, 240, "app test", false);
+    ASSERT_TRUE(app.initialized);
+    EXPECT_EQ(app.width, 320);
+    EXPECT_EQ(app.height, 240);
+    EXPECT_NE(app.vg, nullptr);
+    EXPECT_EQ(glfwGetWindowUserPointer(app.window), &app);
+
+    GLint major = 0, minor = 0, profile = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_GE(major * 10 + minor, 45);
+    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+
+    std::vector<std::string> expected = {"Running over OpenGL " + std::to_string(major) + "." + std::to_string(minor)};
+    EXPECT_EQ(logMessages(err), expected);
+    EXPECT_NE(err.text().find("\x1b[1;37mINFO   \x1b[0m"), std::string::npos);
+    EXPECT_EQ(out.text(), "Starting NanoVG\n");
+    EXPECT_FLOAT_EQ(app.pixelRatio(), 1.0f);
+}
+
+TEST(App, FullscreenTakesThePrimaryMonitorsMode) {
+    RecordingApp app(300, 200, "app test", true);
+    ASSERT_TRUE(app.initialized);
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(app.width, mode->width);
+    EXPECT_EQ(app.height, mode->height);
+    EXPECT_NE(app.width, 300);
+    EXPECT_EQ(glfwGetWindowMonitor(app.window), glfwGetPrimaryMonitor());
+}
+
+TEST(App, InputEventsReachTheirHandlersWithGlfwCodes) {
+    RecordingApp app(320, 240, "app input test", false);
+    ASSERT_TRUE(app.initialized);
+    int scancodeA = glfwGetKeyScancode(GLFW_KEY_A);
+    int scancodeShift = glfwGetKeyScancode(GLFW_KEY_LEFT_SHIFT);
+    std::string command =
+        "xdotool search --sync --name '^app input test$' windowfocus --sync %1 mousemove --window %1 10 20 "
+        "sleep 0.2 key a sleep 0.1 key shift+a sleep 0.1 click 1 sleep 0.1 click 4 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::vector<std::string> wanted = {
+        "cursor 10 20",
+        "key 65 " + std::to_string(scancodeA) + " 1 0",
+        "key 65 " + std::to_string(scancodeA) + " 0 0",
+        "key 340 " + std::to_string(scancodeShift) + " 1 0",
+        "key 65 " + std::to_string(scancodeA) + " 1 1",
+        "button 0 1 0",
+        "button 0 0 0",
+        "scroll 0 1",
+    };
+    bool all = pollUntil([&] {
+        for (const std::string& w : wanted)
+            if (!app.saw(w)) return false;
+        return true;
+    });
+    std::string seen;
+    for (const std::string& c : app.calls) seen += c + "\n";
+    EXPECT_TRUE(all) << "calls seen:\n" << seen;
+
+    // Press and release arrive as separate calls, in that order.
+    auto press = std::find(app.calls.begin(), app.calls.end(), wanted[1]);
+    auto release = std::find(app.calls.begin(), app.calls.end(), wanted[2]);
+    EXPECT_LT(press, release);
+}
+
+TEST(App, ResizesReachTheWindowAndFramebufferHandlers) {
+    RecordingApp app(320, 240, "app test", false);
+    ASSERT_TRUE(app.initialized);
+    glfwSetWindowSize(app.window, 400, 300);
+    EXPECT_TRUE(pollUntil([&] { return app.saw("size 400 300") && app.saw("framebuffer 400 300"); }));
+    // The creation size stays; the ratio compares the new framebuffer with it.
+    EXPECT_EQ(app.width, 320);
+    EXPECT_FLOAT_EQ(app.pixelRatio(), 400.0f / 320.0f);
+}
+
+// A failed start leaves `initialized` false, logs nothing, leaves GLFW terminated, and
+// its destruction neither crashes nor calls into NanoVG.
+void failedStart() {
+    {
+        StreamCapture err(std::cerr);
+        RecordingApp app(320, 240, "app test", false);
+        if (app.initialized) std::exit(10);
+        if (!err.text().empty()) std::exit(11);
+    }
+    glfwGetTime();
+    if (glfwGetError(nullptr) != GLFW_NOT_INITIALIZED) std::exit(12);
+    std::exit(0);
+}
+
+TEST(AppDeathTest, NoDisplayFailsCleanly) {
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            failedStart();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AppDeathTest, NoOpenGl45FailsCleanly) {
+    EXPECT_EXIT(
+        {
+            setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+            failedStart();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#pragma once
+// A GL program built from the shader files that share one name.
+//
+// The files lie in `shaderDirectory` and are named after the program plus a stage suffix:
+// "<name>.vert.glsl", optionally "<name>.geo.glsl", and "<name>.frag.glsl" for a render
+// program; "<name>.comp.glsl" for a compute program. A name may contain dots and forward
+// slashes (a slash becomes a backslash, so "sub/x" lies in the subdirectory sub). Every
+// file goes through the include preprocessor before it is compiled.
+//
+// Every operation here needs the GL context current on the calling thread, except
+// constructing a Shader and destroying one that was never loaded.
+//
+// Failure never throws and never stops the system: missing files, preprocessor errors,
+// compile errors and link errors are reported (preprocessor log records, the compile log
+// records of check(), the link text of checkLink() on std::cerr) and leave `isValid` false.
+// An invalid Shader stays usable: setUniform does nothing, the block binders log a warning.
+
+#include <glad/gl.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "globject/mathtypes.h"
+
+// The logical directory (backslash-separated) in which every load looks for its files. Read
+// at each load, so changing it redirects later loads and reloads.
+extern std::string shaderDirectory;
+
+class Shader {
+public:
+    // Copies the name (it may be empty and be assigned before the first load). Loads nothing
+    // and makes no GL call.
+    explicit Shader(std::string name = {});
+    // Deletes the shader objects in `shaders` and the program of the last load. Makes no GL
+    // call when nothing was ever loaded.
+    ~Shader();
+
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    // Builds a render program from the vertex, optional geometry and fragment files. The
+    // vertex and fragment stages are always compiled and attached, even from a missing file
+    // (the link then fails); the geometry stage is left out when its file cannot be
+    // preprocessed, so a program without one logs "Unable to open file: " for the geometry
+    // path on every load. Always starts over: the shader objects of the previous load are
+    // deleted first, a new program object replaces `programId`, and the replaced program is
+    // deleted (GL keeps it alive while it is still current). `isValid` tells whether the
+    // new program linked; a failed reload does not fall back to the previous program.
+    // Binds nothing.
+    void loadProgram();
+    // The same for a compute program built from the compute file.
+    void loadCompute();
+
+    // Sets a uniform of the program currently in use, which the caller must have made this
+    // one (glUseProgram(programId)). The location is looked up by name on every call. Does
+    // nothing, and logs nothing, when the Shader is invalid or the program has no active
+    // uniform of that name. Matrices are passed column-major, untransposed.
+    void setUniform(const std::string& uniformName, const mat4& value) const;
+    void setUniform(const std::string& uniformName, const vec2& value) const;
+    void setUniform(const std::string& uniformName, const vec3& value) const;
+    // Also for sampler uniforms, whose value is a texture unit.
+    void setUniform(const std::string& uniformName, int32_t value) const;
+    void setUniform(const std::string& uniformName, float value) const;
+
+    // Binds `buffer` to the indexed GL_UNIFORM_BUFFER binding point `bindingPoint` of the
+    // context and assigns that point to the program's uniform block `blockName`. Returns
+    // false and binds nothing, after the Warning "Uniform Block not found with name <name>",
+    // when the Shader is invalid or the program has no such block. The buffer stays bound to
+    // that point (every program whose block uses the point sees it).
+    bool bindUniformBlock(const std::string& blockName, GLuint buffer, GLuint bindingPoint) const;
+    // The same for a shader storage block and the indexed GL_SHADER_STORAGE_BUFFER binding
+    // point; the warning reads "Storage Block not found with name <name>".
+    bool bindStorageBlock(const std::string& blockName, GLuint buffer, GLuint bindingPoint) const;
+
+    // Link check of `programId`: true when it linked. Otherwise writes to std::cerr
+    // "ERROR: Unable to link <label> (<name>). OpenGL returned:", a line end, the program's
+    // info log, and two line ends, and returns false.
+    bool checkLink(const std::string& label) const;
+
+    // The program name, base of the file names and named in link errors.
+    std::string name;
+    // Entries for the preprocessor's "sys:defines" virtual file, in ascending order.
+    std::set<std::string> defines;
+    // The shader objects attached by the last load (vertex, geometry if any, fragment; or
+    // the compute shader). Owned: deleted at the next load and at destruction.
+    std::vector<GLuint> shaders;
+    // The program object of the last load; 0 before the first. Owned.
+    GLuint programId = 0;
+    // True when the last load linked.
+    bool isValid = false;
+
+private:
+    // Steps shared by both loads: a new program replaces the old, and the old shader
+    // objects go. Returns the defines in list form for the preprocessor.
+    std::vector<std::string> startLoad();
+    // Creates, fills, compiles and attaches one stage that is always built.
+    void addStage(GLenum type, const std::string& suffix, const std::string& label,
+                  const std::vector<std::string>& defines);
+    // The logical path of the stage file with `suffix`.
+    std::string stagePath(const std::string& suffix) const;
+    GLint uniformLocation(const std::string& uniformName) const;
+};
+
+// Preprocesses the file at `path` and hands the text to `shader` with glShaderSource.
+// Returns false, leaving the shader object without source, when preprocessing fails.
+bool setShaderSource(GLuint shader, const std::string& path, const std::vector<std::string>& defines);
+
+// Compile check of `shader`: true when it compiled. Otherwise logs the Error
+// "Unable to compile <label>. OpenGL returned:" and one Error per line of the compiler's
+// info log (see infoLogEntries), and returns false.
+bool check(GLuint shader, const std::string& label);
+
+// The log entries check() makes of a compiler info log, one per line (a final line feed
+// starts no extra line; an empty log gives none). A line of the usual driver form
+// "<source>(<line>) : <message>" gives its message: after a number, one non-blank
+// character and a second number (blanks skipped before each), the rest of the line loses
+// its first four characters. A line on which that reading fails, or whose rest is shorter
+// than four characters, is kept unchanged.
+std::vector<std::string> infoLogEntries(const std::string& infoLog);

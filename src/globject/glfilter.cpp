@@ -1,0 +1,44 @@
+#include "globject/glfilter.h"
+
+GlFilter::GlFilter(int32_t width, int32_t height) : GlObject("GlFilter", "filter"), copyProgram("fbcopy") {
+    for (int i = 0; i < 3; ++i) {
+        framebuffers.push_back(std::make_unique<Framebuffer>(
+            width, height, std::vector<FramebufferAttachment>{{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1));
+    }
+    glGenVertexArrays(1, &vertexArray);
+}
+
+GlFilter::~GlFilter() {
+    // Last target first, the reverse of creation.
+    while (!framebuffers.empty()) framebuffers.pop_back();
+    glDeleteVertexArrays(1, &vertexArray);
+}
+
+void GlFilter::loadShaders() {
+    program.loadProgram();
+    copyProgram.loadProgram();
+}
+
+void GlFilter::bindBlocks(GLuint appInfoBuffer, GLuint) {
+    if (copyProgram.isValid) glUseProgram(copyProgram.programId);
+    copyProgram.bindUniformBlock("AppInfo", appInfoBuffer, 1);
+    copyProgram.setUniform("iChannel0", 0);
+
+    if (program.isValid) glUseProgram(program.programId);
+    program.bindUniformBlock("AppInfo", appInfoBuffer, 1);
+    program.setUniform("iChannel0", 0);
+    program.setUniform("iChannel1", 1);
+    program.setUniform("iChannel2", 2);
+}
+
+void GlFilter::draw() {
+    if (program.isValid) glUseProgram(program.programId);
+    for (GLuint unit = 0; unit < 3; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, framebuffers[unit]->textures[0]);
+    }
+    // The program makes the covering geometry from this single point.
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_POINTS, 0, 1);
+    glBindVertexArray(0);
+}

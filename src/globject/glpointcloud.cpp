@@ -1,0 +1,107 @@
+#include "globject/glpointcloud.h"
+
+#include "camera/camera.h"
+#include "logger/logger.h"
+
+namespace {
+
+// Makes a compute pass's writes to the point buffer visible to what follows it.
+void finishComputePass() {
+    // The pass wrote the point buffer through shader storage; GL does not order those
+    // writes before later vertex fetches or storage reads by itself, so the following draw
+    // and the next compute pass would otherwise be free to see stale points.
+    glMemoryBarrier(GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
+}
+
+}  // namespace
+
+GlPointCloud::GlPointCloud() : GlObject("GlPointCloud", "point-cloud") {}
+
+GlPointCloud::~GlPointCloud() {
+    // Without initPoints there are no GL objects (and possibly no context) to release.
+    if (nbPoints != 0) {
+        glBindVertexArray(vertexArray);
+        glDeleteBuffers(1, &vertexBuffer);
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vertexArray);
+    }
+}
+
+void GlPointCloud::initPoints(const std::vector<vec3>& positions) {
+    nbPoints = positions.size();
+    if (nbPoints == 0) {
+        LOG(Warning) << "No points to upload";
+    } else {
+        std::vector<PointRecord> records;
+        records.reserve(positions.size());
+        for (const vec3& p : positions) records.push_back({p.x, p.y, p.z, 0.0f});
+
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+        glCreateBuffers(1, &vertexBuffer);
+        // Only shaders change the points from now on, so the client gets no access.
+        glNamedBufferStorage(vertexBuffer, static_cast<GLsizeiptr>(records.size() * sizeof(PointRecord)),
+                             records.data(), 0);
+
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PointRecord), nullptr);
+        glEnableVertexAttribArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindVertexArray(0);
+    }
+
+    updateProgram.name = program.name;
+    updateProgram.loadCompute();
+    initProgram.name = program.name + ".init";
+    initProgram.loadCompute();
+}
+
+void GlPointCloud::loadShaders() {
+    program.loadProgram();
+    if (program.isValid) glUseProgram(program.programId);
+    program.setUniform("cubemap", 0);
+    program.setUniform("uColor", color);
+    updateProgram.loadCompute();
+    initProgram.loadCompute();
+}
+
+void GlPointCloud::bindBlocks(GLuint appInfoBuffer, GLuint gameStateBuffer) {
+    if (program.isValid) glUseProgram(program.programId);
+    program.bindUniformBlock("AppInfo", appInfoBuffer, 1);
+    program.bindStorageBlock("GameState", gameStateBuffer, 1);
+    updateProgram.bindUniformBlock("AppInfo", appInfoBuffer, 1);
+    updateProgram.bindUniformBlock("GameState", gameStateBuffer, 2);
+}
+
+void GlPointCloud::resetPoints() {
+    if (initProgram.isValid) glUseProgram(initProgram.programId);
+    initProgram.setUniform("nbPoints", static_cast<int32_t>(nbPoints));
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, vertexBuffer);
+    // One work group per point.
+    glDispatchCompute(static_cast<GLuint>(nbPoints), 1, 1);
+    finishComputePass();
+}
+
+void GlPointCloud::updatePoints() {
+    if (updateProgram.isValid) glUseProgram(updateProgram.programId);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, vertexBuffer);
+    glDispatchCompute(static_cast<GLuint>(nbPoints), 1, 1);
+    finishComputePass();
+}
+
+void GlPointCloud::draw(const Camera& camera) {
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    if (program.isValid) glUseProgram(program.programId);
+    program.setUniform("model", model);
+    program.setUniform("view", camera.view);
+    program.setUniform("proj", camera.projection);
+    program.setUniform("nbPoints", static_cast<int32_t>(nbPoints));
+    program.setUniform("iResolution", camera.resolution);
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(nbPoints));
+    glBindVertexArray(0);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// A set of points that lives entirely on the GPU.
+//
+// The owner hands over the initial positions once (initPoints). They go into one buffer that
+// serves both as the vertex buffer of a point draw (attribute 0) and as the shader storage
+// buffer, at binding point 1, of two compute programs: `initProgram` ("<name>.init") lays
+// the points out afresh, `updateProgram` ("<name>") advances them one step. Each compute
+// pass is one work group per point. The render program `program` ("point-cloud") draws every
+// point as a GL point whose size the program writes, through a camera, sampling `texture`
+// at unit 0 through its sampler "cubemap".
+//
+// Owns the point buffer (`vertexBuffer`), the vertex array (`vertexArray`) and the three
+// programs; destruction deletes the buffer and the vertex array only if initPoints ran.
+//
+// Failure: nothing throws and nothing is retried. A program that failed to load is not made
+// current: its uniforms are not set, its block bindings log their warning, and the buffer
+// binding, dispatch or draw is still issued with whatever program is current (GL rejects it
+// when that program lacks the needed stage). More points than GL allows work groups along x
+// (at least 65535) make the dispatches fail.
+//
+// Every operation except construction needs the GL context current on the calling thread.
+
+#include <cstdint>
+#include <vector>
+
+#include <glad/gl.h>
+
+#include "globject/globject.h"
+#include "globject/mathtypes.h"
+#include "shader/shader.h"
+
+class Camera;
+
+// One point in the point buffer, as the shaders see it (std430, records packed).
+struct PointRecord {
+    float x;
+    float y;
+    float z;
+    // Owned by the compute programs; the upload sets it to 0.
+    float w;
+};
+static_assert(sizeof(PointRecord) == 16, "the shaders read 16-byte point records");
+
+class GlPointCloud : public GlObject {
+public:
+    // No GL call: the GL objects are created by initPoints.
+    GlPointCloud();
+    // When initPoints ran: deletes the point buffer and the vertex array. Then the
+    // programs go and the base logs "GlObject dtor".
+    ~GlPointCloud();
+
+    // Creates the point buffer (immutable storage of nbPoints records, no client access)
+    // holding `positions` with w = 0, records the vertex layout (attribute 0 = x, y, z with
+    // a 16-byte stride) in a new vertex array, then names and loads both compute programs.
+    // Call once, before any other GL operation of the object. An empty list creates no
+    // buffer and no vertex array (GL cannot give zero-sized storage): a Warning
+    // "No points to upload" is logged and the compute programs are still loaded.
+    // Leaves no vertex array and no GL_ARRAY_BUFFER bound; the last compute program loaded
+    // is not made current.
+    void initPoints(const std::vector<vec3>& positions);
+    // Reloads the render program and sets its constant uniforms ("cubemap" = 0,
+    // "uColor" = color), then reloads both compute programs. The point data is kept.
+    // Leaves the render program current when it is valid.
+    void loadShaders() override;
+    // Binds the AppInfo buffer at uniform-buffer point 1 for the render program and
+    // `updateProgram`, the GameState buffer at shader-storage point 1 for the render
+    // program and at uniform-buffer point 2 for `updateProgram`. Each binding that a
+    // program lacks is logged and skipped. Leaves the render program current when valid.
+    void bindBlocks(GLuint appInfoBuffer, GLuint gameStateBuffer);
+    // Runs `initProgram` (with its "nbPoints" uniform) over every point. Leaves it current
+    // when valid and the point buffer bound at shader-storage point 1.
+    void resetPoints();
+    // Runs `updateProgram` over every point. Leaves it current when valid and the point
+    // buffer bound at shader-storage point 1.
+    void updatePoints();
+    // Draws every point into the bound framebuffer with the camera's view, projection and
+    // resolution. Enables GL_PROGRAM_POINT_SIZE and leaves it on; leaves texture unit 0
+    // active with `texture` bound, the render program current when valid, and no vertex
+    // array bound. Changes no depth, blend or framebuffer state.
+    void draw(const Camera& camera) override;
+
+    // Number of points; 0 until initPoints.
+    uint64_t nbPoints = 0;
+    // Sent as "uColor" by loadShaders.
+    vec3 color{0.0f, 0.0f, 0.0f};
+    // 2-D texture sampled through "cubemap"; not owned. Set by the owner.
+    GLuint texture = 0;
+    // Compute program run once per frame; same name as `program`.
+    Shader updateProgram;
+    // Compute program that lays the points out; `program`'s name followed by ".init".
+    Shader initProgram;
+};

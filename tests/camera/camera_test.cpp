@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -13,10 +15,16 @@ uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 bool bitIdentical(const mat4& a, const mat4& b) { return std::memcmp(&a, &b, sizeof(mat4)) == 0; }
 
+// How far a float may lie from a figure quoted for it: the figures are rounded to seven
+// significant digits, or to seven decimals where that keeps fewer digits.
+double quotedTolerance(double v) {
+    return 0.5 * std::max(1e-7, std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 6.0)) * 1.0001;
+}
+
 struct Element {
     int column;
     int row;
-    float value;
+    double value;
 };
 
 TEST(Camera, ConstructionFixesResolutionAndStartsAtTheOrigin) {
@@ -36,7 +44,7 @@ TEST(Camera, ProjectionIsA45DegreePerspectiveFor800By600) {
             float expected = 0.0f;
             for (const Element& e : nonZero) {
                 if (e.column == c && e.row == r) {
-                    expected = e.value;
+                    expected = static_cast<float>(e.value);
                 }
             }
             // Every element is the nearest float to its value: equality, not closeness.
@@ -53,21 +61,25 @@ TEST(Camera, UpdatePlacesTheEyeAndBuildsTheView) {
     EXPECT_EQ(camera.position, vec3(0.0f, 0.0f, 5.0f));
 
     // f = (0.0995037, 0, -0.9950371), s = (0, -1, 0), u = (0.9950371, 0, 0.0995037).
+    // s is normalised by multiplying with the reciprocal square root, so its y is
+    // -0.99999994 rather than -1; that shows in u and in column 3's y, which would read
+    // -0.4975186 with an exact -1.
     const Element view[] = {
-        {0, 0, 0.0f},  {0, 1, 0.9950371f},  {0, 2, -0.0995037f}, {0, 3, 0.0f},
-        {1, 0, -1.0f}, {1, 1, 0.0f},        {1, 2, 0.0f},        {1, 3, 0.0f},
-        {2, 0, 0.0f},  {2, 1, 0.0995037f},  {2, 2, 0.9950371f},  {2, 3, 0.0f},
-        {3, 0, 0.0f},  {3, 1, -0.4975185f}, {3, 2, -4.975186f},  {3, 3, 1.0f},
+        {0, 0, 0},  {0, 1, 0.9950371},  {0, 2, -0.0995037}, {0, 3, 0},
+        {1, 0, -1}, {1, 1, 0},          {1, 2, 0},          {1, 3, 0},
+        {2, 0, 0},  {2, 1, 0.0995037},  {2, 2, 0.9950371},  {2, 3, 0},
+        {3, 0, 0},  {3, 1, -0.4975185}, {3, 2, -4.975186},  {3, 3, 1},
     };
     for (const Element& e : view) {
-        EXPECT_NEAR(camera.view[e.column][e.row], e.value, 4e-7f * std::max(1.0f, std::fabs(e.value)))
-            << "[" << e.column << "][" << e.row << "]";
+        const float actual = camera.view[e.column][e.row];
+        if (e.value == 0.0 || e.value == 1.0) {
+            EXPECT_EQ(actual, static_cast<float>(e.value)) << "[" << e.column << "][" << e.row << "]";
+        } else if (e.value == -1.0) {
+            EXPECT_NEAR(actual, e.value, 1.2e-7) << "[1][0] is within two steps of -1";
+        } else {
+            EXPECT_NEAR(actual, e.value, quotedTolerance(e.value)) << "[" << e.column << "][" << e.row << "]";
+        }
     }
-    // Exact zeros and ones are exact.
-    EXPECT_EQ(camera.view[1][0], -1.0f);
-    EXPECT_EQ(camera.view[3][3], 1.0f);
-    EXPECT_EQ(camera.view[0][3], 0.0f);
-    EXPECT_EQ(camera.view[3][0], 0.0f);
 }
 
 TEST(Camera, UpdatesAreBitIdenticalWhateverTheTime) {

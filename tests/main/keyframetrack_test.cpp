@@ -54,6 +54,9 @@ struct TrackCase {
     std::vector<Action> actions;  // applied in order to one track object
 };
 
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const TrackCase& c, std::ostream* os) { *os << c.name; }
+
 // The ramp with a jump at 6 used by several scenarios.
 const std::vector<Keyframe> jumpKeys = {{0, 0, Linear}, {6, 0.6f, Step}, {6, 0.9f, Linear}, {9, 1.2f, Linear}};
 

@@ -47,6 +47,9 @@ struct ChannelCase {
     std::vector<double> breakpoints;  // where the curve jumps or changes its formula
 };
 
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<ChannelCase> channelsA = {
     {"A0", 0,
      [](double e) {

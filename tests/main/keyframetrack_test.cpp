@@ -9,24 +9,36 @@
 #include <vector>
 
 // Every allocation of the test program is counted, so that a test can show that sampling
-// allocates nothing.
+// allocates nothing. All unaligned forms are replaced, so that whatever the library uses
+// (stable_sort's buffer comes from the nothrow form) is counted and released alike.
 namespace {
 long allocationCount = 0;
-}
 
-// GCC cannot tell that these replace the global pair and warns that free receives what
-// operator new returned; here both come from malloc.
+void* countedAllocation(std::size_t size) noexcept {
+    ++allocationCount;
+    return std::malloc(size == 0 ? 1 : size);
+}
+}  // namespace
+
+// GCC cannot tell that these replace the global functions and warns that free receives
+// what operator new returned; here every one of them comes from malloc.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    ++allocationCount;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    if (void* p = countedAllocation(size)) {
         return p;
     }
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {

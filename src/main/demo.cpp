@@ -1,13 +1,258 @@
 #include "main/demo.h"
 
-#include <glad/gl.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-Demo::Demo(int32_t w, int32_t h, const char* title, bool playback) : App(w, h, title, playback) {}
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "logger/logger.h"
+#include "main/score.h"
+#include "ui/uifont.h"
+
+namespace {
+
+constexpr GLuint appInfoBinding = 1;     // uniform buffer point of "AppInfo"
+constexpr GLuint gameStateUniform = 2;   // uniform buffer point of "GameState" (render programs)
+constexpr GLuint gameStateStorage = 1;   // shader storage point of "GameState" (compute programs)
+constexpr int pointCount = 10240;
+constexpr float showEnd = 80.0f;
+
+void use(const Shader& shader) {
+    if (shader.isValid) glUseProgram(shader.programId);
+}
+
+}  // namespace
+
+Demo::Demo(int32_t w, int32_t h, const char* title, bool playback) : App(w, h, title, playback) {
+    playing = playback;
+    editing = !playback;
+    ui = std::make_unique<Ui>();
+    if (!initialized) return;
+
+    filter.emplace(width, height);
+    shaderDirectory = "data\\shaders";
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_MULTISAMPLE);
+    glGenVertexArrays(1, &vertexArray);
+    glCreateBuffers(1, &gameStateBuffer);
+    glNamedBufferStorage(gameStateBuffer, 96, nullptr, 0);
+    glCreateBuffers(1, &appInfoBuffer);
+    glNamedBufferData(appInfoBuffer, sizeof appInfo, appInfo.data(), GL_DYNAMIC_DRAW);
+    glCreateTextures(GL_TEXTURE_2D, 1, &channelTexture);
+
+    for (int32_t k = 0; k < scoreChannelCount; ++k) {
+        ui->addSlider();
+        tracksA.push_back(defaultTrack());
+        tracksB.push_back(defaultTrack());
+    }
+    if (editing) {
+        ui->setGeometry(0, 0, 200, 240);
+    } else {
+        ui->setGeometry(-1, -1, 1, 1);
+    }
+    loadUiFont(vg);
+    installScore(tracksA, tracksB);
+
+    pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f)));
+    pointCloud.texture = filter->framebuffers[0]->textures[0];
+
+    reloadShaders();
+
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    onFramebufferSize(framebufferWidth, framebufferHeight);
+}
+
+Demo::~Demo() {
+    if (!initialized) return;
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteBuffers(1, &gameStateBuffer);
+    glDeleteBuffers(1, &appInfoBuffer);
+    glDeleteTextures(1, &channelTexture);
+    tracksB.clear();
+    tracksA.clear();
+}
+
+void Demo::reloadShaders() {
+    LOG(Info) << "Loading shaders...";
+    LOG(Info) << " - map";
+    for (Shader* map : {&mapShaderA, &mapShaderB}) {
+        map->loadProgram();
+        use(*map);
+        map->bindUniformBlock("AppInfo", appInfoBuffer, appInfoBinding);
+        map->bindUniformBlock("GameState", gameStateBuffer, gameStateUniform);
+        map->setUniform("iChannel1", 0);
+    }
+    // Only the second pass is told which scene to draw; the first keeps the default 0.
+    mapShaderB.setUniform("mainSwitch", 2);
+
+    const std::pair<Shader*, const char*> computePrograms[] = {
+        {&mouseMoveShader, " - mouse move"},
+        {&mouseScrollShader, " - mouse scroll"},
+        {&initShader, " - init"},
+        {&updateShader, " - update"},
+    };
+    for (const auto& [program, label] : computePrograms) {
+        LOG(Info) << label;
+        program->loadCompute();
+        use(*program);
+        program->bindUniformBlock("AppInfo", appInfoBuffer, appInfoBinding);
+        program->bindStorageBlock("GameState", gameStateBuffer, gameStateStorage);
+    }
+
+    pointCloud.loadShaders();
+    pointCloud.resetPoints();
+    filter->loadShaders();
+
+    dispatchGameState(initShader);
+}
+
+void Demo::dispatchGameState(const Shader& program) {
+    // A program that failed to build is skipped rather than letting whatever program happens
+    // to be current run in its place.
+    if (!program.isValid) return;
+    glUseProgram(program.programId);
+    // The point cloud leaves its point buffer at the shared storage point, so GameState is
+    // put back there before every dispatch that works on it.
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gameStateStorage, gameStateBuffer);
+    glDispatchCompute(1, 1, 1);
+    // Later passes read GameState as a uniform block or as storage.
+    glMemoryBarrier(GL_UNIFORM_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
+}
+
+void Demo::update() {
+    // While paused the offset absorbs every clock advance, so show time stands still.
+    if (!playing) timeOffset += appInfo[2];
+    float clock = static_cast<float>(glfwGetTime());
+    appInfo[2] = clock;
+    if (!playing) timeOffset -= clock;
+
+    camera.update(clock);
+
+    pointCloud.bindBlocks(appInfoBuffer, gameStateBuffer);
+    filter->bindBlocks(appInfoBuffer, gameStateBuffer);
+    pointCloud.updatePoints();
+
+    float e = timeOffset + clock;
+
+    use(filter->program);
+    filter->program.setUniform("alpha2", alpha2(e));
+
+    // Re-seed the particles on the frames just after show time 0.
+    if (e > 0.0f && static_cast<double>(e) < 0.1) pointCloud.resetPoints();
+
+    if (e > showEnd) {
+        // The show is over: leave at once, without teardown.
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(0);
+    }
+
+    float t = e + trackTimeOffset;
+    use(mapShaderA);
+    const int32_t channels = static_cast<int32_t>(ui->sliders.size());
+    for (int32_t i = 0; i < channels; ++i) {
+        if (playing && static_cast<size_t>(i) < tracksA.size()) ui->sliders[i]->value = tracksA[i].sample(t);
+        mapShaderA.setUniform("slider" + std::to_string(i), ui->sliders[i]->value);
+    }
+    use(mapShaderB);
+    for (int32_t j = 0; j < channels; ++j) {
+        if (playing && static_cast<size_t>(j) < tracksB.size())
+            mapShaderB.setUniform("slider" + std::to_string(j), tracksB[j].sample(t));
+    }
+
+    dispatchGameState(updateShader);
+}
 
 void Demo::render() {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    const float upload[4] = {appInfo[0], appInfo[1], appInfo[2] + timeOffset, 0.0f};
+    glNamedBufferData(appInfoBuffer, sizeof upload, upload, GL_DYNAMIC_DRAW);
+
+    const std::pair<Shader*, int> layers[] = {{&mapShaderA, 0}, {&mapShaderB, 1}};
+    for (const auto& [map, index] : layers) {
+        filter->framebuffers[index]->bind();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!map->isValid) continue;
+        glUseProgram(map->programId);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, channelTexture);
+        glBindVertexArray(vertexArray);
+        glDrawArrays(GL_POINTS, 0, 1);
+        glBindVertexArray(0);
+    }
+
+    filter->framebuffers[2]->bind();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    pointCloud.draw(camera);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    filter->draw();
+
+    glBindVertexArray(vertexArray);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    nvgBeginFrame(vg, static_cast<float>(width), static_cast<float>(height), pixelRatio());
+    ui->update();
+    ui->draw(vg);
+    nvgEndFrame(vg);
+    glBindVertexArray(0);
+
+    if (appInfo[2] + timeOffset <= -1.0f) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
     glfwSwapBuffers(window);
+}
+
+void Demo::onKey(int key, int /*scancode*/, int action, int /*mods*/) {
+    if (action != GLFW_PRESS) return;
+    switch (key) {
+        case GLFW_KEY_SPACE:
+            playing = !playing;
+            break;
+        case GLFW_KEY_ESCAPE:
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            break;
+        case GLFW_KEY_F5:
+            reloadShaders();
+            break;
+        case GLFW_KEY_F6:
+            for (KeyframeTrack& track : tracksA) track.rewind();
+            for (KeyframeTrack& track : tracksB) track.rewind();
+            timeOffset = -appInfo[2];
+            break;
+        default:
+            break;
+    }
+}
+
+void Demo::onFramebufferSize(int w, int h) {
+    glViewport(0, 0, w, h);
+    appInfo[0] = static_cast<float>(w);
+    appInfo[1] = static_cast<float>(h);
+}
+
+void Demo::onCursorPos(double x, double y) {
+    use(mouseMoveShader);
+    mouseMoveShader.setUniform("mouse", vec2(static_cast<float>(x), static_cast<float>(y)));
+    dispatchGameState(mouseMoveShader);
+    ui->clearMark();
+    ui->updateHover();
+    ui->onCursorPos(static_cast<int>(x), static_cast<int>(y));
+}
+
+void Demo::onMouseButton(int button, int action, int mods) { ui->onMouseButton(button, action, mods); }
+
+void Demo::onScroll(double dx, double dy) {
+    use(mouseScrollShader);
+    mouseScrollShader.setUniform("scroll", vec2(static_cast<float>(dx), static_cast<float>(dy)));
+    dispatchGameState(mouseScrollShader);
 }

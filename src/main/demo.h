@@ -1,12 +1,85 @@
 #pragma once
 // The production: the one App subclass of the program.
+//
+// It owns everything the show is made of: the camera, the compositing filter with its three
+// off-screen layers, the GPU point cloud, six shader programs of its own, the GPU buffers
+// behind the "AppInfo" and "GameState" blocks, the slider column (the parameter store) and
+// the two lists of keyframe tracks that make up the score.
+//
+// Each frame the entry point calls update (clock, simulation, tracks into sliders and
+// uniforms), then render (three layers, composite, slider column, pre-roll blackout, swap),
+// then polls events, which reach the key, cursor, button, scroll and framebuffer handlers.
+//
+// When the App base failed to start (`initialized` false), construction and destruction
+// make no GL, NanoVG or window call and no handler may be called.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glad/gl.h>
 
 #include "app/app.h"
+#include "camera/camera.h"
+#include "globject/glfilter.h"
+#include "globject/glpointcloud.h"
+#include "main/keyframetrack.h"
+#include "shader/shader.h"
+#include "ui/ui.h"
 
 class Demo : public App {
 public:
-    // `playback` opens a fullscreen window and plays; its inverse opens the editing mode.
+    // `playback` opens a fullscreen window at the primary monitor's mode, starts playing and
+    // keeps the slider column out of sight; its inverse opens the editing mode: a window of
+    // the requested size, paused, with the slider column at the top left.
     Demo(int32_t width, int32_t height, const char* title, bool playback);
+    // Deletes the production's own GL objects; the members then release theirs while the
+    // context still exists (the App base goes last).
+    ~Demo();
 
+    // Rebuilds all programs from the files on disk, rebinds their blocks and constant
+    // uniforms, and reruns the point cloud's reset pass and the "init" dispatch.
+    void reloadShaders();
+
+    void update() override;
     void render() override;
+    void onKey(int key, int scancode, int action, int mods) override;
+    void onCursorPos(double x, double y) override;
+    void onMouseButton(int button, int action, int mods) override;
+    void onScroll(double dx, double dy) override;
+    void onFramebufferSize(int width, int height) override;
+
+    // Show time at the last clock reading: timeOffset + clock.
+    float showTime() const { return timeOffset + appInfo[2]; }
+
+    Camera camera;
+    // Present only when the App base started: its framebuffers need the GL context.
+    std::optional<GlFilter> filter;
+    GlPointCloud pointCloud;
+    Shader mapShaderA{"map"};
+    Shader mapShaderB{"map"};
+    Shader mouseMoveShader{"mouse-move"};
+    Shader mouseScrollShader{"mouse-scroll"};
+    Shader initShader{"init"};
+    Shader updateShader{"update"};
+    GLuint channelTexture = 0;
+    GLuint vertexArray = 0;
+    GLuint gameStateBuffer = 0;
+    // CPU copy of the "AppInfo" block: framebuffer width, framebuffer height, clock, padding.
+    // The upload replaces the clock by the show time.
+    std::array<float, 4> appInfo{0, 0, 0, 0};
+    GLuint appInfoBuffer = 0;
+    std::unique_ptr<Ui> ui;
+    std::vector<KeyframeTrack> tracksA;
+    std::vector<KeyframeTrack> tracksB;
+    bool playing = false;
+    float timeOffset = -3.0f;
+    float trackTimeOffset = 0.0f;
+    bool editing = false;
+
+private:
+    // Runs one work group of a program that reads and writes the "GameState" storage block.
+    void dispatchGameState(const Shader& program);
 };

@@ -247,7 +247,11 @@ TEST_P(UiLabelDraw, LabelAppearsInsideItsSlider) {
 
 INSTANTIATE_TEST_SUITE_P(Values, UiLabelDraw,
                          ::testing::Values(LabelCase{0.5f, false}, LabelCase{1.0f / 3.0f, false},
-                                           LabelCase{1.0f, true}, LabelCase{0.0f, false}));
+                                           LabelCase{1.0f, true}, LabelCase{0.0f, false}),
+                         [](const ::testing::TestParamInfo<LabelCase>& info) {
+                             return "Value" + std::to_string(static_cast<int>(info.param.value * 100)) +
+                                    (info.param.dragging ? "Dragging" : "");
+                         });
 
 // Without a font the text call draws nothing and leaves the rest as it is.
 TEST_F(UiDrawTest, WithoutAFontOnlyTheLabelIsMissing) {

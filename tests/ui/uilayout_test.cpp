@@ -226,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Points, BandsHit,
                                            HitCase{100000, 20, 1},  // far right, second band
                                            HitCase{-500, 40, 2},    // left of the box
                                            HitCase{50, 4, 0},       // just above the box
-                                           HitCase{50, -1000, 0}));  // far above
+                                           HitCase{50, -1000, 0}),  // far above
+                         [](const ::testing::TestParamInfo<HitCase>& info) { return "Point" + std::to_string(info.index); });
 
 // ---------------------------------------------------------------------------------------
 // Event routing

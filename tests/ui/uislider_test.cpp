@@ -15,6 +15,9 @@ static_assert(UiActionRelease == GLFW_RELEASE);
 
 namespace {
 
+// A test-name-safe spelling of a coordinate.
+std::string signedName(int v) { return v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v); }
+
 void press(UiSlider& s, int button = GLFW_MOUSE_BUTTON_LEFT) { s.onMouseButton(button, GLFW_PRESS, 0); }
 void release(UiSlider& s, int button = GLFW_MOUSE_BUTTON_LEFT) { s.onMouseButton(button, GLFW_RELEASE, 0); }
 
@@ -61,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(Moves, SliderDrag,
                                            DragCase{200, 10, 1.0f}, DragCase{350, 10, 1.0f}, DragCase{0, 10, 0.0f},
                                            DragCase{-400, 10, 0.0f},
                                            // The vertical position plays no part while dragging.
-                                           DragCase{150, 5000, 0.75f}, DragCase{150, -300, 0.75f}));
+                                           DragCase{150, 5000, 0.75f}, DragCase{150, -300, 0.75f}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) {
+                             return "To" + signedName(info.param.toX) + "x" + signedName(info.param.toY);
+                         });
 
 TEST(UiSlider, CursorWithoutDragOnlyRemembersThePosition) {
     UiSlider s;
@@ -118,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P(Points, SliderPress,
                                            PressCase{30, 20, false},  // top row
                                            PressCase{30, 49, false},  // bottom row
                                            PressCase{60, 30, false}, PressCase{30, 50, false},
-                                           PressCase{0, 0, false}, PressCase{1000, 30, false}));
+                                           PressCase{0, 0, false}, PressCase{1000, 30, false}),
+                         [](const ::testing::TestParamInfo<PressCase>& info) {
+                             return "At" + signedName(info.param.x) + "x" + signedName(info.param.y);
+                         });
 
 // A slider narrower or lower than 3 pixels has no inset pixel at all.
 TEST(UiSlider, SliversNeverStartADrag) {
@@ -266,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(Values, SliderLabel,
                                            LabelCase{1.0f, "value: 1"}, LabelCase{0.0f, "value: 0"},
                                            LabelCase{0.75f, "value: 0.75"}, LabelCase{1.5f, "value: 1.5"},
                                            LabelCase{0.1f, "value: 0.1"}, LabelCase{1e-7f, "value: 1e-07"},
-                                           LabelCase{-0.25f, "value: -0.25"}));
+                                           LabelCase{-0.25f, "value: -0.25"}),
+                         [](const ::testing::TestParamInfo<LabelCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(UiSlider, InitialLabelReadsOneHalf) { EXPECT_EQ(UiSlider().labelText(), "value: 0.5"); }
 

@@ -168,9 +168,13 @@ void Demo::update() {
     dispatchGameState(updateShader);
 }
 
-void Demo::render() {
+void Demo::uploadAppInfo() {
     const float upload[4] = {appInfo[0], appInfo[1], appInfo[2] + timeOffset, 0.0f};
     glNamedBufferData(appInfoBuffer, sizeof upload, upload, GL_DYNAMIC_DRAW);
+}
+
+void Demo::render() {
+    uploadAppInfo();
 
     const std::pair<Shader*, int> layers[] = {{&mapShaderA, 0}, {&mapShaderB, 1}};
     for (const auto& [map, index] : layers) {

@@ -51,6 +51,11 @@ public:
     void onScroll(double dx, double dy) override;
     void onFramebufferSize(int width, int height) override;
 
+    // Writes the "AppInfo" block: framebuffer size and the show time of the last clock
+    // reading. The first step of render; also for drivers that step the simulation
+    // without drawing.
+    void uploadAppInfo();
+
     // Show time at the last clock reading: timeOffset + clock.
     float showTime() const { return timeOffset + appInfo[2]; }
 

@@ -1,0 +1,455 @@
+#include "globject/glpointcloud.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "camera/camera.h"
+#include "capture.h"
+#include "logtext.h"
+#include "framebuffer/framebuffer.h"
+#include "glcontext.h"
+#include "tempdir.h"
+
+namespace {
+
+// The three point-cloud programs. The init program writes (i, 2i + 1, nbPoints, -i) into
+// point i; the update program adds GameState's first vector to x, y, z and AppInfo's time
+// to w; the render program places each point through model, view and proj, makes it
+// 3 * iResolution.y / 600 pixels wide and colours it with the sampled texel plus uColor,
+// its alpha being nbPoints plus AppInfo's time. The render program's GameState storage
+// block is kept active by a comparison no test value meets.
+const char* const initSource = R"(#version 450
+layout(local_size_x = 1) in;
+layout(std430, binding = 1) buffer Points { vec4 points[]; };
+uniform int nbPoints;
+void main() {
+    uint i = gl_WorkGroupID.x;
+    points[i] = vec4(float(i), 2.0 * float(i) + 1.0, float(nbPoints), -float(i));
+}
+)";
+
+const char* const updateSource = R"(#version 450
+layout(local_size_x = 1) in;
+layout(std430, binding = 1) buffer Points { vec4 points[]; };
+layout(std140) uniform AppInfo { float width; float height; float time; float pad; };
+layout(std140) uniform GameState { vec4 step; };
+void main() {
+    uint i = gl_WorkGroupID.x;
+    points[i] += vec4(step.xyz, time);
+}
+)";
+
+const char* const vertexSource = R"(#version 450
+layout(location = 0) in vec3 position;
+uniform mat4 model;
+uniform mat4 view;
+uniform mat4 proj;
+uniform int nbPoints;
+uniform vec2 iResolution;
+layout(std140) uniform AppInfo { float width; float height; float time; float pad; };
+layout(std430) buffer GameState { vec4 state[]; };
+flat out float alpha;
+void main() {
+    gl_Position = proj * view * model * vec4(position, 1.0);
+    gl_PointSize = 3.0 * iResolution.y / 600.0;
+    alpha = float(nbPoints) + time;
+    if (state[0].x == -12345.0) alpha = -1.0;
+}
+)";
+
+const char* const fragmentSource = R"(#version 450
+uniform sampler2D cubemap;
+uniform vec3 uColor;
+flat in float alpha;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(cubemap, vec2(0.5)).rgb + uColor, alpha);
+}
+)";
+
+// A shader directory holding the point-cloud programs (the render program without a
+// geometry stage), selected for every load.
+class ShaderFixtures {
+public:
+    ShaderFixtures() {
+        dir.write("point-cloud.init.comp.glsl", initSource);
+        dir.write("point-cloud.comp.glsl", updateSource);
+        dir.write("point-cloud.vert.glsl", vertexSource);
+        dir.write("point-cloud.frag.glsl", fragmentSource);
+        shaderDirectory = dir.path().string();
+    }
+    void write(const std::string& name, const std::string& content) const { dir.write(name, content); }
+
+private:
+    TempDir dir;
+};
+
+std::vector<float> bufferContents(GLuint buffer, size_t floats) {
+    // Shader writes reach buffer reads only after this barrier.
+    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+    std::vector<float> data(floats, -999.0f);
+    glGetNamedBufferSubData(buffer, 0, static_cast<GLsizeiptr>(floats * sizeof(float)), data.data());
+    return data;
+}
+
+GLuint makeBuffer(const std::vector<float>& contents) {
+    GLuint buffer = 0;
+    glCreateBuffers(1, &buffer);
+    glNamedBufferData(buffer, static_cast<GLsizeiptr>(contents.size() * sizeof(float)), contents.data(), GL_DYNAMIC_DRAW);
+    return buffer;
+}
+
+GLint integer(GLenum name) {
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+GLint indexedBinding(GLenum target, GLuint index) {
+    GLint value = -1;
+    glGetIntegeri_v(target, index, &value);
+    return value;
+}
+
+GLint uniformBlockBinding(const Shader& shader, const char* block) {
+    GLuint index = glGetUniformBlockIndex(shader.programId, block);
+    if (index == GL_INVALID_INDEX) return -1;
+    GLint binding = -1;
+    glGetActiveUniformBlockiv(shader.programId, index, GL_UNIFORM_BLOCK_BINDING, &binding);
+    return binding;
+}
+
+GLint storageBlockBinding(const Shader& shader, const char* block) {
+    GLuint index = glGetProgramResourceIndex(shader.programId, GL_SHADER_STORAGE_BLOCK, block);
+    if (index == GL_INVALID_INDEX) return -1;
+    const GLenum property = GL_BUFFER_BINDING;
+    GLint binding = -1;
+    glGetProgramResourceiv(shader.programId, GL_SHADER_STORAGE_BLOCK, index, 1, &property, 1, nullptr, &binding);
+    return binding;
+}
+
+void clearBindings() {
+    glBindBufferBase(GL_UNIFORM_BUFFER, 1, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 2, 0);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, 0);
+    glUseProgram(0);
+}
+
+class GlPointCloudTest : public GlTest {};
+
+TEST_F(GlPointCloudTest, InitPointsUploadsPositionsAndRecordsTheVertexLayout) {
+    ShaderFixtures fixtures;
+    GlPointCloud cloud;
+    const std::vector<vec3> positions = {{1.0f, 2.0f, 3.0f}, {-4.5f, 0.25f, 1e6f}, {0.0f, 0.0f, -7.0f}};
+
+    StreamCapture err(std::cerr);
+    cloud.initPoints(positions);
+    EXPECT_TRUE(err.text().empty()) << err.text();
+
+    EXPECT_EQ(cloud.nbPoints, 3u);
+    // Each record is x, y, z from the input and w = 0, packed with no gap.
+    EXPECT_EQ(bufferContents(cloud.vertexBuffer, 12),
+              (std::vector<float>{1.0f, 2.0f, 3.0f, 0.0f, -4.5f, 0.25f, 1e6f, 0.0f, 0.0f, 0.0f, -7.0f, 0.0f}));
+    GLint size = -1, immutable = -1, flags = -1;
+    glGetNamedBufferParameteriv(cloud.vertexBuffer, GL_BUFFER_SIZE, &size);
+    glGetNamedBufferParameteriv(cloud.vertexBuffer, GL_BUFFER_IMMUTABLE_STORAGE, &immutable);
+    glGetNamedBufferParameteriv(cloud.vertexBuffer, GL_BUFFER_STORAGE_FLAGS, &flags);
+    EXPECT_EQ(size, 48);
+    EXPECT_EQ(immutable, GL_TRUE);
+    EXPECT_EQ(flags, 0);
+
+    // Nothing is left bound.
+    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(integer(GL_ARRAY_BUFFER_BINDING), 0);
+
+    ASSERT_TRUE(glIsVertexArray(cloud.vertexArray));
+    const std::array<std::pair<GLenum, GLint>, 6> attribute0 = {{
+        {GL_VERTEX_ATTRIB_ARRAY_ENABLED, GL_TRUE},
+        {GL_VERTEX_ATTRIB_ARRAY_SIZE, 3},
+        {GL_VERTEX_ATTRIB_ARRAY_TYPE, GL_FLOAT},
+        {GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, GL_FALSE},
+        {GL_VERTEX_ATTRIB_ARRAY_STRIDE, 16},
+        {GL_VERTEX_ATTRIB_RELATIVE_OFFSET, 0},
+    }};
+    for (const auto& [name, expected] : attribute0) {
+        GLint value = -1;
+        glGetVertexArrayIndexediv(cloud.vertexArray, 0, name, &value);
+        EXPECT_EQ(value, expected) << "attribute 0 parameter 0x" << std::hex << name;
+    }
+    GLint maxAttributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttributes);
+    for (GLint i = 1; i < maxAttributes; ++i) {
+        GLint enabled = -1;
+        glGetVertexArrayIndexediv(cloud.vertexArray, static_cast<GLuint>(i), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        EXPECT_EQ(enabled, GL_FALSE) << "attribute " << i;
+    }
+    glBindVertexArray(cloud.vertexArray);
+    GLint source = -1;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &source);
+    glBindVertexArray(0);
+    EXPECT_EQ(source, static_cast<GLint>(cloud.vertexBuffer));
+
+    // Both compute programs are named and loaded; the render program waits for loadShaders.
+    EXPECT_EQ(cloud.updateProgram.name, "point-cloud");
+    EXPECT_EQ(cloud.initProgram.name, "point-cloud.init");
+    EXPECT_TRUE(cloud.updateProgram.isValid);
+    EXPECT_TRUE(cloud.initProgram.isValid);
+    EXPECT_FALSE(cloud.program.isValid);
+    EXPECT_EQ(cloud.program.programId, 0u);
+}
+
+TEST_F(GlPointCloudTest, ResetPointsRunsTheInitProgramOverEveryPointAndFollowsReloads) {
+    ShaderFixtures fixtures;
+    GlPointCloud cloud;
+    cloud.initPoints(std::vector<vec3>(5, vec3(9.0f)));
+    cloud.loadShaders();
+    clearBindings();
+
+    cloud.resetPoints();
+    std::vector<float> expected;
+    for (int i = 0; i < 5; ++i) {
+        expected.insert(expected.end(), {float(i), 2.0f * float(i) + 1.0f, 5.0f, -float(i)});
+    }
+    EXPECT_EQ(bufferContents(cloud.vertexBuffer, 20), expected);
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.initProgram.programId));
+    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
+
+    // A reload rebuilds all three programs from the edited files and keeps the points
+    // until the next reset, which uses the reloaded init program.
+    fixtures.write("point-cloud.init.comp.glsl", R"(#version 450
+layout(local_size_x = 1) in;
+layout(std430, binding = 1) buffer Points { vec4 points[]; };
+uniform int nbPoints;
+void main() { points[gl_WorkGroupID.x] = vec4(float(nbPoints - int(gl_WorkGroupID.x))); }
+)");
+    const std::array<GLuint, 3> before = {cloud.program.programId, cloud.updateProgram.programId,
+                                          cloud.initProgram.programId};
+    cloud.loadShaders();
+    EXPECT_NE(cloud.program.programId, before[0]);
+    EXPECT_NE(cloud.updateProgram.programId, before[1]);
+    EXPECT_NE(cloud.initProgram.programId, before[2]);
+    EXPECT_TRUE(cloud.initProgram.isValid);
+    EXPECT_EQ(bufferContents(cloud.vertexBuffer, 20), expected);
+
+    cloud.resetPoints();
+    std::vector<float> reloaded;
+    for (int i = 0; i < 5; ++i) reloaded.insert(reloaded.end(), 4, float(5 - i));
+    EXPECT_EQ(bufferContents(cloud.vertexBuffer, 20), reloaded);
+}
+
+TEST_F(GlPointCloudTest, UpdatePointsAdvancesEveryPointAndStepsAccumulate) {
+    ShaderFixtures fixtures;
+    GlPointCloud cloud;
+    cloud.initPoints({{1.0f, 2.0f, 3.0f}, {-1.0f, 0.0f, 10.0f}});
+    cloud.loadShaders();
+    GLuint appInfo = makeBuffer({640.0f, 480.0f, 0.5f, 0.0f});
+    GLuint gameState = makeBuffer({1.0f, -2.0f, 0.25f, 0.0f});
+    cloud.bindBlocks(appInfo, gameState);
+
+    cloud.updatePoints();
+    EXPECT_EQ(bufferContents(cloud.vertexBuffer, 8),
+              (std::vector<float>{2.0f, 0.0f, 3.25f, 0.5f, 0.0f, -2.0f, 10.25f, 0.5f}));
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.updateProgram.programId));
+    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
+
+    // The second pass reads what the first wrote.
+    cloud.updatePoints();
+    EXPECT_EQ(bufferContents(cloud.vertexBuffer, 8),
+              (std::vector<float>{3.0f, -2.0f, 3.5f, 1.0f, 1.0f, -4.0f, 10.5f, 1.0f}));
+
+    glDeleteBuffers(1, &appInfo);
+    glDeleteBuffers(1, &gameState);
+}
+
+TEST_F(GlPointCloudTest, BindBlocksBindsTheBuffersAndTheProgramsBlocks) {
+    ShaderFixtures fixtures;
+    GlPointCloud cloud;
+    cloud.initPoints({{0.0f, 0.0f, 0.0f}});
+    cloud.loadShaders();
+    GLuint appInfo = makeBuffer({1.0f, 2.0f, 3.0f, 0.0f});
+    GLuint gameState = makeBuffer(std::vector<float>(24, 0.0f));
+    clearBindings();
+
+    StreamCapture err(std::cerr);
+    cloud.bindBlocks(appInfo, gameState);
+    EXPECT_TRUE(err.text().empty()) << err.text();
+
+    EXPECT_EQ(indexedBinding(GL_UNIFORM_BUFFER_BINDING, 1), static_cast<GLint>(appInfo));
+    EXPECT_EQ(indexedBinding(GL_UNIFORM_BUFFER_BINDING, 2), static_cast<GLint>(gameState));
+    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(gameState));
+    EXPECT_EQ(uniformBlockBinding(cloud.program, "AppInfo"), 1);
+    EXPECT_EQ(storageBlockBinding(cloud.program, "GameState"), 1);
+    EXPECT_EQ(uniformBlockBinding(cloud.updateProgram, "AppInfo"), 1);
+    EXPECT_EQ(uniformBlockBinding(cloud.updateProgram, "GameState"), 2);
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.program.programId));
+
+    // The compute passes take shader-storage point 1 over for the point buffer.
+    cloud.updatePoints();
+    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
+
+    glDeleteBuffers(1, &appInfo);
+    glDeleteBuffers(1, &gameState);
+}
+
+TEST_F(GlPointCloudTest, BindBlocksReportsEachMissingBlockInOrderAndCarriesOn) {
+    TempDir empty;
+    shaderDirectory = empty.path().string();
+    GlPointCloud cloud;
+    {
+        StreamCapture err(std::cerr);  // the failed loads' reports are not under test here
+        cloud.initPoints({{0.0f, 0.0f, 0.0f}});
+        cloud.loadShaders();
+    }
+    ASSERT_FALSE(cloud.program.isValid);
+    ASSERT_FALSE(cloud.updateProgram.isValid);
+    clearBindings();
+
+    StreamCapture err(std::cerr);
+    cloud.bindBlocks(7, 8);
+    EXPECT_EQ(messagesOf(err), (std::vector<std::string>{
+                                    "Uniform Block not found with name AppInfo",
+                                    "Storage Block not found with name GameState",
+                                    "Uniform Block not found with name AppInfo",
+                                    "Uniform Block not found with name GameState",
+                                }));
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(indexedBinding(GL_UNIFORM_BUFFER_BINDING, 1), 0);
+}
+
+TEST_F(GlPointCloudTest, DrawRendersEachPointThroughTheCameraWithTheProgramsInputs) {
+    ShaderFixtures fixtures;
+    constexpr int size = 16;
+    Framebuffer target(size, size, {{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1);
+
+    // A one-texel texture of a known colour for "cubemap".
+    GLuint texel = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texel);
+    glTextureStorage2D(texel, 1, GL_RGBA32F, 1, 1);
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    glTextureSubImage2D(texel, 0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, colour);
+    GLuint decoy = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &decoy);
+
+    GlPointCloud cloud;
+    cloud.color = vec3(0.125f, 0.0f, 0.0f);
+    // With view = translate(0.25, 0, 0) and proj = scale(0.5) a point lands at
+    // 0.5 * (p + (0.25, 0, 0)) in clip space: these two land on the centres of pixels
+    // (4, 11) and (12, 3) of the 16 x 16 target.
+    cloud.initPoints({{-1.125f, 0.875f, 0.0f}, {0.875f, -1.125f, 0.0f}});
+    cloud.texture = texel;
+    cloud.loadShaders();
+    ASSERT_TRUE(cloud.program.isValid);
+    GLuint appInfo = makeBuffer({16.0f, 16.0f, 0.5f, 0.0f});
+    GLuint gameState = makeBuffer(std::vector<float>(24, 0.0f));
+    cloud.bindBlocks(appInfo, gameState);
+
+    Camera camera;
+    camera.view = glm::translate(mat4(1.0f), vec3(0.25f, 0.0f, 0.0f));
+    camera.projection = glm::scale(mat4(1.0f), vec3(0.5f, 0.5f, 1.0f));
+
+    target.bind();
+    glViewport(0, 0, size, size);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The draw must switch these itself.
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, decoy);
+    glActiveTexture(GL_TEXTURE3);
+    glUseProgram(0);
+
+    cloud.draw(camera);
+
+    // Each point is a 3 x 3 square (iResolution.y is the camera's 600) of texel + uColor,
+    // with alpha nbPoints + time.
+    std::vector<float> expected(size * size * 4, 0.0f);
+    for (auto [cx, cy] : {std::pair{4, 11}, std::pair{12, 3}}) {
+        for (int y = cy - 1; y <= cy + 1; ++y) {
+            for (int x = cx - 1; x <= cx + 1; ++x) {
+                float* p = &expected[static_cast<size_t>((y * size + x) * 4)];
+                p[0] = 0.375f;
+                p[1] = 0.5f;
+                p[2] = 0.75f;
+                p[3] = 2.5f;
+            }
+        }
+    }
+    EXPECT_EQ(readPixelsRgba32f(0, 0, size, size), expected);
+
+    EXPECT_TRUE(glIsEnabled(GL_PROGRAM_POINT_SIZE));
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(texel));
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.program.programId));
+    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebufferId));
+
+    // The render program's uniforms as the draw and loadShaders left them.
+    GLint nbPoints = -1;
+    glGetUniformiv(cloud.program.programId, glGetUniformLocation(cloud.program.programId, "nbPoints"), &nbPoints);
+    EXPECT_EQ(nbPoints, 2);
+    float resolution[2] = {};
+    glGetUniformfv(cloud.program.programId, glGetUniformLocation(cloud.program.programId, "iResolution"), resolution);
+    EXPECT_EQ(vec2(resolution[0], resolution[1]), camera.resolution);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texel);
+    glDeleteTextures(1, &decoy);
+    glDeleteBuffers(1, &appInfo);
+    glDeleteBuffers(1, &gameState);
+}
+
+TEST_F(GlPointCloudTest, DestructionReleasesThePointObjectsOnlyAfterInitPoints) {
+    ShaderFixtures fixtures;
+    // Never initialised: whatever names the fields hold are left alone.
+    GLuint foreignArray = 0, foreignBuffer = 0;
+    glCreateVertexArrays(1, &foreignArray);
+    glCreateBuffers(1, &foreignBuffer);
+    {
+        StreamCapture err(std::cerr);
+        {
+            GlPointCloud cloud;
+            cloud.vertexArray = foreignArray;
+            cloud.vertexBuffer = foreignBuffer;
+        }
+        EXPECT_EQ(messagesOf(err), (std::vector<std::string>{"GlObject ctor", "GlObject dtor"}));
+    }
+    EXPECT_TRUE(glIsVertexArray(foreignArray));
+    EXPECT_TRUE(glIsBuffer(foreignBuffer));
+    glDeleteVertexArrays(1, &foreignArray);
+    glDeleteBuffers(1, &foreignBuffer);
+
+    // Initialised: the point buffer and the vertex array go with the object.
+    GLuint array = 0, buffer = 0;
+    {
+        GlPointCloud cloud;
+        cloud.initPoints({{1.0f, 2.0f, 3.0f}});
+        array = cloud.vertexArray;
+        buffer = cloud.vertexBuffer;
+        ASSERT_TRUE(glIsVertexArray(array));
+        ASSERT_TRUE(glIsBuffer(buffer));
+    }
+    EXPECT_FALSE(glIsVertexArray(array));
+    EXPECT_FALSE(glIsBuffer(buffer));
+    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+}
+
+TEST_F(GlPointCloudTest, InitPointsWithNoPositionsCreatesNothing) {
+    ShaderFixtures fixtures;
+    GlPointCloud cloud;
+    StreamCapture err(std::cerr);
+    cloud.initPoints({});
+    EXPECT_EQ(messagesOf(err), std::vector<std::string>{"No points to upload"});
+    EXPECT_EQ(cloud.nbPoints, 0u);
+    EXPECT_EQ(cloud.vertexArray, 0u);
+    EXPECT_EQ(cloud.vertexBuffer, 0u);
+    EXPECT_TRUE(cloud.initProgram.isValid);
+}
+
+}  // namespace

@@ -64,7 +64,7 @@ send_key() {
 
 # Messages of the log lines (time stamp, tag and colours removed).
 log_messages() {
-  sed -E 's/\x1b\[[0-9;]*m//g; s/^[0-9-]+ [0-9:]+: [A-Z]+ *( \([^)]*\) *)? //' "$1/stderr.log"
+  sed -E 's/\x1b\[[0-9;]*m//g; s/^[0-9-]+ [0-9:]+: [A-Z][A-Z ]{6}( \([^)]*\) *)? //' "$1/stderr.log"
 }
 
 finish() {

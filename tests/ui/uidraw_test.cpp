@@ -199,6 +199,8 @@ struct LabelCase {
     bool dragging;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.value << (c.dragging ? " dragging" : ""); }
+
 class UiLabelDraw : public UiDrawTest, public ::testing::WithParamInterface<LabelCase> {};
 
 // With the font loaded the label's glyphs appear inside the slider, starting near its left

@@ -49,6 +49,8 @@ struct LayoutCase {
     std::vector<UiRect> expected;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<UiRect> twelveFlexible() { return std::vector<UiRect>(12, UiRect{}); }
 
 std::vector<UiRect> twelveBands() {
@@ -203,6 +205,8 @@ struct HitCase {
     int y;
     int expected;  // child index, -1 for none
 };
+
+void PrintTo(const HitCase& c, std::ostream* out) { *out << "(" << c.x << ", " << c.y << ") -> " << c.expected; }
 
 class BandsHit : public BandsTest, public ::testing::WithParamInterface<HitCase> {};
 

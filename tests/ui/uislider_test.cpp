@@ -42,6 +42,10 @@ struct DragCase {
     float expected;
 };
 
+void PrintTo(const DragCase& c, std::ostream* out) {
+    *out << "to (" << c.toX << ", " << c.toY << ") -> " << c.expected;
+}
+
 class SliderDrag : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P(SliderDrag, MovesRelativeToThePressPointAndClamps) {
@@ -102,6 +106,10 @@ struct PressCase {
     int y;
     bool drags;
 };
+
+void PrintTo(const PressCase& c, std::ostream* out) {
+    *out << "(" << c.x << ", " << c.y << ")" << (c.drags ? " drags" : " does not drag");
+}
 
 class SliderPress : public ::testing::TestWithParam<PressCase> {};
 
@@ -261,6 +269,8 @@ struct LabelCase {
     float value;
     std::string expected;
 };
+
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.expected; }
 
 class SliderLabel : public ::testing::TestWithParam<LabelCase> {};
 

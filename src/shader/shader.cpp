@@ -22,21 +22,18 @@ bool readNumber(const std::string& line, size_t& pos) {
     return pos > start;
 }
 
-// Reads one non-blank character at `pos` after skipping blanks.
-bool readMark(const std::string& line, size_t& pos) {
-    while (pos < line.size() && isBlank(line[pos])) ++pos;
-    if (pos >= line.size()) return false;
-    ++pos;
-    return true;
-}
-
-// The message part of one info-log line, or the line itself when it is not of the form
-// "<number><mark><number>" followed by at least four characters.
+// The message part of one info-log line in the usual driver form
+// "<source>(<line>) : <message>" (blanks allowed before each number and the parenthesis).
+// Any other line is returned whole: cutting a fixed four characters from another form
+// (such as "0:3(15): error: ...") would leave a fragment and lose the line number.
 std::string infoLogEntry(const std::string& line) {
     size_t pos = 0;
-    if (!readNumber(line, pos) || !readMark(line, pos) || !readNumber(line, pos)) return line;
-    // In the usual form the rest starts with ") : ", which goes.
-    if (line.size() - pos < 4) return line;
+    if (!readNumber(line, pos)) return line;
+    while (pos < line.size() && isBlank(line[pos])) ++pos;
+    if (pos >= line.size() || line[pos] != '(') return line;
+    ++pos;
+    if (!readNumber(line, pos)) return line;
+    if (line.compare(pos, 4, ") : ") != 0) return line;
     return line.substr(pos + 4);
 }
 

@@ -114,8 +114,6 @@ bool check(GLuint shader, const std::string& label);
 
 // The log entries check() makes of a compiler info log, one per line (a final line feed
 // starts no extra line; an empty log gives none). A line of the usual driver form
-// "<source>(<line>) : <message>" gives its message: after a number, one non-blank
-// character and a second number (blanks skipped before each), the rest of the line loses
-// its first four characters. A line on which that reading fails, or whose rest is shorter
-// than four characters, is kept unchanged.
+// "<source>(<line>) : <message>" gives its message alone; any other line (another driver's
+// form, a line without numbers) is kept unchanged.
 std::vector<std::string> infoLogEntries(const std::string& infoLog);

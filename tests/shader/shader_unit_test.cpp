@@ -23,16 +23,17 @@ TEST(InfoLogEntries, KeepsTheMessageOfEachLine) {
         {"0(3) : warning: unused\n1(40) : error: bad\n", {"warning: unused", "error: bad"}},
         // Blanks before each item are skipped.
         {"  7 ( 5) : message", {"message"}},
-        // Another driver's form: number, colon, number, then the rest loses four characters.
-        {"0:5(12): error: `x' undeclared\n", {": error: `x' undeclared"}},
-        // Lines that do not have the form are kept whole.
+        // Other forms are kept whole, numbers and all.
+        {"0:5(12): error: `x' undeclared\n", {"0:5(12): error: `x' undeclared"}},
+        {"0(12): error: no blank\n", {"0(12): error: no blank"}},
+        {"ERROR: 0:12: 'x' : undeclared identifier\n", {"ERROR: 0:12: 'x' : undeclared identifier"}},
         {"error: no numbers here\n", {"error: no numbers here"}},
         {"0(5)\n", {"0(5)"}},
         {"0(5) :\n", {"0(5) :"}},
         {"12\n", {"12"}},
         {"0(x) : y\n", {"0(x) : y"}},
         {"-1(2) : z\n", {"-1(2) : z"}},
-        // Exactly four characters left give an empty message.
+        // Nothing after the separator gives an empty message.
         {"0(5) : \n", {""}},
         // Every line feed ends a line; only a final one starts no extra line.
         {"a\n\nb", {"a", "", "b"}},

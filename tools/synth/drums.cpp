@@ -1,0 +1,268 @@
+#include "synth/drums.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "synth/filter.h"
+#include "synth/oscillator.h"
+#include "synth/prng.h"
+#include "synth/timing.h"
+
+namespace synth {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// Walks the frames of one hit of a fixed duration, applying the onset ramp and a cosine
+// fade over its last `fadeSeconds`, so whatever the sound's own decay is, the hit ends at 0.
+class HitWriter {
+public:
+    HitWriter(const DrumHit& hit, double seconds, double fadeSeconds, StereoBuffer& out)
+        : out(out), first(frameAt(hit.time)),
+          count(std::llround(seconds * kSampleRate)),
+          fadeFrames(std::max(1LL, std::llround(fadeSeconds * kSampleRate))),
+          gain(hit.velocity) {}
+
+    long long frames() const { return count; }
+
+    void put(long long i, float left, float right) {
+        const long long frame = first + i;
+        if (frame < 0 || frame >= static_cast<long long>(out.frames()))
+            return;
+        float shape = gain;
+        if (i < kRampFrames)
+            shape *= static_cast<float>(i) / kRampFrames;
+        const long long remaining = count - i;
+        if (remaining < fadeFrames) {
+            const double x = static_cast<double>(remaining) / fadeFrames;
+            shape *= static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * x));
+        }
+        out.left[static_cast<std::size_t>(frame)] += left * shape;
+        out.right[static_cast<std::size_t>(frame)] += right * shape;
+    }
+
+    std::size_t end() const {
+        return static_cast<std::size_t>(std::clamp(first + count, 0LL, static_cast<long long>(out.frames())));
+    }
+
+private:
+    // 0.25 ms: keeps the attack sharp without a step.
+    static constexpr long long kRampFrames = 11;
+    StereoBuffer& out;
+    long long first;
+    long long count;
+    long long fadeFrames;
+    float gain;
+};
+
+// Six square waves at inharmonic ratios: the metallic core of hats and cymbals.
+class MetalTone {
+public:
+    explicit MetalTone(double scale) {
+        static constexpr std::array<double, 6> kFrequencies{205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+        for (std::size_t i = 0; i < squares.size(); ++i) {
+            squares[i] = Oscillator(Waveform::Square, 0.13 * static_cast<double>(i));
+            squares[i].setFrequency(kFrequencies[i] * scale);
+        }
+    }
+    float next() {
+        float sum = 0.0f;
+        for (Oscillator& square : squares)
+            sum += square.next();
+        return sum * (1.0f / 6.0f);
+    }
+
+private:
+    std::array<Oscillator, 6> squares;
+};
+
+// exp(-t / tau), advanced one sample at a time (cheaper than calling exp per sample).
+class Decay {
+public:
+    explicit Decay(double tau)
+        : factor(static_cast<float>(std::exp(-1.0 / (tau * kSampleRate)))) {}
+    float next() {
+        const float current = value;
+        value *= factor;
+        return current;
+    }
+
+private:
+    float value = 1.0f;
+    float factor;
+};
+
+// Hats share everything but their decay.
+std::size_t renderHat(const DrumHit& hit, double decay, double length, StereoBuffer& out) {
+    HitWriter writer(hit, length, length * 0.3, out);
+    Prng noise(hit.seed);
+    MetalTone metal(1.6);
+    SvFilter highpass1(FilterMode::Highpass);
+    SvFilter highpass2(FilterMode::Highpass);
+    highpass1.setup(7000.0, 0.8);
+    highpass2.setup(9000.0, 0.6);
+    Decay envelope(decay);
+    for (long long i = 0; i < writer.frames(); ++i) {
+        const float source = 0.6f * metal.next() + 0.5f * noise.bipolar();
+        const float x = highpass2.process(highpass1.process(source)) * envelope.next();
+        writer.put(i, x, x);
+    }
+    return writer.end();
+}
+
+} // namespace
+
+std::size_t renderKick(const DrumHit& hit, StereoBuffer& out) {
+    HitWriter writer(hit, 0.45, 0.08, out);
+    Prng noise(hit.seed);
+    SvFilter clickFilter(FilterMode::Highpass);
+    clickFilter.setup(1500.0, 0.7);
+    double phase = 0.0;
+    const float drive = 1.8f;
+    const float norm = 1.0f / std::tanh(drive);
+    // Two pitch drops: a fast one for the attack's snap, a slower one for the boom.
+    Decay boomPitch(0.045);
+    Decay snapPitch(0.006);
+    Decay level(0.2);
+    Decay clickLevel(0.0012);
+    for (long long i = 0; i < writer.frames(); ++i) {
+        const double frequency = 47.0 + 110.0 * boomPitch.next() + 260.0 * snapPitch.next();
+        phase += frequency / kSampleRate;
+        const float body = sineTurns(phase) * level.next();
+        const float click = clickFilter.process(noise.bipolar()) * clickLevel.next() * 0.35f;
+        const float x = std::tanh(drive * (body + click)) * norm;
+        writer.put(i, x, x);
+    }
+    return writer.end();
+}
+
+std::size_t renderSnare(const DrumHit& hit, StereoBuffer& out) {
+    HitWriter writer(hit, 0.32, 0.1, out);
+    Prng noise(hit.seed);
+    SvFilter highpass(FilterMode::Highpass);
+    highpass.setup(1400.0, 0.7);
+    SvFilter body(FilterMode::Bandpass);
+    body.setup(3500.0, 0.8);
+    double phase = 0.0;
+    Decay pitch(0.015);
+    Decay toneLevel(0.05);
+    Decay rattleLevel(0.085);
+    for (long long i = 0; i < writer.frames(); ++i) {
+        phase += (182.0 + 80.0 * pitch.next()) / kSampleRate;
+        const float tone = sineTurns(phase) * toneLevel.next();
+        const float n = noise.bipolar();
+        const float rattle = (highpass.process(n) + 0.5f * body.process(n)) * rattleLevel.next();
+        // Saturation flattens the noise's random peaks: a denser, louder crack.
+        const float x = std::tanh(1.5f * (0.6f * tone + 0.8f * rattle));
+        writer.put(i, x, x);
+    }
+    return writer.end();
+}
+
+std::size_t renderClap(const DrumHit& hit, StereoBuffer& out) {
+    HitWriter writer(hit, 0.4, 0.12, out);
+    Prng noise(hit.seed);
+    SvFilter band(FilterMode::Bandpass);
+    band.setup(1250.0, 1.4);
+    SvFilter air(FilterMode::Highpass);
+    air.setup(2500.0, 0.7);
+    // Several hands a few milliseconds apart (onsets in frames), then the room.
+    static constexpr std::array<long long, 4> kBursts{0, 397, 838, 1367};
+    static constexpr float kRampFrames = 18.0f;
+    std::array<Decay, 4> bursts{Decay(0.0045), Decay(0.0045), Decay(0.0045), Decay(0.0045)};
+    Decay room(0.1);
+    for (long long i = 0; i < writer.frames(); ++i) {
+        float envelope = 0.0f;
+        for (std::size_t b = 0; b < kBursts.size(); ++b) {
+            if (i >= kBursts[b]) {
+                const float ramp = std::min(1.0f, static_cast<float>(i - kBursts[b]) / kRampFrames);
+                envelope = std::max(envelope, ramp * bursts[b].next());
+            }
+        }
+        if (i >= kBursts.back())
+            envelope = std::max(envelope, 0.7f * room.next());
+        const float n = noise.bipolar();
+        const float x = std::tanh(2.0f * (2.2f * band.process(n) + 0.35f * air.process(n)) * envelope);
+        writer.put(i, x, x);
+    }
+    return writer.end();
+}
+
+std::size_t renderClosedHat(const DrumHit& hit, StereoBuffer& out) {
+    return renderHat(hit, 0.022, 0.14, out);
+}
+
+std::size_t renderOpenHat(const DrumHit& hit, StereoBuffer& out) {
+    return renderHat(hit, 0.16, 0.6, out);
+}
+
+std::size_t renderCrash(const DrumHit& hit, StereoBuffer& out) {
+    HitWriter writer(hit, 3.0, 0.8, out);
+    Prng noiseLeft(hit.seed);
+    Prng noiseRight(mixSeed(hit.seed, 1));
+    MetalTone metal(2.4);
+    SvFilter highLeft(FilterMode::Highpass);
+    SvFilter highRight(FilterMode::Highpass);
+    highLeft.setup(4200.0, 0.7);
+    highRight.setup(4200.0, 0.7);
+    Decay wash(0.7);
+    Decay strike(0.07);
+    for (long long i = 0; i < writer.frames(); ++i) {
+        const float envelope = 0.6f * wash.next() + 0.4f * strike.next();
+        const float ring = 0.35f * metal.next();
+        const float left = highLeft.process(ring + noiseLeft.bipolar()) * envelope;
+        const float right = highRight.process(ring + noiseRight.bipolar()) * envelope;
+        writer.put(i, left, right);
+    }
+    return writer.end();
+}
+
+std::size_t renderImpact(const DrumHit& hit, StereoBuffer& out) {
+    HitWriter writer(hit, 3.5, 1.0, out);
+    Prng noise(hit.seed);
+    SvFilter rumble(FilterMode::Lowpass);
+    rumble.setup(180.0, 0.9);
+    double phase = 0.0;
+    Decay pitch(0.12);
+    Decay boomLevel(0.9);
+    Decay gritLevel(0.45);
+    for (long long i = 0; i < writer.frames(); ++i) {
+        phase += (31.0 + 75.0 * pitch.next()) / kSampleRate;
+        const float boom = sineTurns(phase) * boomLevel.next();
+        const float grit = rumble.process(noise.bipolar()) * 1.5f * gritLevel.next();
+        const float x = std::tanh(1.4f * (boom + grit));
+        writer.put(i, x, x);
+    }
+    return writer.end();
+}
+
+std::size_t renderSweep(const DrumHit& hit, StereoBuffer& out) {
+    // The rise ends at the hit's length; a short tail lets the band filter ring out.
+    const double length = std::max(hit.length, 0.05);
+    const double tail = 0.25;
+    HitWriter writer(hit, length + tail, tail, out);
+    Prng noiseLeft(hit.seed);
+    Prng noiseRight(mixSeed(hit.seed, 1));
+    SvFilter bandLeft(FilterMode::Bandpass);
+    SvFilter bandRight(FilterMode::Bandpass);
+    const long long riseFrames = std::llround(length * kSampleRate);
+    float level = 0.0f;
+    for (long long i = 0; i < writer.frames(); ++i) {
+        if (i % 32 == 0) {
+            const double progress = std::min(1.0, static_cast<double>(i) / riseFrames);
+            const double cutoff = 250.0 * std::pow(36.0, std::pow(progress, 1.5));
+            bandLeft.setup(cutoff, 2.2);
+            bandRight.setup(cutoff * 1.06, 2.2);
+            level = static_cast<float>(progress * progress);
+        }
+        const float left = bandLeft.process(noiseLeft.bipolar()) * level * 2.0f;
+        const float right = bandRight.process(noiseRight.bipolar()) * level * 2.0f;
+        writer.put(i, left, right);
+    }
+    return writer.end();
+}
+
+} // namespace synth

@@ -1,0 +1,36 @@
+// synth: renders the show's soundtrack and writes it as a WAV file.
+//   synth <output.wav>
+// Exit status 0 on success; 1 when the arrangement has mistakes or the file cannot be
+// written (the reasons go to standard error).
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "synth/soundtrack.h"
+#include "synth/timing.h"
+#include "synth/wav.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: synth <output.wav>\n";
+        return 1;
+    }
+    const synth::Soundtrack track = synth::renderSoundtrack(synth::soundtrack());
+    for (const std::string& problem : track.problems)
+        std::cerr << "synth: arrangement: " << problem << '\n';
+    if (!track.problems.empty())
+        return 1;
+    // Written to a temporary name first, so an interrupted build never leaves half a file
+    // under the name the program plays.
+    const std::string path = argv[1];
+    const std::string partial = path + ".partial";
+    if (!synth::writeFile(partial, synth::encodeWav(track.audio)) || std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::remove(partial.c_str());
+        std::cerr << "synth: cannot write " << path << '\n';
+        return 1;
+    }
+    std::cout << "synth: " << path << ": " << static_cast<double>(track.audio.frames()) / synth::kSampleRate
+              << " s, limiter down to " << 20.0 * std::log10(track.limiterGain) << " dB\n";
+    return 0;
+}

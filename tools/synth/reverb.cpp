@@ -1,0 +1,75 @@
+#include "synth/reverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "synth/timing.h"
+
+namespace synth {
+
+namespace {
+
+// Mutually prime lengths (in samples, 41 to 59 ms) so that the echoes of different lines
+// rarely coincide and the tail has no audible pitch.
+constexpr std::array<std::size_t, 8> kLineLengths{1789, 1907, 2053, 2179, 2281, 2399, 2503, 2617};
+constexpr std::array<std::size_t, 4> kDiffuserLengths{142, 107, 379, 277};
+
+} // namespace
+
+Reverb::Reverb(double decaySeconds, double dampHz, double predelaySeconds) {
+    for (std::size_t i = 0; i < kLines; ++i) {
+        lines[i].samples.assign(kLineLengths[i], 0.0f);
+        // Each pass through a line must lose its share of 60 dB per decay time.
+        lineGain[i] = static_cast<float>(
+            std::pow(10.0, -3.0 * static_cast<double>(kLineLengths[i]) / (decaySeconds * kSampleRate)));
+        damping[i].setup(dampHz);
+    }
+    for (std::size_t i = 0; i < kDiffusers; ++i) {
+        diffuseLeft[i].line.samples.assign(kDiffuserLengths[i], 0.0f);
+        diffuseRight[i].line.samples.assign(kDiffuserLengths[i] + 23, 0.0f);
+    }
+    const std::size_t predelay = std::max<std::size_t>(1, static_cast<std::size_t>(predelaySeconds * kSampleRate));
+    predelayLeft.samples.assign(predelay, 0.0f);
+    predelayRight.samples.assign(predelay, 0.0f);
+    // The low end of a hall tail turns the mix to mud.
+    lowCutLeft.setup(220.0);
+    lowCutRight.setup(220.0);
+}
+
+void Reverb::process(const StereoBuffer& send, StereoBuffer& wet) {
+    const std::size_t frames = std::min(send.frames(), wet.frames());
+    std::array<float, kLines> outputs{};
+    for (std::size_t i = 0; i < frames; ++i) {
+        float inLeft = predelayLeft.read();
+        float inRight = predelayRight.read();
+        predelayLeft.write(lowCutLeft.highpass(send.left[i]));
+        predelayRight.write(lowCutRight.highpass(send.right[i]));
+        for (std::size_t d = 0; d < kDiffusers; ++d) {
+            inLeft = diffuseLeft[d].process(inLeft);
+            inRight = diffuseRight[d].process(inRight);
+        }
+
+        float sum = 0.0f;
+        for (std::size_t l = 0; l < kLines; ++l) {
+            outputs[l] = damping[l].lowpass(lines[l].read()) * lineGain[l];
+            sum += outputs[l];
+        }
+        // Householder reflection: every line feeds every other, energy is preserved.
+        const float reflection = sum * (2.0f / kLines);
+        float left = 0.0f;
+        float right = 0.0f;
+        for (std::size_t l = 0; l < kLines; ++l) {
+            const float sign = (l & 2) ? -1.0f : 1.0f;
+            const float input = (l & 1) ? inRight : inLeft;
+            lines[l].write(outputs[l] - reflection + sign * input);
+            if (l & 1)
+                right += sign * outputs[l];
+            else
+                left += sign * outputs[l];
+        }
+        wet.left[i] += 0.5f * left;
+        wet.right[i] += 0.5f * right;
+    }
+}
+
+} // namespace synth

@@ -1,0 +1,64 @@
+#pragma once
+// A stereo hall reverb: a feedback delay network of eight lines mixed by a Householder
+// matrix, with allpass diffusion in front and a lowpass in every line so the tail darkens
+// as it decays.
+
+#include <array>
+#include <vector>
+
+#include "synth/audiobuffer.h"
+#include "synth/filter.h"
+
+namespace synth {
+
+class Reverb {
+public:
+    // `decaySeconds` is the time for the tail to fall by 60 dB; `dampHz` the lowpass
+    // cutoff inside the network; `predelaySeconds` the gap before the first reflections.
+    Reverb(double decaySeconds, double dampHz, double predelaySeconds);
+    Reverb(const Reverb&) = delete;
+    Reverb& operator=(const Reverb&) = delete;
+
+    // Adds the reverberation of `send` into `wet` (same length); the tail carries over
+    // between calls.
+    void process(const StereoBuffer& send, StereoBuffer& wet);
+
+private:
+    static constexpr std::size_t kLines = 8;
+    static constexpr std::size_t kDiffusers = 4;
+
+    struct DelayLine {
+        std::vector<float> samples;
+        std::size_t position = 0;
+        float read() const { return samples[position]; }
+        void write(float x) {
+            samples[position] = x;
+            if (++position == samples.size())
+                position = 0;
+        }
+    };
+
+    // A Schroeder allpass: smears a transient into a dense burst without colouring it.
+    struct Diffuser {
+        DelayLine line;
+        float process(float x) {
+            constexpr float g = 0.6f;
+            const float delayed = line.read();
+            const float v = x + g * delayed;
+            line.write(v);
+            return delayed - g * v;
+        }
+    };
+
+    std::array<DelayLine, kLines> lines;
+    std::array<float, kLines> lineGain{};
+    std::array<OnePole, kLines> damping;
+    std::array<Diffuser, kDiffusers> diffuseLeft;
+    std::array<Diffuser, kDiffusers> diffuseRight;
+    DelayLine predelayLeft;
+    DelayLine predelayRight;
+    OnePole lowCutLeft;
+    OnePole lowCutRight;
+};
+
+} // namespace synth

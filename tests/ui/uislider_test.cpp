@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "ui/ui.h"
 
@@ -12,6 +13,12 @@
 static_assert(UiMouseButtonLeft == GLFW_MOUSE_BUTTON_LEFT);
 static_assert(UiActionPress == GLFW_PRESS);
 static_assert(UiActionRelease == GLFW_RELEASE);
+
+// Elements are referred to by pointer and owned in one place; copies would double-delete.
+static_assert(!std::is_copy_constructible_v<UiElement> && !std::is_copy_assignable_v<UiElement>);
+static_assert(!std::is_copy_constructible_v<UiSlider> && !std::is_copy_assignable_v<UiSlider>);
+static_assert(!std::is_copy_constructible_v<Ui> && !std::is_copy_assignable_v<Ui>);
+static_assert(std::has_virtual_destructor_v<UiElement>);
 
 namespace {
 

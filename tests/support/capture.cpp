@@ -21,7 +21,7 @@ std::vector<std::string> StreamCapture::lines() const {
 
 std::string logMessage(const std::string& line) {
     static const std::regex header(
-        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d: (\x1b\[[0-9;]*m[A-Z ]{7}\x1b\[0m)?(\x1b\[0;34m \([^)]*\) *\x1b\[0m)? (\x1b\[[0-9;]*m)?)");
+        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d: (\x1b\[[0-9;]*m[A-Z ]{7}\x1b\[0m)?(\x1b\[0;34m \(.*?\) *\x1b\[0m)? (\x1b\[[0-9;]*m)?)");
     std::string rest = std::regex_replace(line, header, "", std::regex_constants::format_first_only);
     const std::string reset = "\x1b[0m";
     if (rest.size() >= reset.size() && rest.compare(rest.size() - reset.size(), reset.size(), reset) == 0)

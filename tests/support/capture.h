@@ -18,9 +18,10 @@ public:
     std::vector<std::string> lines() const;
 
 private:
+    // `buffer` is declared first: the constructor hands its stream buffer to `stream`.
+    std::ostringstream buffer;
     std::ostream& stream;
     std::streambuf* saved;
-    std::ostringstream buffer;
 };
 
 // A log line reduced to its message: time stamp, tag, location and colour sequences removed.

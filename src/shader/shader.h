@@ -68,7 +68,8 @@ public:
     // context and assigns that point to the program's uniform block `blockName`. Returns
     // false and binds nothing, after the Warning "Uniform Block not found with name <name>",
     // when the Shader is invalid or the program has no such block. The buffer stays bound to
-    // that point (every program whose block uses the point sees it).
+    // that indexed point (every program whose block uses the point sees it) and, as
+    // glBindBufferBase does, to the generic GL_UNIFORM_BUFFER target.
     bool bindUniformBlock(const std::string& blockName, GLuint buffer, GLuint bindingPoint) const;
     // The same for a shader storage block and the indexed GL_SHADER_STORAGE_BUFFER binding
     // point; the warning reads "Storage Block not found with name <name>".

@@ -126,11 +126,12 @@ bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
 }
 
 std::vector<char> joinLines(const std::vector<std::string>& lines) {
+    // Sized once up front: growing by each line's length would copy the text per line.
+    size_t total = 1;
+    for (const std::string& line : lines) total += line.size() + 1;
     std::vector<char> text;
-    size_t total = 0;
+    text.reserve(total);
     for (const std::string& line : lines) {
-        total += line.size() + 1;
-        text.reserve(total);
         text.insert(text.end(), line.begin(), line.end());
         text.push_back('\n');
     }

@@ -338,6 +338,10 @@ TEST(LoadShaderSource, ReadsTenMegabyteFiles) {
     ASSERT_EQ(lines.size(), many.size() / 16 + 2);
     EXPECT_EQ(lines[1], "float v = 1.0;");
     EXPECT_EQ(lines[lines.size() - 2], "float v = 1.0;");
+    std::vector<char> text = joinLines(lines);
+    // Every CR LF became a LF; the markers, their line feeds and the NUL come on top.
+    EXPECT_EQ(text.size(), many.size() - many.size() / 16 + lines.front().size() + E.size() + 3);
+    EXPECT_EQ(text.back(), '\0');
 }
 
 }  // namespace

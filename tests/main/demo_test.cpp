@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -348,6 +351,100 @@ TEST_F(DemoTest, CursorAndScrollEventsDispatchOncePerEvent) {
     EXPECT_EQ(state[1], 400.5f);
     EXPECT_EQ(state[4], 0.0f);
     EXPECT_EQ(state[5], 3.0f);
+}
+
+// Runs a Demo in a scratch working directory whose data/shaders the test can break and mend.
+class DemoScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original = std::filesystem::current_path();
+        source = original / "data" / "shaders";
+        std::filesystem::current_path(scratch.path());
+    }
+    void TearDown() override {
+        demo.reset();
+        std::filesystem::current_path(original);
+    }
+    void installShaders() {
+        std::filesystem::create_directories("data");
+        std::filesystem::copy(source, "data/shaders", std::filesystem::copy_options::recursive);
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock += 0.1;
+            glfwSetTime(clock);
+            demo->update();
+            demo->render();
+            glfwPollEvents();
+        }
+    }
+    // Bright pixels of layer A's last picture.
+    int layerABright() {
+        std::vector<float> px(static_cast<size_t>(kWidth) * kHeight * 4);
+        glGetTextureImage(demo->filter->framebuffers[0]->textures[0], 0, GL_RGBA, GL_FLOAT,
+                          static_cast<GLsizei>(px.size() * sizeof(float)), px.data());
+        int count = 0;
+        for (size_t i = 0; i < px.size(); i += 4)
+            if (px[i] + px[i + 1] + px[i + 2] > 0.05f) ++count;
+        return count;
+    }
+
+    TempDir scratch;
+    std::filesystem::path original;
+    std::filesystem::path source;
+    std::unique_ptr<Demo> demo;
+    double clock = 3.0;
+};
+
+TEST_F(DemoScratchTest, MissingShaderDirectoryIsReportedAndF5RecoversOnceItExists) {
+    StreamCapture err(std::cerr);
+    demo = std::make_unique<Demo>(kWidth, kHeight, "demo test", false);
+    ASSERT_TRUE(demo->initialized);
+    EXPECT_FALSE(demo->mapShaderA.isValid);
+    EXPECT_FALSE(demo->updateShader.isValid);
+    EXPECT_NE(err.text().find("Unable to open file: data\\shaders\\map.vert.glsl"), std::string::npos);
+    demo->playing = true;
+    frames(5);  // the loop keeps running without programs
+
+    installShaders();
+    demo->onKey(GLFW_KEY_F5, 0, GLFW_PRESS, 0);
+    EXPECT_TRUE(demo->mapShaderA.isValid);
+    EXPECT_TRUE(demo->filter->program.isValid);
+    frames(3);
+    EXPECT_GT(layerABright(), kWidth * kHeight / 20);
+}
+
+TEST_F(DemoScratchTest, ABrokenProgramAfterF5KeepsTheShowRunningUntilItIsFixed) {
+    installShaders();
+    demo = std::make_unique<Demo>(kWidth, kHeight, "demo test", false);
+    ASSERT_TRUE(demo->initialized);
+    demo->playing = true;
+    frames(3);
+    ASSERT_GT(layerABright(), kWidth * kHeight / 20);
+
+    const std::string mapFile = "data/shaders/map.frag.glsl";
+    std::string good;
+    {
+        std::ifstream in(mapFile, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream(mapFile, std::ios::binary) << good << "\nthis is not GLSL\n";
+    {
+        StreamCapture err(std::cerr);
+        demo->onKey(GLFW_KEY_F5, 0, GLFW_PRESS, 0);
+        EXPECT_NE(err.text().find("Unable to compile fragment shader"), std::string::npos);
+        EXPECT_NE(err.text().find("ERROR: Unable to link shader program (map)"), std::string::npos);
+    }
+    EXPECT_FALSE(demo->mapShaderA.isValid);
+    EXPECT_TRUE(demo->updateShader.isValid);
+    frames(3);
+    EXPECT_EQ(layerABright(), 0) << "the broken layer draws nothing";
+
+    std::ofstream(mapFile, std::ios::binary) << good;
+    demo->onKey(GLFW_KEY_F5, 0, GLFW_PRESS, 0);
+    EXPECT_TRUE(demo->mapShaderA.isValid);
+    frames(3);
+    EXPECT_GT(layerABright(), kWidth * kHeight / 20) << "the picture is back";
 }
 
 TEST(DemoDeathTest, ShowEndsTheProcessAfterEighty) {

@@ -16,16 +16,15 @@ PingPongDelay::PingPongDelay(double seconds, float feedback, double dampHz)
     lowCut.setup(180.0);
 }
 
-void PingPongDelay::process(const StereoBuffer& send, StereoBuffer& wet) {
-    const std::size_t frames = std::min(send.frames(), wet.frames());
-    for (std::size_t i = 0; i < frames; ++i) {
+void PingPongDelay::process(StereoView bus) {
+    for (std::size_t i = 0; i < bus.frames; ++i) {
         const float fromLeft = left[position];
         const float fromRight = right[position];
-        const float input = lowCut.highpass(0.5f * (send.left[i] + send.right[i]));
+        const float input = lowCut.highpass(0.5f * (bus.left[i] + bus.right[i]));
         left[position] = input + feedback * dampRight.lowpass(fromRight);
         right[position] = feedback * dampLeft.lowpass(fromLeft);
-        wet.left[i] += fromLeft;
-        wet.right[i] += fromRight;
+        bus.left[i] = fromLeft;
+        bus.right[i] = fromRight;
         if (++position == left.size())
             position = 0;
     }

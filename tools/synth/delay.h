@@ -17,9 +17,9 @@ public:
     PingPongDelay(const PingPongDelay&) = delete;
     PingPongDelay& operator=(const PingPongDelay&) = delete;
 
-    // Adds the echoes of `send` into `wet` (same length); the echo state carries over
-    // between calls.
-    void process(const StereoBuffer& send, StereoBuffer& wet);
+    // Replaces the send signal in `bus` by its echoes (the wet signal only); the echo
+    // state carries over between calls.
+    void process(StereoView bus);
 
 private:
     std::vector<float> left;

@@ -8,30 +8,46 @@
 #include "synth/filter.h"
 #include "synth/oscillator.h"
 #include "synth/prng.h"
+#include "synth/saturation.h"
 #include "synth/timing.h"
 
 namespace synth {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// The length of a hit and of the fade that closes it, in seconds.
+struct HitShape {
+    double seconds;
+    double fade;
+};
 
-// Walks the frames of one hit of a fixed duration, applying the onset ramp and a cosine
-// fade over its last `fadeSeconds`, so whatever the sound's own decay is, the hit ends at 0.
+HitShape shapeOf(Drum drum, const DrumHit& hit) {
+    switch (drum) {
+    case Drum::Kick: return {0.45, 0.08};
+    case Drum::Snare: return {0.32, 0.1};
+    case Drum::Clap: return {0.4, 0.12};
+    case Drum::ClosedHat: return {0.14, 0.042};
+    case Drum::OpenHat: return {0.6, 0.18};
+    case Drum::Crash: return {3.0, 0.8};
+    case Drum::Impact: return {3.5, 1.0};
+    case Drum::Sweep: break;
+    }
+    // The rise ends at the hit's length; a short tail lets the band filter ring out.
+    return {std::max(hit.length, 0.05) + 0.25, 0.25};
+}
+
+// Walks the frames of one hit, applying the onset ramp and a cosine fade over its end,
+// so whatever the sound's own decay is, the hit ends at 0.
 class HitWriter {
 public:
-    HitWriter(const DrumHit& hit, double seconds, double fadeSeconds, StereoBuffer& out)
-        : out(out), first(frameAt(hit.time)),
-          count(std::llround(seconds * kSampleRate)),
-          fadeFrames(std::max(1LL, std::llround(fadeSeconds * kSampleRate))),
-          gain(hit.velocity) {}
+    HitWriter(const HitShape& shape, float velocity, StereoView out)
+        : out(out), count(std::llround(shape.seconds * kSampleRate)),
+          fadeFrames(std::max(1LL, std::llround(shape.fade * kSampleRate))), gain(velocity) {}
 
-    long long frames() const { return count; }
+    long long frames() const { return std::min(count, static_cast<long long>(out.frames)); }
 
+    // Frame `i` of the hit; `i` below frames().
     void put(long long i, float left, float right) {
-        const long long frame = first + i;
-        if (frame < 0 || frame >= static_cast<long long>(out.frames()))
-            return;
         float shape = gain;
         if (i < kRampFrames)
             shape *= static_cast<float>(i) / kRampFrames;
@@ -40,19 +56,14 @@ public:
             const double x = static_cast<double>(remaining) / fadeFrames;
             shape *= static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * x));
         }
-        out.left[static_cast<std::size_t>(frame)] += left * shape;
-        out.right[static_cast<std::size_t>(frame)] += right * shape;
-    }
-
-    std::size_t end() const {
-        return static_cast<std::size_t>(std::clamp(first + count, 0LL, static_cast<long long>(out.frames())));
+        out.left[i] = left * shape;
+        out.right[i] = right * shape;
     }
 
 private:
     // 0.25 ms: keeps the attack sharp without a step.
     static constexpr long long kRampFrames = 11;
-    StereoBuffer& out;
-    long long first;
+    StereoView out;
     long long count;
     long long fadeFrames;
     float gain;
@@ -96,8 +107,7 @@ private:
 };
 
 // Hats share everything but their decay.
-std::size_t renderHat(const DrumHit& hit, double decay, double length, StereoBuffer& out) {
-    HitWriter writer(hit, length, length * 0.3, out);
+void hat(const DrumHit& hit, double decay, HitWriter& writer) {
     Prng noise(hit.seed);
     MetalTone metal(1.6);
     SvFilter highpass1(FilterMode::Highpass);
@@ -110,19 +120,15 @@ std::size_t renderHat(const DrumHit& hit, double decay, double length, StereoBuf
         const float x = highpass2.process(highpass1.process(source)) * envelope.next();
         writer.put(i, x, x);
     }
-    return writer.end();
 }
 
-} // namespace
-
-std::size_t renderKick(const DrumHit& hit, StereoBuffer& out) {
-    HitWriter writer(hit, 0.45, 0.08, out);
+void kick(const DrumHit& hit, HitWriter& writer) {
     Prng noise(hit.seed);
     SvFilter clickFilter(FilterMode::Highpass);
     clickFilter.setup(1500.0, 0.7);
     double phase = 0.0;
     const float drive = 1.8f;
-    const float norm = 1.0f / std::tanh(drive);
+    const float norm = 1.0f / saturate(drive);
     // Two pitch drops: a fast one for the attack's snap, a slower one for the boom.
     Decay boomPitch(0.045);
     Decay snapPitch(0.006);
@@ -133,14 +139,12 @@ std::size_t renderKick(const DrumHit& hit, StereoBuffer& out) {
         phase += frequency / kSampleRate;
         const float body = sineTurns(phase) * level.next();
         const float click = clickFilter.process(noise.bipolar()) * clickLevel.next() * 0.35f;
-        const float x = std::tanh(drive * (body + click)) * norm;
+        const float x = saturate(drive * (body + click)) * norm;
         writer.put(i, x, x);
     }
-    return writer.end();
 }
 
-std::size_t renderSnare(const DrumHit& hit, StereoBuffer& out) {
-    HitWriter writer(hit, 0.32, 0.1, out);
+void snare(const DrumHit& hit, HitWriter& writer) {
     Prng noise(hit.seed);
     SvFilter highpass(FilterMode::Highpass);
     highpass.setup(1400.0, 0.7);
@@ -156,14 +160,12 @@ std::size_t renderSnare(const DrumHit& hit, StereoBuffer& out) {
         const float n = noise.bipolar();
         const float rattle = (highpass.process(n) + 0.5f * body.process(n)) * rattleLevel.next();
         // Saturation flattens the noise's random peaks: a denser, louder crack.
-        const float x = std::tanh(1.5f * (0.6f * tone + 0.8f * rattle));
+        const float x = saturate(1.5f * (0.6f * tone + 0.8f * rattle));
         writer.put(i, x, x);
     }
-    return writer.end();
 }
 
-std::size_t renderClap(const DrumHit& hit, StereoBuffer& out) {
-    HitWriter writer(hit, 0.4, 0.12, out);
+void clap(const DrumHit& hit, HitWriter& writer) {
     Prng noise(hit.seed);
     SvFilter band(FilterMode::Bandpass);
     band.setup(1250.0, 1.4);
@@ -185,22 +187,12 @@ std::size_t renderClap(const DrumHit& hit, StereoBuffer& out) {
         if (i >= kBursts.back())
             envelope = std::max(envelope, 0.7f * room.next());
         const float n = noise.bipolar();
-        const float x = std::tanh(2.0f * (2.2f * band.process(n) + 0.35f * air.process(n)) * envelope);
+        const float x = saturate(2.0f * (2.2f * band.process(n) + 0.35f * air.process(n)) * envelope);
         writer.put(i, x, x);
     }
-    return writer.end();
 }
 
-std::size_t renderClosedHat(const DrumHit& hit, StereoBuffer& out) {
-    return renderHat(hit, 0.022, 0.14, out);
-}
-
-std::size_t renderOpenHat(const DrumHit& hit, StereoBuffer& out) {
-    return renderHat(hit, 0.16, 0.6, out);
-}
-
-std::size_t renderCrash(const DrumHit& hit, StereoBuffer& out) {
-    HitWriter writer(hit, 3.0, 0.8, out);
+void crash(const DrumHit& hit, HitWriter& writer) {
     Prng noiseLeft(hit.seed);
     Prng noiseRight(mixSeed(hit.seed, 1));
     MetalTone metal(2.4);
@@ -217,11 +209,9 @@ std::size_t renderCrash(const DrumHit& hit, StereoBuffer& out) {
         const float right = highRight.process(ring + noiseRight.bipolar()) * envelope;
         writer.put(i, left, right);
     }
-    return writer.end();
 }
 
-std::size_t renderImpact(const DrumHit& hit, StereoBuffer& out) {
-    HitWriter writer(hit, 3.5, 1.0, out);
+void impact(const DrumHit& hit, HitWriter& writer) {
     Prng noise(hit.seed);
     SvFilter rumble(FilterMode::Lowpass);
     rumble.setup(180.0, 0.9);
@@ -233,17 +223,13 @@ std::size_t renderImpact(const DrumHit& hit, StereoBuffer& out) {
         phase += (31.0 + 75.0 * pitch.next()) / kSampleRate;
         const float boom = sineTurns(phase) * boomLevel.next();
         const float grit = rumble.process(noise.bipolar()) * 1.5f * gritLevel.next();
-        const float x = std::tanh(1.4f * (boom + grit));
+        const float x = saturate(1.4f * (boom + grit));
         writer.put(i, x, x);
     }
-    return writer.end();
 }
 
-std::size_t renderSweep(const DrumHit& hit, StereoBuffer& out) {
-    // The rise ends at the hit's length; a short tail lets the band filter ring out.
+void sweep(const DrumHit& hit, HitWriter& writer) {
     const double length = std::max(hit.length, 0.05);
-    const double tail = 0.25;
-    HitWriter writer(hit, length + tail, tail, out);
     Prng noiseLeft(hit.seed);
     Prng noiseRight(mixSeed(hit.seed, 1));
     SvFilter bandLeft(FilterMode::Bandpass);
@@ -262,7 +248,27 @@ std::size_t renderSweep(const DrumHit& hit, StereoBuffer& out) {
         const float right = bandRight.process(noiseRight.bipolar()) * level * 2.0f;
         writer.put(i, left, right);
     }
-    return writer.end();
+}
+
+} // namespace
+
+std::size_t drumFrames(Drum drum, const DrumHit& hit) {
+    return static_cast<std::size_t>(std::llround(shapeOf(drum, hit).seconds * kSampleRate));
+}
+
+std::size_t renderDrum(Drum drum, const DrumHit& hit, StereoView out) {
+    HitWriter writer(shapeOf(drum, hit), hit.velocity, out);
+    switch (drum) {
+    case Drum::Kick: kick(hit, writer); break;
+    case Drum::Snare: snare(hit, writer); break;
+    case Drum::Clap: clap(hit, writer); break;
+    case Drum::ClosedHat: hat(hit, 0.022, writer); break;
+    case Drum::OpenHat: hat(hit, 0.16, writer); break;
+    case Drum::Crash: crash(hit, writer); break;
+    case Drum::Impact: impact(hit, writer); break;
+    case Drum::Sweep: sweep(hit, writer); break;
+    }
+    return static_cast<std::size_t>(writer.frames());
 }
 
 } // namespace synth

@@ -10,22 +10,19 @@
 
 namespace synth {
 
+enum class Drum { Kick, Snare, Clap, ClosedHat, OpenHat, Crash, Impact, Sweep };
+
 struct DrumHit {
-    double time;         // show seconds
     float velocity;      // 0..1
     double length;       // seconds; used by the sweep, which rises over exactly this time
     std::uint64_t seed;  // noise of this hit
 };
 
-// Each adds one hit into `out` (frame 0 = start of the song), clipped to the buffer, and
-// returns one past the last frame it reached.
-std::size_t renderKick(const DrumHit& hit, StereoBuffer& out);
-std::size_t renderSnare(const DrumHit& hit, StereoBuffer& out);
-std::size_t renderClap(const DrumHit& hit, StereoBuffer& out);
-std::size_t renderClosedHat(const DrumHit& hit, StereoBuffer& out);
-std::size_t renderOpenHat(const DrumHit& hit, StereoBuffer& out);
-std::size_t renderCrash(const DrumHit& hit, StereoBuffer& out);
-std::size_t renderImpact(const DrumHit& hit, StereoBuffer& out);
-std::size_t renderSweep(const DrumHit& hit, StereoBuffer& out);
+// How many frames the hit lasts (each drum has its own length; the sweep's follows the hit).
+std::size_t drumFrames(Drum drum, const DrumHit& hit);
+
+// Renders one hit into `out`, whose frame 0 is the hit: overwrites its first
+// drumFrames() frames, at most all of `out`, and returns how many that was.
+std::size_t renderDrum(Drum drum, const DrumHit& hit, StereoView out);
 
 } // namespace synth

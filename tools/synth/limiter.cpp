@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "synth/saturation.h"
 #include "synth/timing.h"
 
 namespace synth {
@@ -15,7 +16,7 @@ void softClip(StereoBuffer& audio, float knee, float ceiling) {
     auto clip = [&](float& x) {
         const float magnitude = std::fabs(x);
         if (magnitude > knee)
-            x = std::copysign(knee + range * std::tanh((magnitude - knee) / range), x);
+            x = std::copysign(knee + range * saturate((magnitude - knee) / range), x);
     };
     for (std::size_t i = 0; i < audio.frames(); ++i) {
         clip(audio.left[i]);
@@ -29,47 +30,53 @@ float limit(StereoBuffer& audio, const LimiterSettings& settings) {
         return 1.0f;
     const std::size_t window = std::clamp<std::size_t>(
         static_cast<std::size_t>(std::lround(settings.lookaheadSeconds * kSampleRate)), 1, frames);
+    const double release = 1.0 - std::exp(-1.0 / (settings.releaseSeconds * kSampleRate));
 
-    // The gain each frame would need on its own.
-    std::vector<float> needed(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
+    // The gain frame i would need on its own (1 past the end: nothing to hold back).
+    auto needed = [&](std::size_t i) {
+        if (i >= frames)
+            return 1.0f;
         const float peak = std::max(std::fabs(audio.left[i]), std::fabs(audio.right[i]));
-        needed[i] = peak > settings.ceiling ? settings.ceiling / peak : 1.0f;
-    }
+        return peak > settings.ceiling ? settings.ceiling / peak : 1.0f;
+    };
 
-    // Smallest need over the coming window [j, j + window), by a monotonic queue of
-    // indices (a ring: it never holds more than one window).
-    std::vector<float> ahead(frames);
+    // One pass, `window` frames ahead of the frame it changes. Three stages, each with a
+    // memory of one window:
+    // 1. the smallest need over the coming window [i, i + window), from a monotonic queue;
+    // 2. held: falls at once to that, recovers exponentially, so it never exceeds it;
+    // 3. the average of the held gain over the window up to i: the drops become ramps, and
+    //    every value averaged covers frame i, so the average is still low enough for it.
     std::vector<std::size_t> queue(window + 1);
     std::size_t head = 0;
     std::size_t count = 0;
     auto at = [&](std::size_t k) -> std::size_t& { return queue[(head + k) % queue.size()]; };
-    for (std::size_t j = frames; j-- > 0;) {
-        while (count > 0 && needed[at(count - 1)] >= needed[j])
+    std::vector<float> held(window, 1.0f);
+    double sum = 0.0;
+    double hold = 1.0;
+    float smallest = 1.0f;
+    for (std::size_t j = 0; j < frames + window - 1; ++j) {
+        const float need = needed(j);
+        while (count > 0 && needed(at(count - 1)) >= need)
             --count;
         at(count++) = j;
-        while (at(0) >= j + window) {
+        if (j + 1 < window)
+            continue;
+        const std::size_t i = j + 1 - window;
+        while (at(0) < i) {
             head = (head + 1) % queue.size();
             --count;
         }
-        ahead[j] = needed[at(0)];
-    }
-
-    // Falls at once, recovers exponentially: a held gain never exceeds what is ahead.
-    const double release = 1.0 - std::exp(-1.0 / (settings.releaseSeconds * kSampleRate));
-    double held = ahead[0];
-    for (std::size_t i = 0; i < frames; ++i) {
-        held = std::min(static_cast<double>(ahead[i]), held + (1.0 - held) * release);
-        ahead[i] = static_cast<float>(held);
-    }
-
-    // Averaging the held gain over the window before each frame turns the drops into ramps;
-    // every value averaged covers the frame, so the average is still low enough for it.
-    double sum = static_cast<double>(ahead[0]) * static_cast<double>(window);
-    float smallest = 1.0f;
-    for (std::size_t i = 0; i < frames; ++i) {
-        sum += static_cast<double>(ahead[i]) - static_cast<double>(ahead[i >= window ? i - window : 0]);
-        const float gain = static_cast<float>(std::min(sum / static_cast<double>(window), static_cast<double>(needed[i])));
+        const double ahead = needed(at(0));
+        hold = i == 0 ? ahead : std::min(ahead, hold + (1.0 - hold) * release);
+        if (i == 0) {
+            // Before the first frame the held gain is taken to be its first value.
+            std::fill(held.begin(), held.end(), static_cast<float>(hold));
+            sum = hold * static_cast<double>(window);
+        }
+        float& slot = held[i % window];
+        sum += hold - static_cast<double>(slot);
+        slot = static_cast<float>(hold);
+        const float gain = static_cast<float>(std::min(sum / static_cast<double>(window), static_cast<double>(needed(i))));
         smallest = std::min(smallest, gain);
         audio.left[i] *= gain;
         audio.right[i] *= gain;

@@ -13,8 +13,8 @@ struct LimiterSettings {
     double releaseSeconds = 0.12;     // and recovers at this pace (time to close 63 %)
 };
 
-// Rounds off every sample above `knee` (in either direction) so that none reaches
-// `ceiling`: a tanh curve that leaves the straight line with the same slope at the knee
+// Rounds off every sample above `knee` (in either direction) so that none exceeds
+// `ceiling`: a saturation curve that leaves the straight line with the same slope at the knee
 // and approaches the ceiling. Clips only the few milliseconds of a transient, where the
 // ear forgives it, instead of turning the whole mix down around it as `limit` would.
 void softClip(StereoBuffer& audio, float knee, float ceiling);

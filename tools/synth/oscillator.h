@@ -66,29 +66,10 @@ public:
         return value;
     }
 
-    // Calls sink(k, sample) for the next `count` samples, k = 0 .. count - 1: the same
-    // samples as `count` calls of next(), with the waveform chosen once per block.
-    template <typename Sink>
-    void generate(int count, Sink&& sink) {
-        switch (wave) {
-        case Waveform::Sine:
-            for (int k = 0; k < count; ++k, advance())
-                sink(k, sine());
-            return;
-        case Waveform::Saw:
-            for (int k = 0; k < count; ++k, advance())
-                sink(k, saw());
-            return;
-        case Waveform::Square:
-            for (int k = 0; k < count; ++k, advance())
-                sink(k, square());
-            return;
-        case Waveform::Triangle:
-            for (int k = 0; k < count; ++k, advance())
-                sink(k, triangle());
-            return;
-        }
-    }
+    // Writes the next `count` samples into `out` and advances past them: the same
+    // waveform as `count` calls of next(), computed for the whole block at once (single
+    // precision, without branches, so the compiler can vectorise it).
+    void render(float* out, int count);
 
 private:
     float sine() const { return sineTurns(phase); }

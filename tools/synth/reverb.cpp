@@ -36,14 +36,13 @@ Reverb::Reverb(double decaySeconds, double dampHz, double predelaySeconds) {
     lowCutRight.setup(220.0);
 }
 
-void Reverb::process(const StereoBuffer& send, StereoBuffer& wet) {
-    const std::size_t frames = std::min(send.frames(), wet.frames());
+void Reverb::process(StereoView bus) {
     std::array<float, kLines> outputs{};
-    for (std::size_t i = 0; i < frames; ++i) {
+    for (std::size_t i = 0; i < bus.frames; ++i) {
         float inLeft = predelayLeft.read();
         float inRight = predelayRight.read();
-        predelayLeft.write(lowCutLeft.highpass(send.left[i]));
-        predelayRight.write(lowCutRight.highpass(send.right[i]));
+        predelayLeft.write(lowCutLeft.highpass(bus.left[i]));
+        predelayRight.write(lowCutRight.highpass(bus.right[i]));
         for (std::size_t d = 0; d < kDiffusers; ++d) {
             inLeft = diffuseLeft[d].process(inLeft);
             inRight = diffuseRight[d].process(inRight);
@@ -67,8 +66,8 @@ void Reverb::process(const StereoBuffer& send, StereoBuffer& wet) {
             else
                 left += sign * outputs[l];
         }
-        wet.left[i] += 0.5f * left;
-        wet.right[i] += 0.5f * right;
+        bus.left[i] = 0.5f * left;
+        bus.right[i] = 0.5f * right;
     }
 }
 

@@ -19,9 +19,9 @@ public:
     Reverb(const Reverb&) = delete;
     Reverb& operator=(const Reverb&) = delete;
 
-    // Adds the reverberation of `send` into `wet` (same length); the tail carries over
-    // between calls.
-    void process(const StereoBuffer& send, StereoBuffer& wet);
+    // Replaces the send signal in `bus` by its reverberation (the wet signal only); the
+    // tail carries over between calls.
+    void process(StereoView bus);
 
 private:
     static constexpr std::size_t kLines = 8;

@@ -1,7 +1,13 @@
 #include "synth/soundtrack.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "synth/delay.h"
 #include "synth/drums.h"
@@ -18,153 +24,228 @@ namespace synth {
 
 namespace {
 
+// The mix runs through the song in chunks of this many frames (about 0.19 s): every bus
+// is only a chunk long, and each event is rendered whole when its chunk comes.
+constexpr std::size_t kChunk = 8192;
 // Automation is evaluated every this many frames and interpolated in between.
 constexpr std::size_t kControlPeriod = 32;
 
 double fromDb(double db) { return std::pow(10.0, db / 20.0); }
 
-// A gain curve sampled at the control rate, linearly interpolated per frame.
+// Runs `helper` on a second thread and `main` on this one, and returns when both are
+// done. What each computes is fixed beforehand, so the result does not depend on the
+// timing, nor on whether the second thread could be started at all.
+template <typename Helper, typename Main>
+void inParallel(Helper&& helper, Main&& main) {
+    std::thread thread;
+    try {
+        thread = std::thread(helper);
+    } catch (const std::system_error&) {
+        helper();
+    }
+    main();
+    if (thread.joinable())
+        thread.join();
+}
+
+// A curve sampled at the control rate and linearly interpolated per frame. The value at
+// a frame depends on nothing but the frame, wherever the walk starts.
 class ControlRamp {
 public:
-    ControlRamp(const Curve& curve, std::size_t frame) : curve(curve) { restart(frame); }
+    explicit ControlRamp(const Curve& curve) : curve(curve) {}
 
     float at(std::size_t frame) {
-        if (frame >= blockEnd)
-            restart(frame);
+        if (frame < blockStart || frame >= blockEnd) {
+            blockStart = frame - frame % kControlPeriod;
+            blockEnd = blockStart + kControlPeriod;
+            from = static_cast<float>(curve.at(timeAt(blockStart)));
+            to = static_cast<float>(curve.at(timeAt(blockEnd)));
+        }
         return from + (to - from) * static_cast<float>(frame - blockStart) * (1.0f / kControlPeriod);
     }
 
 private:
-    void restart(std::size_t frame) {
-        blockStart = frame - frame % kControlPeriod;
-        blockEnd = blockStart + kControlPeriod;
-        from = static_cast<float>(curve.at(timeAt(blockStart)));
-        to = static_cast<float>(curve.at(timeAt(blockEnd)));
-    }
-
     const Curve& curve;
-    std::size_t blockStart = 0;
+    std::size_t blockStart = 1;
     std::size_t blockEnd = 0;
     float from = 0.0f;
     float to = 0.0f;
 };
 
-// How far the kick pushes the ducked lanes down, 0..1 per frame: a 3 ms dip after every
-// kick that recovers over the next beat.
-std::vector<float> kickEnvelope(const std::vector<NoteEvent>& events, std::size_t frames) {
-    std::vector<float> envelope(frames, 0.0f);
-    const long long attack = std::llround(0.003 * kSampleRate);
-    const long long length = std::llround(0.45 * kSampleRate);
-    for (const NoteEvent& event : events) {
-        if (event.lane != Lane::Kick)
-            continue;
-        const long long first = frameAt(event.time);
-        for (long long i = 0; i < length; ++i) {
-            const long long frame = first + i;
-            if (frame < 0 || frame >= static_cast<long long>(frames))
-                continue;
-            const double t = static_cast<double>(i) / kSampleRate;
-            const double rise = std::min(1.0, static_cast<double>(i) / attack);
-            // Reaches exactly 0 at the end of the window.
-            const double fall = std::max(0.0, std::exp(-t / 0.09) - std::exp(-0.45 / 0.09));
-            const float value = static_cast<float>(rise * fall * event.velocity);
-            float& slot = envelope[static_cast<std::size_t>(frame)];
-            slot = std::max(slot, value);
-        }
+std::optional<Drum> drumOf(Lane lane) {
+    switch (lane) {
+    case Lane::Kick: return Drum::Kick;
+    case Lane::Clap: return Drum::Clap;
+    case Lane::Snare: return Drum::Snare;
+    case Lane::Hat: return Drum::ClosedHat;
+    case Lane::OpenHat: return Drum::OpenHat;
+    case Lane::Crash: return Drum::Crash;
+    case Lane::Impact: return Drum::Impact;
+    case Lane::Sweep: return Drum::Sweep;
+    default: return std::nullopt;
     }
-    return envelope;
 }
 
-std::size_t renderEvent(const NoteEvent& event, const Curve& brightness, std::uint64_t seed,
-    StereoBuffer& out) {
-    const DrumHit hit{event.time, event.velocity, event.length, seed};
-    switch (event.lane) {
-    case Lane::Kick: return renderKick(hit, out);
-    case Lane::Clap: return renderClap(hit, out);
-    case Lane::Snare: return renderSnare(hit, out);
-    case Lane::Hat: return renderClosedHat(hit, out);
-    case Lane::OpenHat: return renderOpenHat(hit, out);
-    case Lane::Crash: return renderCrash(hit, out);
-    case Lane::Impact: return renderImpact(hit, out);
-    case Lane::Sweep: return renderSweep(hit, out);
-    default:
-        break;
+// Every event of the song, in the order the song reaches them, with the seed of its noise
+// and phases (fixed by its lane and its place in the lane).
+struct Timed {
+    const NoteEvent* event;
+    std::size_t start; // frame
+    std::uint64_t seed;
+};
+
+std::vector<Timed> timeline(const std::vector<NoteEvent>& events) {
+    std::vector<Timed> timed;
+    timed.reserve(events.size());
+    std::array<std::size_t, kLaneCount> counts{};
+    for (const NoteEvent& event : events) {
+        const std::size_t lane = index(event.lane);
+        timed.push_back({&event, static_cast<std::size_t>(std::max(0LL, frameAt(event.time))),
+            mixSeed(lane + 1, counts[lane]++)});
+    }
+    std::stable_sort(timed.begin(), timed.end(),
+        [](const Timed& a, const Timed& b) { return a.start < b.start; });
+    return timed;
+}
+
+// Stereo buffers handed out for rendered events and taken back when an event has been
+// mixed, so that memory is allocated once instead of per note.
+class BufferPool {
+public:
+    std::unique_ptr<StereoBuffer> acquire(std::size_t frames) {
+        // The smallest spare buffer that is large enough.
+        auto best = spare.end();
+        for (auto it = spare.begin(); it != spare.end(); ++it)
+            if ((*it)->frames() >= frames && (best == spare.end() || (*it)->frames() < (*best)->frames()))
+                best = it;
+        if (best == spare.end()) {
+            std::size_t size = 4096;
+            while (size < frames)
+                size *= 2;
+            return std::make_unique<StereoBuffer>(size);
+        }
+        std::unique_ptr<StereoBuffer> buffer = std::move(*best);
+        spare.erase(best);
+        return buffer;
+    }
+
+    void release(std::unique_ptr<StereoBuffer> buffer) { spare.push_back(std::move(buffer)); }
+
+private:
+    std::vector<std::unique_ptr<StereoBuffer>> spare;
+};
+
+// An event rendered whole, waiting to be mixed chunk by chunk.
+struct Sounding {
+    std::size_t start;
+    std::size_t length = 0;
+    std::unique_ptr<StereoBuffer> samples;
+};
+
+void render(const Arrangement& song, const Timed& timed, Sounding& sounding) {
+    const NoteEvent& event = *timed.event;
+    StereoView out = viewOf(*sounding.samples);
+    if (const std::optional<Drum> drum = drumOf(event.lane)) {
+        sounding.length = renderDrum(*drum, DrumHit{event.velocity, event.length, timed.seed}, out);
+        return;
     }
     const VoiceNote note{event.time, event.length, event.pitch, event.velocity};
-    return renderVoice(patchFor(event.lane), note, brightness, seed, out);
+    sounding.length = renderVoice(patchFor(event.lane), note,
+        song.automation[index(event.lane)].brightness, timed.seed, out);
+}
+
+std::size_t framesOf(const NoteEvent& event) {
+    if (const std::optional<Drum> drum = drumOf(event.lane))
+        return drumFrames(*drum, DrumHit{event.velocity, event.length, 0});
+    return voiceFrames(patchFor(event.lane), event.length);
+}
+
+// How far the kick pushes the ducked lanes down, 0..1, for the frames [first, first +
+// out.size()): a 3 ms dip after every kick that recovers within the beat.
+void kickEnvelope(const std::vector<Timed>& kicks, std::size_t first, std::vector<float>& out) {
+    static const long long kAttack = std::llround(0.003 * kSampleRate);
+    static const std::size_t kLength = static_cast<std::size_t>(0.45 * kSampleRate);
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (const Timed& kick : kicks) {
+        if (kick.start >= first + out.size())
+            break;
+        if (kick.start + kLength <= first)
+            continue;
+        const std::size_t from = std::max(first, kick.start);
+        const std::size_t to = std::min(first + out.size(), kick.start + kLength);
+        for (std::size_t frame = from; frame < to; ++frame) {
+            const std::size_t i = frame - kick.start;
+            const double t = static_cast<double>(i) / kSampleRate;
+            const double rise = std::min(1.0, static_cast<double>(i) / kAttack);
+            // Reaches exactly 0 at the end of the window.
+            const double fall = std::max(0.0, std::exp(-t / 0.09) - std::exp(-0.45 / 0.09));
+            float& slot = out[frame - first];
+            slot = std::max(slot, static_cast<float>(rise * fall * kick.event->velocity));
+        }
+    }
 }
 
 struct Buses {
-    explicit Buses(std::size_t frames) : dry(frames), reverb(frames), delay(frames) {}
-    StereoBuffer dry;
-    StereoBuffer reverb;
-    StereoBuffer delay;
+    StereoBuffer dry{kChunk};
+    StereoBuffer reverb{kChunk};
+    StereoBuffer delay{kChunk};
+    StereoBuffer lane{kChunk};
 };
 
-// Renders every event of one lane into `scratch` and mixes the result into the buses.
-void playLane(const Arrangement& song, Lane lane, std::span<const NoteEvent> events,
-    const std::vector<float>& ducking, StereoBuffer& scratch, Buses& buses) {
-    const LaneAutomation& automation = song.automation[index(lane)];
-    std::size_t first = scratch.frames();
-    std::size_t last = 0;
-    for (std::size_t k = 0; k < events.size(); ++k) {
-        const long long start = std::max(0LL, frameAt(events[k].time));
-        first = std::min(first, static_cast<std::size_t>(start));
-        const std::size_t end = renderEvent(events[k], automation.brightness,
-            mixSeed(index(lane) + 1, k), scratch);
-        last = std::max(last, end);
-    }
-    if (first >= last)
-        return;
-
+// Adds the lane's signal (in buses.lane) to the dry mix and the sends, with its fader,
+// automation, pan and ducking, over the frames [low, high) of the chunk at `first`.
+void mixLane(const Arrangement& song, Lane lane, std::size_t first, std::size_t low,
+    std::size_t high, const std::vector<float>& ducking, Buses& buses) {
     const LaneMix& mix = song.mix[index(lane)];
     const float level = static_cast<float>(fromDb(mix.levelDb));
     const float panLeft = mix.pan > 0.0f ? 1.0f - mix.pan : 1.0f;
     const float panRight = mix.pan < 0.0f ? 1.0f + mix.pan : 1.0f;
-    ControlRamp gain(automation.gain, first);
-    for (std::size_t f = first; f < last; ++f) {
-        const float g = level * gain.at(f) * (1.0f - mix.duck * ducking[f]);
-        const float left = scratch.left[f] * g * panLeft;
-        const float right = scratch.right[f] * g * panRight;
-        buses.dry.left[f] += left;
-        buses.dry.right[f] += right;
-        if (mix.reverb > 0.0f) {
-            buses.reverb.left[f] += left * mix.reverb;
-            buses.reverb.right[f] += right * mix.reverb;
-        }
-        if (mix.delay > 0.0f) {
-            buses.delay.left[f] += left * mix.delay;
-            buses.delay.right[f] += right * mix.delay;
-        }
-        // Leave the scratch buffer silent for the next lane.
-        scratch.left[f] = 0.0f;
-        scratch.right[f] = 0.0f;
+    ControlRamp gain(song.automation[index(lane)].gain);
+    for (std::size_t k = low; k < high; ++k) {
+        const float g = level * gain.at(first + k) * (1.0f - mix.duck * ducking[k]);
+        const float left = buses.lane.left[k] * g * panLeft;
+        const float right = buses.lane.right[k] * g * panRight;
+        buses.dry.left[k] += left;
+        buses.dry.right[k] += right;
+        buses.reverb.left[k] += left * mix.reverb;
+        buses.reverb.right[k] += right * mix.reverb;
+        buses.delay.left[k] += left * mix.delay;
+        buses.delay.right[k] += right * mix.delay;
     }
 }
 
-// Closes a lowpass over the dry mix where the arrangement's dip asks for it.
-void applyDip(const Curve& dip, StereoBuffer& dry) {
-    SvFilter left(FilterMode::Lowpass);
-    SvFilter right(FilterMode::Lowpass);
-    bool active = false;
-    for (std::size_t f = 0; f < dry.frames(); ++f) {
-        if (f % kControlPeriod == 0) {
-            const double octaves = dip.at(timeAt(f));
-            active = octaves < 0.0;
-            const double cutoff = 20000.0 * std::exp2(octaves);
-            left.setup(cutoff, 0.9);
-            right.setup(cutoff, 0.9);
-        }
-        // The filter always runs, so that its state is ready when the dip begins; while
-        // fully open (about 20 kHz) its output and its input are all but identical.
-        const float l = left.process(dry.left[f]);
-        const float r = right.process(dry.right[f]);
-        if (active) {
-            dry.left[f] = l;
-            dry.right[f] = r;
+// A lowpass over the dry mix that closes where the arrangement's dip asks for it.
+class DipFilter {
+public:
+    explicit DipFilter(const Curve& dip) : dip(dip) {}
+
+    void process(StereoView chunk, std::size_t first) {
+        for (std::size_t k = 0; k < chunk.frames; ++k) {
+            const std::size_t frame = first + k;
+            if (frame % kControlPeriod == 0 || k == 0) {
+                const double octaves = dip.at(timeAt(frame));
+                active = octaves < 0.0;
+                const double cutoff = 20000.0 * std::exp2(octaves);
+                left.setup(cutoff, 0.9);
+                right.setup(cutoff, 0.9);
+            }
+            // The filter always runs, so that its state is ready when the dip begins; while
+            // fully open (about 20 kHz) its output and its input are all but identical.
+            const float l = left.process(chunk.left[k]);
+            const float r = right.process(chunk.right[k]);
+            if (active) {
+                chunk.left[k] = l;
+                chunk.right[k] = r;
+            }
         }
     }
-}
+
+private:
+    const Curve& dip;
+    SvFilter left{FilterMode::Lowpass};
+    SvFilter right{FilterMode::Lowpass};
+    bool active = false;
+};
 
 // The RMS of the loudest three seconds, in steps of half a second.
 double loudestRms(const StereoBuffer& audio) {
@@ -181,6 +262,11 @@ double loudestRms(const StereoBuffer& audio) {
     return loudest;
 }
 
+void clear(StereoBuffer& buffer, std::size_t count) {
+    std::fill_n(buffer.left.begin(), count, 0.0f);
+    std::fill_n(buffer.right.begin(), count, 0.0f);
+}
+
 } // namespace
 
 Mixdown mixdown(const Arrangement& song) {
@@ -191,41 +277,108 @@ Mixdown mixdown(const Arrangement& song) {
         return result;
 
     const std::size_t frames = kSongFrames;
-    const std::vector<float> ducking = kickEnvelope(notes.events, frames);
-    Buses buses(frames);
-    {
-        StereoBuffer scratch(frames);
-        auto begin = notes.events.begin();
-        while (begin != notes.events.end()) {
-            const Lane lane = begin->lane;
-            const auto end = std::find_if(begin, notes.events.end(),
-                [lane](const NoteEvent& e) { return e.lane != lane; });
-            playLane(song, lane, std::span<const NoteEvent>(&*begin, static_cast<std::size_t>(end - begin)),
-                ducking, scratch, buses);
-            begin = end;
-        }
-    }
+    result.audio = StereoBuffer(frames);
+    const std::vector<Timed> events = timeline(notes.events);
+    std::vector<Timed> kicks;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(kicks),
+        [](const Timed& t) { return t.event->lane == Lane::Kick; });
 
-    // The dip filters the instruments only: the echoes and the hall ring on above it.
-    applyDip(song.dip, buses.dry);
-    // Effects: a dotted-eighth ping-pong echo and a hall.
-    PingPongDelay echo(3.0 * kStep, 0.42f, 3500.0);
-    echo.process(buses.delay, buses.dry);
+    BufferPool pool;
+    std::array<std::vector<Sounding>, kLaneCount> sounding;
+    std::vector<std::pair<const Timed*, Sounding>> starting;
+    std::vector<std::size_t> order;
+    std::vector<float> ducking(kChunk);
+    Buses buses;
     Reverb hall(3.2, 5500.0, 0.025);
-    hall.process(buses.reverb, buses.dry);
-
-    StereoBuffer& mix = buses.dry;
+    PingPongDelay echo(3.0 * kStep, 0.42f, 3500.0);
+    DipFilter dip(song.dip);
     OnePole dcLeft;
     OnePole dcRight;
     dcLeft.setup(15.0);
     dcRight.setup(15.0);
-    ControlRamp fade(song.masterGain, 0);
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float g = fade.at(f);
-        mix.left[f] = dcLeft.highpass(mix.left[f]) * g;
-        mix.right[f] = dcRight.highpass(mix.right[f]) * g;
+    ControlRamp fade(song.masterGain);
+    std::size_t next = 0;
+
+    for (std::size_t first = 0; first < frames; first += kChunk) {
+        const std::size_t count = std::min(kChunk, frames - first);
+
+        // Render the events that begin in this chunk, whole, on two threads: each into
+        // its own buffer, so who renders what does not change a sample. Longest first
+        // keeps the two threads' shares even.
+        starting.clear();
+        for (; next < events.size() && events[next].start < first + count; ++next) {
+            Sounding s{events[next].start, 0, pool.acquire(framesOf(*events[next].event))};
+            starting.emplace_back(&events[next], std::move(s));
+        }
+        order.resize(starting.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return starting[a].second.samples->frames() > starting[b].second.samples->frames();
+        });
+        std::atomic<std::size_t> taken{0};
+        auto work = [&] {
+            for (std::size_t i; (i = taken++) < order.size();)
+                render(song, *starting[order[i]].first, starting[order[i]].second);
+        };
+        if (starting.size() > 1)
+            inParallel(work, work);
+        else
+            work();
+        for (auto& [timed, s] : starting)
+            sounding[index(timed->event->lane)].push_back(std::move(s));
+
+        // Mix every lane's sounding events into the chunk's buses.
+        clear(buses.dry, count);
+        clear(buses.reverb, count);
+        clear(buses.delay, count);
+        kickEnvelope(kicks, first, ducking);
+        for (std::size_t lane = 0; lane < kLaneCount; ++lane) {
+            std::vector<Sounding>& active = sounding[lane];
+            if (active.empty())
+                continue;
+            // Only the stretch of the chunk that some event covers needs mixing.
+            std::size_t low = count;
+            std::size_t high = 0;
+            for (const Sounding& s : active) {
+                low = std::min(low, std::max(first, s.start) - first);
+                high = std::max(high, std::min(first + count, s.start + s.length) - first);
+            }
+            if (low < high) {
+                std::fill(buses.lane.left.begin() + low, buses.lane.left.begin() + high, 0.0f);
+                std::fill(buses.lane.right.begin() + low, buses.lane.right.begin() + high, 0.0f);
+                for (Sounding& s : active) {
+                    const std::size_t from = std::max(first, s.start);
+                    const std::size_t to = std::min(first + count, s.start + s.length);
+                    for (std::size_t frame = from; frame < to; ++frame) {
+                        buses.lane.left[frame - first] += s.samples->left[frame - s.start];
+                        buses.lane.right[frame - first] += s.samples->right[frame - s.start];
+                    }
+                }
+                mixLane(song, static_cast<Lane>(lane), first, low, high, ducking, buses);
+            }
+            // Events that end within this chunk are done.
+            auto done = std::stable_partition(active.begin(), active.end(),
+                [&](const Sounding& s) { return s.start + s.length > first + count; });
+            for (auto it = done; it != active.end(); ++it)
+                pool.release(std::move(it->samples));
+            active.erase(done, active.end());
+        }
+
+        // Effects, each on its own bus: a hall, and a dotted-eighth ping-pong echo. The
+        // dip filters the instruments only; the echoes and the hall ring on above it.
+        hall.process(viewOf(buses.reverb, 0, count));
+        echo.process(viewOf(buses.delay, 0, count));
+        dip.process(viewOf(buses.dry, 0, count), first);
+
+        for (std::size_t k = 0; k < count; ++k) {
+            const float g = fade.at(first + k);
+            const float left = buses.dry.left[k] + buses.delay.left[k] + buses.reverb.left[k];
+            const float right = buses.dry.right[k] + buses.delay.right[k] + buses.reverb.right[k];
+            result.audio.left[first + k] = dcLeft.highpass(left) * g;
+            result.audio.right[first + k] = dcRight.highpass(right) * g;
+        }
     }
-    result.audio = std::move(mix);
     return result;
 }
 
@@ -243,7 +396,8 @@ Soundtrack renderSoundtrack(const Arrangement& song) {
         master.right[f] *= result.makeupGain;
     }
     const float ceiling = static_cast<float>(fromDb(kCeilingDb));
-    softClip(master, static_cast<float>(fromDb(kCeilingDb - kClipKneeDb)), ceiling);
+    softClip(master, static_cast<float>(fromDb(kCeilingDb - kClipKneeDb)),
+        static_cast<float>(fromDb(kCeilingDb + kClipOverDb)));
     result.limiterGain = limit(master, LimiterSettings{ceiling});
     return result;
 }

@@ -16,8 +16,10 @@ namespace synth {
 inline constexpr double kTargetLoudnessDb = -11.5;
 // No sample of the master exceeds this (dBFS), leaving room for rounding to 16 bits.
 inline constexpr double kCeilingDb = -1.2;
-// Peaks are rounded off softly from this far below the ceiling (dB).
-inline constexpr double kClipKneeDb = 6.0;
+// The soft clipper bends peaks from this far below the ceiling (dB) and lets none pass
+// more than kClipOverDb above it; the limiter then takes those last decibels.
+inline constexpr double kClipKneeDb = 5.0;
+inline constexpr double kClipOverDb = 1.5;
 
 struct Soundtrack {
     StereoBuffer audio;                  // kSongFrames frames from show time -3

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "synth/prng.h"
+#include "synth/saturation.h"
 #include "synth/timing.h"
 
 namespace synth {
@@ -23,12 +24,17 @@ double noteFrequency(double pitch) {
     return 440.0 * std::exp2((pitch - 69.0) / 12.0);
 }
 
+std::size_t voiceFrames(const Patch& patch, double gateSeconds) {
+    // The release falls 60 dB in its time and the envelope ends at -80 dB; one control
+    // block more covers the gate's rounding to a block.
+    const double release = std::max(patch.ampEnv.release, 0.001f) * 80.0 / 60.0;
+    return static_cast<std::size_t>(std::ceil((std::max(gateSeconds, 0.0) + release) * kSampleRate))
+        + 2 * kControlPeriod;
+}
+
 std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& brightness,
-    std::uint64_t seed, StereoBuffer& out) {
-    const long long first = frameAt(note.time);
-    const long long frames = static_cast<long long>(out.frames());
-    if (first >= frames)
-        return static_cast<std::size_t>(frames);
+    std::uint64_t seed, StereoView out) {
+    const std::size_t frames = out.frames;
 
     Prng prng(seed);
     const int copies = std::clamp(patch.unison, 1, kMaxUnison);
@@ -79,9 +85,10 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
 
     std::array<float, kControlPeriod> blockLeft{};
     std::array<float, kControlPeriod> blockRight{};
-    long long i = 0; // samples since the note-on
-    long long frame = first;
-    while (frame < frames) {
+    std::array<float, kControlPeriod> wave{};
+    std::array<float, kControlPeriod> gains{};
+    std::size_t i = 0; // samples since the note-on
+    while (i < frames) {
         const double seconds = static_cast<double>(i) / kSampleRate;
         if (vibrato) {
             const double fadeIn = std::clamp((seconds - patch.vibratoDelay) / 0.4, 0.0, 1.0);
@@ -102,24 +109,23 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
         blockRight.fill(0.0f);
         if (patch.waveLevel > 0.0f) {
             for (int c = 0; c < copies; ++c) {
+                oscillators[c].render(wave.data(), kControlPeriod);
                 const float gl = gainLeft[c];
                 const float gr = gainRight[c];
+                for (int k = 0; k < kControlPeriod; ++k)
+                    blockLeft[k] += wave[k] * gl;
                 if (stereo) {
-                    oscillators[c].generate(kControlPeriod, [&](int k, float x) {
-                        blockLeft[k] += x * gl;
-                        blockRight[k] += x * gr;
-                    });
-                } else {
-                    oscillators[c].generate(kControlPeriod, [&](int k, float x) { blockLeft[k] += x * gl; });
+                    for (int k = 0; k < kControlPeriod; ++k)
+                        blockRight[k] += wave[k] * gr;
                 }
             }
         }
         if (patch.subLevel > 0.0f) {
-            const float subLevel = patch.subLevel;
-            sub.generate(kControlPeriod, [&](int k, float x) {
-                blockLeft[k] += subLevel * x;
-                blockRight[k] += subLevel * x;
-            });
+            sub.render(wave.data(), kControlPeriod);
+            for (int k = 0; k < kControlPeriod; ++k) {
+                blockLeft[k] += patch.subLevel * wave[k];
+                blockRight[k] += patch.subLevel * wave[k];
+            }
         }
         if (patch.fmLevel > 0.0f) {
             for (int k = 0; k < kControlPeriod; ++k) {
@@ -135,29 +141,45 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
             }
         }
 
-        for (int k = 0; k < kControlPeriod; ++k, ++i, ++frame) {
-            if (i == gateFrames) {
+        // The rest of the chain one stage at a time over the block: each loop keeps its
+        // own state in registers.
+        int count = static_cast<int>(std::min<std::size_t>(kControlPeriod, frames - i));
+        for (int k = 0; k < count; ++k) {
+            if (static_cast<long long>(i) + k == gateFrames) {
                 amp.noteOff();
                 filterEnv.noteOff();
             }
             filterLevel = filterEnv.next();
-            const float gain = amp.next() * level;
-            float left = filterLeft.process(blockLeft[k]);
-            float right = stereo ? filterRight.process(blockRight[k]) : left;
-            if (drive > 0.0f) {
-                // Unity gain for small signals, peaks bent towards 1 / drive.
-                left = std::tanh(drive * left) / drive;
-                right = std::tanh(drive * right) / drive;
+            gains[k] = amp.next() * level;
+            if (amp.done()) {
+                count = k + 1;
+                break;
             }
-            if (frame >= 0 && frame < frames) {
-                out.left[static_cast<std::size_t>(frame)] += left * gain;
-                out.right[static_cast<std::size_t>(frame)] += right * gain;
-            }
-            if (amp.done())
-                return static_cast<std::size_t>(std::clamp(frame + 1, 0LL, frames));
         }
+        for (int k = 0; k < count; ++k)
+            blockLeft[k] = filterLeft.process(blockLeft[k]);
+        if (stereo) {
+            for (int k = 0; k < count; ++k)
+                blockRight[k] = filterRight.process(blockRight[k]);
+        } else {
+            blockRight = blockLeft;
+        }
+        if (drive > 0.0f) {
+            // Unity gain for small signals, peaks bent towards 1 / drive.
+            for (int k = 0; k < count; ++k) {
+                blockLeft[k] = saturate(drive * blockLeft[k]) / drive;
+                blockRight[k] = saturate(drive * blockRight[k]) / drive;
+            }
+        }
+        for (int k = 0; k < count; ++k) {
+            out.left[i + k] = blockLeft[k] * gains[k];
+            out.right[i + k] = blockRight[k] * gains[k];
+        }
+        i += count;
+        if (amp.done())
+            break;
     }
-    return static_cast<std::size_t>(frames);
+    return i;
 }
 
 } // namespace synth

@@ -42,7 +42,7 @@ struct Patch {
     AdsrShape filterEnv{0.001f, 0.3f, 0.0f, 0.3f};
     AdsrShape ampEnv{};
 
-    // Soft saturation after the filter (tanh), 0 = clean; higher values round the peaks
+    // Soft saturation after the filter, 0 = clean; higher values round the peaks
     // off earlier, thicken the sound and keep its level steadier.
     float drive = 0.0f;
 
@@ -61,12 +61,16 @@ struct VoiceNote {
     float velocity;  // 0..1, scales level and, a little, brightness
 };
 
-// Adds one note of `patch` into `out`, whose frame 0 is the start of the song, clipped to
-// the buffer. `brightness` shifts the cutoff by its value in octaves at each moment of the
-// note (automation of the filter sweep); `seed` fixes the oscillator start phases.
-// Returns one past the last frame the note reached.
+// How many frames a note with a gate of `gateSeconds` can last at most: the gate, then
+// the release down to silence.
+std::size_t voiceFrames(const Patch& patch, double gateSeconds);
+
+// Renders one note of `patch` into `out`, whose frame 0 is the note-on (at show time
+// `note.time`, where `brightness` is read: the automation of the filter, in octaves).
+// `seed` fixes the oscillator start phases. Overwrites the frames from 0 to the end of the
+// note, at most all of `out`, and returns how many that was.
 std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& brightness,
-    std::uint64_t seed, StereoBuffer& out);
+    std::uint64_t seed, StereoView out);
 
 // The frequency in Hz of a MIDI note number.
 double noteFrequency(double pitch);

@@ -53,9 +53,14 @@ std::vector<std::uint8_t> encodeWav(const StereoBuffer& audio) {
     put16(out, kBits);
     putTag(out, "data");
     put32(out, dataBytes);
+    out.resize(out.size() + dataBytes);
+    std::uint8_t* sample = out.data() + out.size() - dataBytes;
     for (std::size_t f = 0; f < audio.frames(); ++f) {
-        put16(out, static_cast<std::uint16_t>(toPcm16(audio.left[f])));
-        put16(out, static_cast<std::uint16_t>(toPcm16(audio.right[f])));
+        for (const float value : {audio.left[f], audio.right[f]}) {
+            const auto bits = static_cast<std::uint16_t>(toPcm16(value));
+            *sample++ = static_cast<std::uint8_t>(bits & 0xff);
+            *sample++ = static_cast<std::uint8_t>(bits >> 8);
+        }
     }
     return out;
 }

@@ -27,11 +27,17 @@
 #include <string>
 #include <vector>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include "main/demo.h"
 #include "main/showrenderer.h"
 #include "shader/shader.h"
 
 namespace {
+
+// The App does not say why a window could not be had; GLFW does.
+void reportGlfwError(int code, const char* text) { std::cerr << "GLFW error " << code << ": " << text << "\n"; }
 
 struct Section {
     double from;
@@ -150,6 +156,7 @@ int main(int argc, char** argv) {
     }
     const std::string loadAtStart = loadAverage();
 
+    glfwSetErrorCallback(reportGlfwError);
     const auto startupBegin = std::chrono::steady_clock::now();
     Demo demo(width, height, "show bench", false);
     if (!demo.initialized) {

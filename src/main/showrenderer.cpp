@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "logger/logger.h"
 #include "main/demo.h"
 
 namespace {
@@ -74,10 +75,7 @@ float ShowRenderer::gridClock(int64_t k) const {
     return clockFor(showStart + static_cast<double>(k) / rate);
 }
 
-double ShowRenderer::showTime() const {
-    if (nextGridStep == 0 && !rendered) return showStart - 1.0 / rate;
-    return static_cast<double>(lastClock) - startClock + showStart;
-}
+double ShowRenderer::showTime() const { return static_cast<double>(lastClock) - startClock + showStart; }
 
 bool ShowRenderer::reachable(double time) const {
     return time <= showEnd && clockFor(time) >= lastClock && std::isfinite(time);
@@ -89,29 +87,32 @@ void ShowRenderer::step(float clock, bool render) {
     // spacing halves below a power of two). GLFW's own conversions lose under a nanosecond.
     const float below = std::nextafter(clock, 0.0f);
     const double timerSetting = clock - 0.5 * static_cast<double>(clock - below) * (1.0 - 1.0 / 64.0);
-    for (int attempt = 0;; ++attempt) {
+    auto start = std::chrono::steady_clock::now();
+    for (int attempt = 1;; ++attempt) {
         stepGuard.save();
-        const auto start = std::chrono::steady_clock::now();
+        start = std::chrono::steady_clock::now();
         glfwSetTime(timerSetting);
         demo.update();
-        if (demo.appInfo[2] != clock && attempt + 1 < maxAttempts) {
-            // The thread was held up between setting and reading the timer: undo the step.
-            // The tracks may have moved past a key, so they search again from their start.
-            stepGuard.restore();
-            for (KeyframeTrack& track : demo.tracksA) track.rewind();
-            for (KeyframeTrack& track : demo.tracksB) track.rewind();
-            continue;
+        if (demo.appInfo[2] == clock) break;
+        if (attempt == maxAttempts) {
+            LOG(Warning) << "The clock slipped on every attempt at show time " << demo.showTime()
+                         << "; later frames may differ from run to run";
+            break;
         }
-        if (render) {
-            demo.render();
-            glFinish();
-            frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            rendered = true;
-        } else {
-            // The frame loop's render uploads AppInfo; the next update's passes read it.
-            demo.uploadAppInfo();
-        }
-        return;
+        // The thread was held up between setting and reading the timer: undo the step. The
+        // tracks may have moved past a key, so they search again from their start.
+        stepGuard.restore();
+        for (KeyframeTrack& track : demo.tracksA) track.rewind();
+        for (KeyframeTrack& track : demo.tracksB) track.rewind();
+    }
+    if (render) {
+        demo.render();
+        glFinish();
+        frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rendered = true;
+    } else {
+        // The frame loop's render uploads AppInfo; the next update's passes read it.
+        demo.uploadAppInfo();
     }
 }
 

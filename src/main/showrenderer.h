@@ -70,7 +70,7 @@ public:
 
     double stepsPerSecond() const { return rate; }
     // Show time of the last step the simulation has kept (a frame rendered between grid
-    // steps does not count); showStart - 1 / stepsPerSecond before the first step.
+    // steps does not count); a little before showStart until the first step.
     double showTime() const;
     // The show time a request for `time` is taken at: `time` rounded to 1/512 s.
     static double quantise(double time);
@@ -143,6 +143,7 @@ private:
     int64_t nextGridStep = 0;
     // Clock of the last kept step; below every step clock before the first step.
     float lastClock;
+    // Whether any step was rendered yet: the first one always is.
     bool rendered = false;
     double frameSeconds = 0.0;
     StateCopy stepGuard;

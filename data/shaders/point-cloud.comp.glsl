@@ -1,28 +1,61 @@
 #version 450 core
-// Advances every particle by the frame's time step: a slow orbit around the z axis with a
-// breathing radius, a swirl from the scroll wheel and a push away from the cursor.
+// Advances every particle from the previous frame's show time to this one's. A particle
+// is its place in the choreography plus a displacement that the cursor and the wheel give
+// it; the displacement relaxes exponentially while show time runs. Both parts are exact
+// for any time step, so the cloud moves the same at any frame rate. w is the particle's
+// glow from being pushed, fading the same way.
 layout(local_size_x = 1) in;
 layout(std430, binding = 1) buffer Points {
     vec4 points[];
 };
 #include "appinfo.glsl"
 #include "gamestate-uniform.glsl"
+#include "camera.glsl"
+#include "formations.glsl"
+
+const float settleRate = 2.0;  // per second: how fast a pushed particle returns
+const float pushRadius = 0.3;  // in screen heights (normalised device units)
+const float swirlRadius = 0.55;
 
 void main() {
-    uint i = gl_WorkGroupID.x;
-    if (i >= uint(points.length())) return;
-    vec4 p = points[i];
-    float dt = gs.dt;
-    float angle = dt * (0.3 + 0.2 * p.w + gs.swirl.y * 0.5);
-    float c = cos(angle), s = sin(angle);
-    p.xy = mat2(c, s, -s, c) * p.xy;
-    // Breathe towards a radius that follows show time.
-    float target = 1.2 + 0.25 * sin(app.time * 1.5708 + p.w * 6.2832);
-    float radius = length(p.xyz);
-    if (radius > 1e-4) p.xyz *= 1.0 + (target / radius - 1.0) * (1.0 - exp(-1.5 * dt));
-    // The cursor pushes the particles near its ray outwards.
-    vec2 away = p.yx * vec2(-1.0, 1.0) - gs.poke.xy * 2.0;
-    float push = gs.poke.z * exp(-dot(away, away) * 2.0);
-    p.xyz += normalize(p.xyz + 1e-5) * push * dt;
-    points[i] = p;
+    uint i = gl_GlobalInvocationID.x;
+    uint n = uint(points.length());
+    if (i >= n) return;
+    float now = app.time;
+    float before = gs.lastTime;
+    bool poked = gs.poke.z > 0.0 || gs.swirl.z != 0.0;
+    // Nothing to advance (paused, or the first frame after a load): leave the record as it
+    // is, bit for bit.
+    if (now == before && !poked) return;
+
+    vec4 record = points[i];
+    float dt = max(now - before, 0.0);
+    float settle = exp(-settleRate * dt);
+    vec3 displacement = (record.xyz - viewToWorld(formation(i, n, before))) * settle;
+    vec3 p = viewToWorld(formation(i, n, now)) + displacement;
+    float glow = record.w * exp(-1.5 * dt);
+
+    if (poked) {
+        // Work on the particle's place on screen, as the cursor sees it.
+        vec3 v = worldToView(p);
+        if (v.z < -0.05) {
+            float aspect = app.resolution.x / max(app.resolution.y, 1.0);
+            vec2 screen = viewToNdc(v, aspect) * vec2(aspect, 1.0) / cueZoomB(now);
+            vec2 cursor = gs.poke.xy * vec2(aspect, 1.0);
+            vec2 d = screen - cursor;
+            float r2 = dot(d, d);
+            // Pushed away from the cursor, stronger near it.
+            float push = gs.poke.z * exp(-r2 / (pushRadius * pushRadius));
+            vec2 moved = d * inversesqrt(max(r2, 1e-6)) * push;
+            // Turned around the cursor by the wheel, more the nearer it is.
+            float turn = gs.swirl.z * exp(-r2 / (swirlRadius * swirlRadius));
+            float c = cos(turn), s = sin(turn);
+            moved += mat2(c, s, -s, c) * d - d;
+            // Back from screen units to view space at the particle's depth.
+            vec2 shift = moved * (-v.z) * cameraTanHalfFov * cueZoomB(now);
+            p += cameraRight * shift.x + cameraUp * shift.y;
+            glow += push * 6.0 + abs(turn) * 1.5;
+        }
+    }
+    points[i] = vec4(p, min(glow, 4.0));
 }

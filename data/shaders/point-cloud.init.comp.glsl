@@ -1,19 +1,17 @@
 #version 450 core
-// Lays the particles out afresh: a sphere shell, evenly spread (golden-angle spiral);
-// w holds each particle's phase.
+// Lays the particles out afresh where the choreography has them at show time 0: gathered
+// in the seed at the heart of the corridor, about to burst. w, each particle's glow from
+// being pushed, starts at 0.
 layout(local_size_x = 1) in;
 layout(std430, binding = 1) buffer Points {
     vec4 points[];
 };
 uniform int nbPoints;
+#include "camera.glsl"
+#include "formations.glsl"
 
 void main() {
-    uint i = gl_WorkGroupID.x;
+    uint i = gl_GlobalInvocationID.x;
     if (i >= uint(nbPoints)) return;
-    float n = float(max(nbPoints, 1));
-    float k = float(i) + 0.5;
-    float z = 1.0 - 2.0 * k / n;
-    float r = sqrt(max(0.0, 1.0 - z * z));
-    float phi = k * 2.39996323;
-    points[i] = vec4(r * cos(phi), r * sin(phi), z, fract(k * 0.618034));
+    points[i] = vec4(viewToWorld(formation(i, uint(nbPoints), 0.0)), 0.0);
 }

@@ -1,5 +1,7 @@
 #version 450 core
-// The particles as sized points, coloured from layer A at their place on screen.
+// The particles as sized, soft points. In the corridor they take their light from layer A
+// around them and from the corridor's core; as the planet's ring they are lit by its sun,
+// shadowed and hidden by the planet; a push from the cursor makes them glow.
 layout(location = 0) in vec3 position;
 uniform mat4 model;
 uniform mat4 view;
@@ -14,18 +16,69 @@ uniform sampler2D cubemap;
 layout(std430, binding = 1) buffer GameState {
     vec4 records[];
 } cloud;
+#include "camera.glsl"
+#include "layers.glsl"
+#include "palette.glsl"
+#include "formations.glsl"
 out vec3 color;
 out float alpha;
+out float sharpness;
+
+// The grain's light as part of the planet's ring.
+vec3 ringLight(vec3 v, float t) {
+    vec3 sun = sunDirection(cueSunB(t));
+    vec3 ray = normalize(v);
+    float strength = 0.25 + 2.2 * cueSunB(t) + 0.12 * cueFlareB(t);
+    float shadow = planetHit(v, sun) > 0.0 ? 0.06 : 1.0;
+    // Ice scatters forwards: grains between the camera and the sun shine brightest.
+    float forward = pow(max(dot(ray, sun), 0.0), 8.0);
+    float r = length(v - planetCenter);
+    float dust = 0.45 + ringDensity(r);
+    vec3 tint = mix(inkAmber, vec3(1.0, 0.93, 0.82), 0.65);
+    return tint * dust * strength * shadow * (0.3 + 3.0 * forward);
+}
 
 void main() {
-    vec4 record = cloud.records[gl_VertexID];
+    float t = app.time;
     vec4 viewPos = view * model * vec4(position, 1.0);
-    gl_Position = proj * viewPos;
-    gl_PointSize = clamp(2.5 * (iResolution.y / 600.0) * 5.0 / max(-viewPos.z, 0.1), 1.0, 6.0);
+    vec4 clip = proj * viewPos;
+    // The projection is built for 4:3; fit it to the framebuffer so figures stay round,
+    // and follow the second scene's zoom.
+    float aspect = app.resolution.x / max(app.resolution.y, 1.0);
+    float zoom = cueZoomB(t);
+    clip.x *= iResolution.x / iResolution.y / aspect;
+    clip.xy /= zoom;
+    gl_Position = clip;
 
-    vec2 screen = gl_Position.xy / gl_Position.w * 0.5 + 0.5;
-    vec3 scene = textureLod(cubemap, clamp(screen, 0.0, 1.0), 0.0).rgb;
-    float twinkle = 0.5 + 0.5 * sin(record.w * 6.2832 + app.time * 3.0 + float(gl_VertexID) / float(nbPoints));
-    color = uColor + scene * 1.5 + vec3(0.25, 0.35, 0.6) * twinkle;
-    alpha = clamp(app.time + 1.0, 0.0, 1.0);
+    uint id = uint(gl_VertexID);
+    vec4 h = hash4(id);
+    float depth = max(-viewPos.z, 0.05);
+    float heat = cloud.records[gl_VertexID].w;
+
+    // Light from layer A: the scene right behind the particle and the corridor's core.
+    vec2 screen = clamp(clip.xy / max(clip.w, 1e-4) * 0.5 + 0.5, 0.0, 1.0);
+    vec3 behind = sceneNear(cubemap, screen);
+    vec3 core = sceneNear(cubemap, vec2(0.5));
+    vec3 corridor = uColor + behind * 0.9 + core * 0.35 + ink(0.45 + h.w * 0.2) * 0.25 * cueFadeA(t);
+
+    float ring = smoothstep(24.5, 26.5, t) * (1.0 - smoothstep(55.5, 57.0, t));
+    vec3 c = mix(corridor, ringLight(viewPos.xyz, t), ring);
+    // The burst of the sun floods the flung grains with its light.
+    c += vec3(1.0, 0.8, 0.55) * smoothstep(53.0, 55.0, t) * (1.0 - smoothstep(55.5, 57.0, t)) * 2.0;
+    c += mix(inkTeal, vec3(1.0), 0.4) * heat;
+
+    float a = smoothstep(-0.05, 0.3, t);
+    // Hidden behind the planet.
+    if (ring > 0.0 && planetHit(vec3(0.0), normalize(viewPos.xyz)) > 0.0 &&
+        planetHit(vec3(0.0), normalize(viewPos.xyz)) < length(viewPos.xyz))
+        a *= 1.0 - ring;
+    // The finale's sparks arrive after the burst and thin out into the corridor's depth.
+    if (t > 57.0) a *= smoothstep(57.0, 58.2, t) * smoothstep(22.0, 10.0, depth);
+    a *= 1.0 - smoothstep(71.0, 77.0, t);
+    // Far particles shrink to a pixel; near ones are larger and softer.
+    float size = (11.0 * (1.0 + 0.7 * ring)) / (depth * zoom) * (app.resolution.y / 720.0);
+    gl_PointSize = clamp(size, 1.5, 12.0);
+    sharpness = clamp((gl_PointSize - 1.5) / 3.0, 0.0, 1.0);
+    color = c * (0.8 + 0.4 * h.z);
+    alpha = clamp(a, 0.0, 1.0);
 }

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -152,8 +151,8 @@ TEST_F(ShowTest, LayersFollowTheirFadesAndTheShowEndsDark) {
         ASSERT_EQ(texels.size(), static_cast<size_t>(renderer().layerWidth()) * renderer().layerHeight() * 4);
         const float brightest = brightestComponent(texels);
         if (c.black) {
-            // A faded-out layer adds nothing: below a thousandth of full intensity even where
-            // the filter's tone curve is steepest.
+            // A faded-out layer adds nothing to the picture: the bound leaves room for rounding
+            // noise, not for a dim picture.
             EXPECT_LE(brightest, 1e-3f);
         } else {
             EXPECT_GT(brightest, 0.05f);

@@ -160,7 +160,7 @@ constexpr LaneMix kMix[] = {
     {Lane::Bell,     -7.0f,  0.0f,  0.45f, 0.4f,  0.0f,  0.9f,  0},
     {Lane::Crash,    -8.0f,  0.0f,  0.2f,  0.0f,  0.0f,  1.0f,  0},
     {Lane::Impact,   -8.0f,  0.0f,  0.3f,  0.0f,  0.0f,  1.0f,  0},
-    {Lane::Sweep,   -15.0f,  0.0f,  0.4f,  0.0f,  0.0f,  1.0f,  0},
+    {Lane::Sweep,    -4.5f,  0.0f,  0.4f,  0.0f,  0.0f,  1.0f,  0},
 };
 
 Arrangement makeSoundtrack() {

@@ -244,8 +244,8 @@ void sweep(const DrumHit& hit, HitWriter& writer) {
             bandRight.setup(cutoff * 1.06, 2.2);
             level = static_cast<float>(progress * progress);
         }
-        const float left = bandLeft.process(noiseLeft.bipolar()) * level * 2.0f;
-        const float right = bandRight.process(noiseRight.bipolar()) * level * 2.0f;
+        const float left = bandLeft.process(noiseLeft.bipolar()) * level * 0.6f;
+        const float right = bandRight.process(noiseRight.bipolar()) * level * 0.6f;
         writer.put(i, left, right);
     }
 }

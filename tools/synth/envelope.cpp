@@ -21,7 +21,7 @@ Adsr::Adsr(const AdsrShape& shape)
     : attackStep(static_cast<float>(1.0 / (std::max(shape.attack, 0.001f) * kSampleRate))),
       decayFactor(factorFor(shape.decay)),
       sustain(std::clamp(shape.sustain, 0.0f, 1.0f)),
-      releaseFactor(factorFor(std::max(shape.release, 0.001f))) {}
+      releaseFactor(factorFor(std::max(shape.release, 0.005f))) {}
 
 void Adsr::noteOff() {
     if (stage != Stage::Done)

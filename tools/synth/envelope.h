@@ -16,8 +16,8 @@ struct AdsrShape {
 
 class Adsr {
 public:
-    // Attack and release are at least one millisecond, short enough to keep a percussive
-    // edge and long enough not to click.
+    // The attack takes at least one millisecond and the release at least five: short
+    // enough for a percussive edge, long enough not to click.
     explicit Adsr(const AdsrShape& shape);
 
     // Closes the gate: the release starts from the current level, whatever the stage.

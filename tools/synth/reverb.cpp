@@ -48,23 +48,35 @@ void Reverb::process(StereoView bus) {
             inRight = diffuseRight[d].process(inRight);
         }
 
-        float sum = 0.0f;
-        for (std::size_t l = 0; l < kLines; ++l) {
+        for (std::size_t l = 0; l < kLines; ++l)
             outputs[l] = damping[l].lowpass(lines[l].read()) * lineGain[l];
-            sum += outputs[l];
-        }
-        // Householder reflection: every line feeds every other, energy is preserved.
-        const float reflection = sum * (2.0f / kLines);
         float left = 0.0f;
         float right = 0.0f;
         for (std::size_t l = 0; l < kLines; ++l) {
             const float sign = (l & 2) ? -1.0f : 1.0f;
-            const float input = (l & 1) ? inRight : inLeft;
-            lines[l].write(outputs[l] - reflection + sign * input);
             if (l & 1)
                 right += sign * outputs[l];
             else
                 left += sign * outputs[l];
+        }
+        // Hadamard mixing (a fast Walsh-Hadamard transform, scaled to keep the energy):
+        // every line feeds every other in equal parts, so whatever enters one side spreads
+        // over all lines and both outputs.
+        for (std::size_t h = 1; h < kLines; h *= 2) {
+            for (std::size_t i = 0; i < kLines; i += 2 * h) {
+                for (std::size_t j = i; j < i + h; ++j) {
+                    const float a = outputs[j];
+                    const float b = outputs[j + h];
+                    outputs[j] = a + b;
+                    outputs[j + h] = a - b;
+                }
+            }
+        }
+        constexpr float kScale = 0.35355339f; // 1 / sqrt(8)
+        for (std::size_t l = 0; l < kLines; ++l) {
+            const float sign = (l & 2) ? -1.0f : 1.0f;
+            const float input = (l & 1) ? inRight : inLeft;
+            lines[l].write(outputs[l] * kScale + sign * input);
         }
         bus.left[i] = 0.5f * left;
         bus.right[i] = 0.5f * right;

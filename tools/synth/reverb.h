@@ -1,5 +1,5 @@
 #pragma once
-// A stereo hall reverb: a feedback delay network of eight lines mixed by a Householder
+// A stereo hall reverb: a feedback delay network of eight lines mixed by a Hadamard
 // matrix, with allpass diffusion in front and a lowpass in every line so the tail darkens
 // as it decays.
 

@@ -64,9 +64,8 @@ constexpr const char* kRoll8     = "x.x.";
 constexpr const char* kRoll16    = "xxxx";
 constexpr const char* kRollFill  = "xxxxXXXX";
 
-constexpr const char* kBassOff   = "..R...R...R...R...R...R.";
-constexpr const char* kBassRoll  = ".rRr.rRr.rRr.rRr.rRr.rFr";
-constexpr const char* kBassLow   = "..r...r...r...r...r...r.";
+constexpr const char* kBassOff   = "..r...r...r...r...r...r.";
+constexpr const char* kBassRoll  = ".rrr.rrR.rrr.rrR.rrr.rRf";
 constexpr const char* kSubHold   = "r=======================";
 constexpr const char* kSubPulse  = "r==.r==.r==.r==.r==.r==.";
 constexpr const char* kPadHold   = "C=======================";
@@ -95,7 +94,7 @@ constexpr Section kSections[] = {
     {37.0, "dip",            {off,       off,       off,        off,       off,       off,       kSubHold,  kPadHold,  off,       off,       off}},
     {38.0, "pulse",          {off,       off,       off,        off,       off,       off,       kSubPulse, kTie,      off,       off,       off}},
     {41.0, "arp returns",    {kFour,     off,       off,        kHatOff,   off,       off,       kSubPulse, kTie,      off,       off,       kArpRise}},
-    {44.0, "build",          {kFour,     off,       kRoll4,     kHatOff,   off,       kBassLow,  off,       kTie,      off,       off,       kArpRise}},
+    {44.0, "build",          {kFour,     off,       kRoll4,     kHatOff,   off,       kBassOff,  off,       kTie,      off,       off,       kArpRise}},
     {49.0, "build faster",   {kFour,     kClap,     kRoll8,     kHat16,    off,       kBassOff,  off,       kTie,      off,       off,       kArpRise}},
     {52.0, "build peak",     {kFour,     off,       kRoll16,    kHat16,    off,       kBassRoll, off,       kTie,      off,       off,       kArpWave}},
     {55.0, "break",          {off,       off,       off,        off,       off,       off,       kSubHold,  kPadHold,  kPadHold,  off,       off}},
@@ -154,7 +153,7 @@ constexpr LaneMix kMix[] = {
     {Lane::Sub,      -8.0f,  0.0f,  0.0f,  0.0f,  0.4f,  1.0f,  0},
     {Lane::Pad,      -7.0f,  0.0f,  0.4f,  0.0f,  0.55f, 1.0f,  0},
     {Lane::Glass,   -10.0f,  0.0f,  0.5f,  0.15f, 0.15f, 1.0f,  12},
-    {Lane::Stab,     -2.0f,  0.0f,  0.35f, 0.25f, 0.4f,  0.35f, 0},
+    {Lane::Stab,     -2.0f,  0.0f,  0.35f, 0.25f, 0.4f,  0.35f, 12},
     {Lane::Arp,      -6.5f,  0.0f,  0.2f,  0.3f,  0.5f,  0.6f,  12},
     {Lane::Lead,     -1.0f,  0.0f,  0.25f, 0.3f,  0.25f, 0.92f, 0},
     {Lane::Bell,     -7.0f,  0.0f,  0.45f, 0.4f,  0.0f,  0.9f,  0},
@@ -183,10 +182,10 @@ Arrangement makeSoundtrack() {
     lane[index(Lane::Bass)].brightness = {{3, -1.0}, {6, 0.0}, {24, 0.0}, {44, -1.0}, {55, 0.5}, {58, 0.0}};
     lane[index(Lane::Glass)].brightness = {{25, 0.3}, {28, -0.6}, {37, -0.6}, {55, -0.5}, {58, 0.5}};
     // The kick eases in at 3 and stays under the dip until the filter has opened again.
-    lane[index(Lane::Kick)].gain = {{3, 0.75}, {6, 1.0}, {37, 1.0}, {37, 0.5}, {44, 0.5}, {49, 1.0}};
+    lane[index(Lane::Kick)].gain = {{3, 0.75}, {6, 1.0}, {28, 1.0}, {41, 0.5}, {44, 0.5}, {49, 1.0}};
     // The sub steps back for the calm part.
-    lane[index(Lane::Sub)].gain = {{28, 1.0}, {28, 0.4}, {37, 0.4}, {37, 1.0}, {38, 0.6}};
-    lane[index(Lane::Glass)].gain = {{28, 1.0}, {28, 0.7}};
+    lane[index(Lane::Sub)].gain = {{28, 1.0}, {28.5, 0.4}, {36.5, 0.4}, {37, 1.0}, {38, 0.6}};
+    lane[index(Lane::Glass)].gain = {{28, 1.0}, {28.5, 0.7}};
     // Snare rolls grow towards their goal.
     lane[index(Lane::Snare)].gain = {{24, 0.55}, {25, 1.0}, {44, 0.3}, {55, 1.0}};
 

@@ -116,10 +116,12 @@ void Demo::dispatchGameState(const Shader& program) {
     // to be current run in its place.
     if (!program.isValid) return;
     glUseProgram(program.programId);
-    // The point cloud leaves its point buffer at the shared storage point, so GameState is
-    // put back there before every dispatch that works on it.
+    // The storage point is shared with the point cloud, which keeps its point buffer there;
+    // GameState is put there for this dispatch only, and the point buffer back afterwards,
+    // so the point draw still finds its records at that point.
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gameStateStorage, gameStateBuffer);
     glDispatchCompute(1, 1, 1);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gameStateStorage, pointCloud.vertexBuffer);
     // Later passes read GameState as a uniform block or as storage.
     glMemoryBarrier(GL_UNIFORM_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
 }

@@ -447,6 +447,24 @@ TEST_F(DemoScratchTest, ABrokenProgramAfterF5KeepsTheShowRunningUntilItIsFixed) 
     EXPECT_GT(layerABright(), kWidth * kHeight / 20) << "the picture is back";
 }
 
+TEST_F(DemoTest, PointDrawFindsThePointBufferAtTheSharedStoragePoint) {
+    auto storagePointOne = [] {
+        GLint buffer = 0;
+        glGetIntegeri_v(GL_SHADER_STORAGE_BUFFER_BINDING, 1, &buffer);
+        return static_cast<GLuint>(buffer);
+    };
+    const GLuint points = demo->pointCloud.vertexBuffer;
+    EXPECT_EQ(storagePointOne(), points) << "after the reload's init dispatch";
+    glfwSetTime(1.0);
+    demo->update();
+    EXPECT_EQ(storagePointOne(), points) << "after the update dispatch, before the draw";
+    demo->onCursorPos(5.0, 5.0);
+    demo->onScroll(0.0, 1.0);
+    EXPECT_EQ(storagePointOne(), points) << "after the cursor and scroll dispatches";
+    // GameState itself was written by those dispatches.
+    EXPECT_EQ(gameState()[23], 1.0f);
+}
+
 TEST(DemoDeathTest, ShowEndsTheProcessAfterEighty) {
     EXPECT_EXIT(
         {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "synth/filter.h"
 #include "synth/oscillator.h"
@@ -53,8 +52,9 @@ public:
             shape *= static_cast<float>(i) / kRampFrames;
         const long long remaining = count - i;
         if (remaining < fadeFrames) {
+            // 0.5 - 0.5 cos(pi x), with the cosine from the table.
             const double x = static_cast<double>(remaining) / fadeFrames;
-            shape *= static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * x));
+            shape *= 0.5f - 0.5f * sineTurns(0.5 * x + 0.25);
         }
         out.left[i] = left * shape;
         out.right[i] = right * shape;
@@ -69,7 +69,8 @@ private:
     float gain;
 };
 
-// Six square waves at inharmonic ratios: the metallic core of hats and cymbals.
+// Six square waves at inharmonic ratios: the metallic core of hats and cymbals. Rendered
+// a block at a time, which lets the squares vectorise.
 class MetalTone {
 public:
     explicit MetalTone(double scale) {
@@ -79,15 +80,26 @@ public:
             squares[i].setFrequency(kFrequencies[i] * scale);
         }
     }
+
     float next() {
-        float sum = 0.0f;
-        for (Oscillator& square : squares)
-            sum += square.next();
-        return sum * (1.0f / 6.0f);
+        if (position == kBlock) {
+            block.fill(0.0f);
+            std::array<float, kBlock> wave{};
+            for (Oscillator& square : squares) {
+                square.render(wave.data(), kBlock);
+                for (int k = 0; k < kBlock; ++k)
+                    block[k] += wave[k] * (1.0f / 6.0f);
+            }
+            position = 0;
+        }
+        return block[position++];
     }
 
 private:
+    static constexpr int kBlock = 64;
     std::array<Oscillator, 6> squares;
+    std::array<float, kBlock> block{};
+    int position = kBlock;
 };
 
 // exp(-t / tau), advanced one sample at a time (cheaper than calling exp per sample).

@@ -33,18 +33,18 @@ Patch sub() {
 }
 
 Patch pad() {
-    // A wide stack of six saws, slowly opening.
+    // A wide stack of five saws, slowly opening.
     Patch p;
     p.wave = Waveform::Saw;
-    p.unison = 6;
-    p.detuneCents = 24.0f;
+    p.unison = 5;
+    p.detuneCents = 22.0f;
     p.width = 0.9f;
     p.cutoff = 900.0f;
     p.resonance = 0.8f;
     p.keyTrack = 0.3f;
     p.envOctaves = 0.8f;
     p.filterEnv = {1.2f, 2.0f, 0.4f, 1.5f};
-    p.ampEnv = {0.8f, 1.5f, 0.85f, 1.6f};
+    p.ampEnv = {0.8f, 1.5f, 0.85f, 0.9f};
     p.gain = 0.32f;
     return p;
 }
@@ -62,7 +62,7 @@ Patch glass() {
     p.fmIndex = 1.0f;
     p.fmDecay = 3.0f;
     p.cutoff = 1800.0f;
-    p.ampEnv = {1.2f, 2.0f, 0.8f, 2.0f};
+    p.ampEnv = {1.2f, 2.0f, 0.8f, 1.2f};
     p.gain = 0.3f;
     return p;
 }

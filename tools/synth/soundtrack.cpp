@@ -108,50 +108,65 @@ std::vector<Timed> timeline(const std::vector<NoteEvent>& events) {
     return timed;
 }
 
-// Stereo buffers handed out for rendered events and taken back when an event has been
-// mixed, so that memory is allocated once instead of per note.
+// Storage for one rendered event. Left uninitialised: the renderer writes every frame it
+// reports, and the mixer reads no others.
+struct EventBuffer {
+    explicit EventBuffer(std::size_t frames)
+        : left(new float[frames]), right(new float[frames]), frames(frames) {}
+    StereoView view() { return {left.get(), right.get(), frames}; }
+
+    std::unique_ptr<float[]> left;
+    std::unique_ptr<float[]> right;
+    std::size_t frames;
+};
+
+// Event buffers handed out for rendering and taken back when their event has been mixed,
+// so that memory is allocated once instead of per note.
 class BufferPool {
 public:
-    std::unique_ptr<StereoBuffer> acquire(std::size_t frames) {
+    std::unique_ptr<EventBuffer> acquire(std::size_t frames) {
         // The smallest spare buffer that is large enough.
         auto best = spare.end();
         for (auto it = spare.begin(); it != spare.end(); ++it)
-            if ((*it)->frames() >= frames && (best == spare.end() || (*it)->frames() < (*best)->frames()))
+            if ((*it)->frames >= frames && (best == spare.end() || (*it)->frames < (*best)->frames))
                 best = it;
         if (best == spare.end()) {
-            std::size_t size = 4096;
-            while (size < frames)
-                size *= 2;
-            return std::make_unique<StereoBuffer>(size);
+            // Whole blocks of 4096 frames, so that slightly longer notes can reuse them.
+            constexpr std::size_t kGrain = 4096;
+            return std::make_unique<EventBuffer>((frames + kGrain - 1) / kGrain * kGrain);
         }
-        std::unique_ptr<StereoBuffer> buffer = std::move(*best);
+        std::unique_ptr<EventBuffer> buffer = std::move(*best);
         spare.erase(best);
         return buffer;
     }
 
-    void release(std::unique_ptr<StereoBuffer> buffer) { spare.push_back(std::move(buffer)); }
+    void release(std::unique_ptr<EventBuffer> buffer) { spare.push_back(std::move(buffer)); }
 
 private:
-    std::vector<std::unique_ptr<StereoBuffer>> spare;
+    std::vector<std::unique_ptr<EventBuffer>> spare;
 };
 
 // An event rendered whole, waiting to be mixed chunk by chunk.
 struct Sounding {
-    std::size_t start;
+    const Timed* timed;
     std::size_t length = 0;
-    std::unique_ptr<StereoBuffer> samples;
+    std::unique_ptr<EventBuffer> samples;
+
+    std::size_t start() const { return timed->start; }
+    std::size_t end() const { return timed->start + length; }
 };
 
-void render(const Arrangement& song, const Timed& timed, Sounding& sounding) {
-    const NoteEvent& event = *timed.event;
-    StereoView out = viewOf(*sounding.samples);
+void render(const Arrangement& song, Sounding& sounding) {
+    const NoteEvent& event = *sounding.timed->event;
+    const std::uint64_t seed = sounding.timed->seed;
+    StereoView out = sounding.samples->view();
     if (const std::optional<Drum> drum = drumOf(event.lane)) {
-        sounding.length = renderDrum(*drum, DrumHit{event.velocity, event.length, timed.seed}, out);
+        sounding.length = renderDrum(*drum, DrumHit{event.velocity, event.length, seed}, out);
         return;
     }
     const VoiceNote note{event.time, event.length, event.pitch, event.velocity};
     sounding.length = renderVoice(patchFor(event.lane), note,
-        song.automation[index(event.lane)].brightness, timed.seed, out);
+        song.automation[index(event.lane)].brightness, seed, out);
 }
 
 std::size_t framesOf(const NoteEvent& event) {
@@ -207,10 +222,17 @@ void mixLane(const Arrangement& song, Lane lane, std::size_t first, std::size_t 
         const float right = buses.lane.right[k] * g * panRight;
         buses.dry.left[k] += left;
         buses.dry.right[k] += right;
-        buses.reverb.left[k] += left * mix.reverb;
-        buses.reverb.right[k] += right * mix.reverb;
-        buses.delay.left[k] += left * mix.delay;
-        buses.delay.right[k] += right * mix.delay;
+        buses.lane.left[k] = left;
+        buses.lane.right[k] = right;
+    }
+    // The sends from the lane's mixed signal, skipped when they are off.
+    for (const auto& [send, bus] : {std::pair{mix.reverb, &buses.reverb}, std::pair{mix.delay, &buses.delay}}) {
+        if (send == 0.0f)
+            continue;
+        for (std::size_t k = low; k < high; ++k) {
+            bus->left[k] += buses.lane.left[k] * send;
+            bus->right[k] += buses.lane.right[k] * send;
+        }
     }
 }
 
@@ -267,6 +289,138 @@ void clear(StereoBuffer& buffer, std::size_t count) {
     std::fill_n(buffer.right.begin(), count, 0.0f);
 }
 
+
+// Runs through the song chunk by chunk: renders the events that begin in a chunk, mixes
+// every sounding event into the chunk's buses, then puts the buses through the effects
+// and the master into the output. Two threads share the rendering; one of them first
+// finishes the previous chunk's effects, which need nothing from the new events.
+class Mixer {
+public:
+    Mixer(const Arrangement& song, const std::vector<NoteEvent>& notes, StereoBuffer& out)
+        : song(song), events(timeline(notes)), out(out), hall(3.2, 5500.0, 0.025),
+          echo(3.0 * kStep, 0.42f, 3500.0), dip(song.dip), fade(song.masterGain) {
+        std::copy_if(events.begin(), events.end(), std::back_inserter(kicks),
+            [](const Timed& t) { return t.event->lane == Lane::Kick; });
+        dcLeft.setup(15.0);
+        dcRight.setup(15.0);
+    }
+
+    void run() {
+        const std::size_t frames = out.frames();
+        std::size_t previous = frames; // the chunk whose effects are still to be done
+        for (std::size_t first = 0; first < frames; first += kChunk) {
+            const std::size_t count = std::min(kChunk, frames - first);
+            Buses& buses = bus[(first / kChunk) % 2];
+            startEvents(first + count);
+            auto work = [&] {
+                for (std::size_t i; (i = taken++) < starting.size();)
+                    render(song, starting[i]);
+            };
+            if (previous < frames) {
+                inParallel(
+                    [&] {
+                        finish(bus[(previous / kChunk) % 2], previous);
+                        work();
+                    },
+                    work);
+            } else {
+                work();
+            }
+            for (Sounding& s : starting)
+                sounding[index(s.timed->event->lane)].push_back(std::move(s));
+            mix(buses, first, count);
+            previous = first;
+        }
+        if (previous < frames)
+            finish(bus[(previous / kChunk) % 2], previous);
+    }
+
+private:
+    // Takes the events that begin before `end`, longest first (which keeps the two
+    // threads' shares even), each with a buffer to render into.
+    void startEvents(std::size_t end) {
+        starting.clear();
+        for (; next < events.size() && events[next].start < end; ++next)
+            starting.push_back({&events[next], 0, pool.acquire(framesOf(*events[next].event))});
+        std::stable_sort(starting.begin(), starting.end(), [](const Sounding& a, const Sounding& b) {
+            return a.samples->frames > b.samples->frames;
+        });
+        taken = 0;
+    }
+
+    // Mixes every lane's sounding events into `buses` for the chunk at `first`.
+    void mix(Buses& buses, std::size_t first, std::size_t count) {
+        clear(buses.dry, count);
+        clear(buses.reverb, count);
+        clear(buses.delay, count);
+        kickEnvelope(kicks, first, ducking);
+        for (std::size_t lane = 0; lane < kLaneCount; ++lane) {
+            std::vector<Sounding>& active = sounding[lane];
+            // Only the stretch of the chunk that some event covers needs mixing.
+            std::size_t low = count;
+            std::size_t high = 0;
+            for (const Sounding& s : active) {
+                low = std::min(low, std::max(first, s.start()) - first);
+                high = std::max(high, std::min(first + count, s.end()) - first);
+            }
+            if (low < high) {
+                std::fill(buses.lane.left.begin() + low, buses.lane.left.begin() + high, 0.0f);
+                std::fill(buses.lane.right.begin() + low, buses.lane.right.begin() + high, 0.0f);
+                for (const Sounding& s : active) {
+                    const std::size_t from = std::max(first, s.start());
+                    const std::size_t to = std::min(first + count, s.end());
+                    for (std::size_t frame = from; frame < to; ++frame) {
+                        buses.lane.left[frame - first] += s.samples->left[frame - s.start()];
+                        buses.lane.right[frame - first] += s.samples->right[frame - s.start()];
+                    }
+                }
+                mixLane(song, static_cast<Lane>(lane), first, low, high, ducking, buses);
+            }
+            // Events that end within this chunk are done.
+            auto done = std::stable_partition(active.begin(), active.end(),
+                [&](const Sounding& s) { return s.end() > first + count; });
+            for (auto it = done; it != active.end(); ++it)
+                pool.release(std::move(it->samples));
+            active.erase(done, active.end());
+        }
+    }
+
+    // Effects, each on its own bus: a hall, and a dotted-eighth ping-pong echo. The dip
+    // filters the instruments only; the echoes and the hall ring on above it. Then the
+    // master: the sum without DC, faded, into the output.
+    void finish(Buses& buses, std::size_t first) {
+        const std::size_t count = std::min(kChunk, out.frames() - first);
+        hall.process(viewOf(buses.reverb, 0, count));
+        echo.process(viewOf(buses.delay, 0, count));
+        dip.process(viewOf(buses.dry, 0, count), first);
+        for (std::size_t k = 0; k < count; ++k) {
+            const float g = fade.at(first + k);
+            const float left = buses.dry.left[k] + buses.delay.left[k] + buses.reverb.left[k];
+            const float right = buses.dry.right[k] + buses.delay.right[k] + buses.reverb.right[k];
+            out.left[first + k] = dcLeft.highpass(left) * g;
+            out.right[first + k] = dcRight.highpass(right) * g;
+        }
+    }
+
+    const Arrangement& song;
+    const std::vector<Timed> events;
+    std::vector<Timed> kicks;
+    StereoBuffer& out;
+    std::size_t next = 0;
+    BufferPool pool;
+    std::vector<Sounding> starting;
+    std::atomic<std::size_t> taken{0};
+    std::array<std::vector<Sounding>, kLaneCount> sounding;
+    std::vector<float> ducking = std::vector<float>(kChunk);
+    std::array<Buses, 2> bus;
+    Reverb hall;
+    PingPongDelay echo;
+    DipFilter dip;
+    OnePole dcLeft;
+    OnePole dcRight;
+    ControlRamp fade;
+};
+
 } // namespace
 
 Mixdown mixdown(const Arrangement& song) {
@@ -275,110 +429,8 @@ Mixdown mixdown(const Arrangement& song) {
     result.problems = std::move(notes.problems);
     if (song.mix.size() != kLaneCount)
         return result;
-
-    const std::size_t frames = kSongFrames;
-    result.audio = StereoBuffer(frames);
-    const std::vector<Timed> events = timeline(notes.events);
-    std::vector<Timed> kicks;
-    std::copy_if(events.begin(), events.end(), std::back_inserter(kicks),
-        [](const Timed& t) { return t.event->lane == Lane::Kick; });
-
-    BufferPool pool;
-    std::array<std::vector<Sounding>, kLaneCount> sounding;
-    std::vector<std::pair<const Timed*, Sounding>> starting;
-    std::vector<std::size_t> order;
-    std::vector<float> ducking(kChunk);
-    Buses buses;
-    Reverb hall(3.2, 5500.0, 0.025);
-    PingPongDelay echo(3.0 * kStep, 0.42f, 3500.0);
-    DipFilter dip(song.dip);
-    OnePole dcLeft;
-    OnePole dcRight;
-    dcLeft.setup(15.0);
-    dcRight.setup(15.0);
-    ControlRamp fade(song.masterGain);
-    std::size_t next = 0;
-
-    for (std::size_t first = 0; first < frames; first += kChunk) {
-        const std::size_t count = std::min(kChunk, frames - first);
-
-        // Render the events that begin in this chunk, whole, on two threads: each into
-        // its own buffer, so who renders what does not change a sample. Longest first
-        // keeps the two threads' shares even.
-        starting.clear();
-        for (; next < events.size() && events[next].start < first + count; ++next) {
-            Sounding s{events[next].start, 0, pool.acquire(framesOf(*events[next].event))};
-            starting.emplace_back(&events[next], std::move(s));
-        }
-        order.resize(starting.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return starting[a].second.samples->frames() > starting[b].second.samples->frames();
-        });
-        std::atomic<std::size_t> taken{0};
-        auto work = [&] {
-            for (std::size_t i; (i = taken++) < order.size();)
-                render(song, *starting[order[i]].first, starting[order[i]].second);
-        };
-        if (starting.size() > 1)
-            inParallel(work, work);
-        else
-            work();
-        for (auto& [timed, s] : starting)
-            sounding[index(timed->event->lane)].push_back(std::move(s));
-
-        // Mix every lane's sounding events into the chunk's buses.
-        clear(buses.dry, count);
-        clear(buses.reverb, count);
-        clear(buses.delay, count);
-        kickEnvelope(kicks, first, ducking);
-        for (std::size_t lane = 0; lane < kLaneCount; ++lane) {
-            std::vector<Sounding>& active = sounding[lane];
-            if (active.empty())
-                continue;
-            // Only the stretch of the chunk that some event covers needs mixing.
-            std::size_t low = count;
-            std::size_t high = 0;
-            for (const Sounding& s : active) {
-                low = std::min(low, std::max(first, s.start) - first);
-                high = std::max(high, std::min(first + count, s.start + s.length) - first);
-            }
-            if (low < high) {
-                std::fill(buses.lane.left.begin() + low, buses.lane.left.begin() + high, 0.0f);
-                std::fill(buses.lane.right.begin() + low, buses.lane.right.begin() + high, 0.0f);
-                for (Sounding& s : active) {
-                    const std::size_t from = std::max(first, s.start);
-                    const std::size_t to = std::min(first + count, s.start + s.length);
-                    for (std::size_t frame = from; frame < to; ++frame) {
-                        buses.lane.left[frame - first] += s.samples->left[frame - s.start];
-                        buses.lane.right[frame - first] += s.samples->right[frame - s.start];
-                    }
-                }
-                mixLane(song, static_cast<Lane>(lane), first, low, high, ducking, buses);
-            }
-            // Events that end within this chunk are done.
-            auto done = std::stable_partition(active.begin(), active.end(),
-                [&](const Sounding& s) { return s.start + s.length > first + count; });
-            for (auto it = done; it != active.end(); ++it)
-                pool.release(std::move(it->samples));
-            active.erase(done, active.end());
-        }
-
-        // Effects, each on its own bus: a hall, and a dotted-eighth ping-pong echo. The
-        // dip filters the instruments only; the echoes and the hall ring on above it.
-        hall.process(viewOf(buses.reverb, 0, count));
-        echo.process(viewOf(buses.delay, 0, count));
-        dip.process(viewOf(buses.dry, 0, count), first);
-
-        for (std::size_t k = 0; k < count; ++k) {
-            const float g = fade.at(first + k);
-            const float left = buses.dry.left[k] + buses.delay.left[k] + buses.reverb.left[k];
-            const float right = buses.dry.right[k] + buses.delay.right[k] + buses.reverb.right[k];
-            result.audio.left[first + k] = dcLeft.highpass(left) * g;
-            result.audio.right[first + k] = dcRight.highpass(right) * g;
-        }
-    }
+    result.audio = StereoBuffer(kSongFrames);
+    Mixer(song, notes.events, result.audio).run();
     return result;
 }
 

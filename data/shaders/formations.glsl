@@ -28,56 +28,51 @@ vec3 rotateX(vec3 p, float a) {
     return vec3(p.x, c * p.y - s * p.z, s * p.y + c * p.z);
 }
 
-// A (p, q) torus knot with a thick, random tube; u runs along the knot.
-vec3 torusKnot(float p, float q, float u, vec4 h, float big, float small) {
-    float a = u * tau;
-    float r = big + small * cos(q * a);
-    vec3 c = vec3(r * cos(p * a), r * sin(p * a), small * sin(q * a));
-    vec3 jitter = (h.xyz - 0.5) * vec3(0.09, 0.09, 0.09);
-    return c + jitter;
-}
+// The heart's figures, one per three-second phrase of the first scene. Every figure is a
+// (p, q) torus knot of radii (big, small) drawn as a thick thread of particles, which
+// covers a sphere coil (big 0), rings, knots and a torus; a software rasteriser runs every
+// branch of a shader, so one formula with a table of parameters is far cheaper than a
+// branch per figure.
+//   x: p, y: q, z: big radius, w: small radius
+const vec4 heartKnots[8] = vec4[](
+    vec4(1.0, 40.0, 0.0, 0.95),  // 0-3:   a coil around a sphere, bursting from the seed
+    vec4(2.0, 3.0, 0.62, 0.3),   // 3-6:   trefoil
+    vec4(3.0, 5.0, 0.6, 0.26),   // 6-9:   (3, 5) knot, pulsing with the accent
+    vec4(1.0, 0.0, 0.75, 0.0),   // 9-12:  the rush: a tube of sparks streaming past
+    vec4(1.0, 64.0, 0.62, 0.3),  // 12-15: held still: a slowly turning torus
+    vec4(2.0, 5.0, 0.62, 0.3),   // 15-18: (2, 5) knot
+    vec4(5.0, 3.0, 0.55, 0.35),  // 18-21: five-pointed star knot
+    vec4(3.0, 7.0, 0.6, 0.22));  // 21-24: (3, 7) knot, pulsing with the accent
+//   x: spin rate; y: beat pulse; z: tilt; w: 1 for the rush
+const vec4 heartMotion[8] = vec4[](
+    vec4(0.45, 0.0, 0.35, 0.0),
+    vec4(0.45, 0.0, 0.35, 0.0),
+    vec4(0.45, 0.22, 0.35, 0.0),
+    vec4(0.0, 0.0, 0.0, 1.0),
+    vec4(0.12, 0.0, 1.1, 0.0),
+    vec4(0.45, 0.0, 0.35, 0.0),
+    vec4(0.5, 0.0, 0.6, 0.0),
+    vec4(0.45, 0.28, 0.35, 0.0));
 
-// The figure of the heart for phrase k (0..7) at time t, centred on the origin.
+// The figure of the heart for phrase k (0..7) at time t, relative to the heart's centre.
 vec3 heartFigure(int k, float u, vec4 h, float t) {
-    vec3 p;
-    float spin = t * 0.45;
-    if (k == 0) {
-        // The seed bursts into a sphere on the first beat.
-        float z = 1.0 - 2.0 * u;
-        float r = sqrt(max(0.0, 1.0 - z * z));
-        float phi = u * 10240.0 * 2.39996323;
-        float radius = 0.03 + 0.92 * (1.0 - exp(-5.0 * max(t, 0.0))) + 0.03 * sin(t * 6.2832);
-        p = vec3(r * cos(phi), r * sin(phi), z) * radius * (0.96 + 0.08 * h.w);
-    } else if (k == 1) {
-        p = torusKnot(2.0, 3.0, u, h, 0.62, 0.3);
-    } else if (k == 2) {
-        p = torusKnot(3.0, 5.0, u, h, 0.6, 0.26) * (1.0 + 0.22 * beatPulse(t, 7.0));
-    } else if (k == 3) {
-        // The rush: a tube of sparks streaming past the camera.
-        float z = fract(h.z + t * 0.75) * 16.0;
-        float a = h.x * tau + z * 0.35;
-        float r = 0.35 + 0.8 * h.y;
-        return vec3(r * cos(a), r * sin(a), 4.9 - z);
-    } else if (k == 4) {
-        // Held still: a slowly turning torus.
-        float a = u * tau * 64.0;
-        float b = u * tau;
-        float r = 0.62 + 0.3 * cos(a);
-        p = vec3(r * cos(b), r * sin(b), 0.3 * sin(a)) + (h.xyz - 0.5) * 0.03;
-        spin = t * 0.12;
-    } else if (k == 5) {
-        p = torusKnot(2.0, 5.0, u, h, 0.62, 0.3);
-    } else if (k == 6) {
-        // A two-armed spiral, nearly face on.
-        float r = 0.05 + 1.05 * pow(h.x, 0.8);
-        float arm = step(0.5, h.w) * 3.14159265;
-        float a = arm + r * 4.2 - t * 0.9 / (0.4 + r) + (h.y - 0.5) * 0.7 / (0.3 + r);
-        p = vec3(r * cos(a), r * sin(a), (h.z - 0.5) * 0.06);
-        return rotateX(p, -0.5);
-    } else {
-        p = torusKnot(3.0, 7.0, u, h, 0.6, 0.22) * (1.0 + 0.28 * beatPulse(t, 6.0));
-    }
-    return rotateX(rotateY(p, spin), 0.35 + spin * 0.6);
+    vec4 knot = heartKnots[k];
+    vec4 motion = heartMotion[k];
+    float rush = motion.w;
+    // Along the knot; in the rush each spark has its own angle around the tube.
+    float a = mix(u, h.x, rush) * tau;
+    float small = knot.w;
+    float big = knot.z + rush * 0.8 * (h.y - 0.5);
+    // The opening coil bursts out of the seed on the first beat.
+    float grow = k == 0 ? 0.03 + 0.97 * (1.0 - exp(-5.0 * max(t, 0.0))) : 1.0;
+    float ring = big + small * cos(knot.y * a);
+    vec3 p = vec3(ring * cos(knot.x * a), ring * sin(knot.x * a), small * sin(knot.y * a));
+    p = (p + (h.xyz - 0.5) * 0.09 * (1.0 - rush)) * grow * (1.0 + motion.y * beatPulse(t, 7.0));
+    // The rush streams from far ahead to behind the camera, twisting as it comes.
+    float flow = fract(h.z + t * 0.75) * 16.0;
+    p.z += rush * (4.9 - heartCenter.z - flow);
+    float spin = t * motion.x;
+    return rotateX(rotateY(p, spin + motion.z), motion.z + spin * 0.6);
 }
 
 // A grain of the planet's ring, orbiting faster near the planet.
@@ -102,12 +97,10 @@ vec3 finaleStream(uint i, vec4 h, float t) {
 
 vec3 heartAt(float u, vec4 h, float t) {
     int k = int(clamp(floor(t / 3.0), 0.0, 7.0));
-    vec3 p = heartFigure(k, u, h, t);
     // Each phrase's figure takes over from the last on the phrase's first beat.
     float start = float(k) * 3.0;
-    float blend = smoothstep(start, start + 0.7, t);
-    if (k > 0 && blend < 1.0) p = mix(heartFigure(k - 1, u, h, t), p, blend);
-    return heartCenter + p;
+    float blend = k > 0 ? smoothstep(start, start + 0.7, t) : 1.0;
+    return heartCenter + mix(heartFigure(max(k - 1, 0), u, h, t), heartFigure(k, u, h, t), blend);
 }
 
 vec3 formation(uint i, uint n, float t) {

@@ -13,11 +13,13 @@ in vec2 uv;
 flat in int marker;
 out vec4 fragColor;
 
+#define SCENE_SETUP_QUALIFIER in
+#include "scene-setup.glsl"
 #include "camera.glsl"
-#include "layers.glsl"
 #include "palette.glsl"
 #include "hash.glsl"
-#include "cues.glsl"
+#include "scene-constants.glsl"
+#include "planet.glsl"
 #include "scene-gates.glsl"
 #include "scene-planet.glsl"
 
@@ -30,8 +32,15 @@ void main() {
     }
     float aspect = app.resolution.x / max(app.resolution.y, 1.0);
     vec2 ndc = uv * 2.0 - 1.0;
-    vec3 col = mainSwitch == 2 ? scenePlanet(ndc, aspect) : sceneGates(ndc, aspect);
-    col *= exp2(slider1);
+    // A real branch on a uniform, so only one scene is traced (a conditional expression
+    // may be flattened into evaluating both).
+    vec3 col;
+    if (mainSwitch == 2) {
+        col = scenePlanet(ndc, aspect);
+    } else {
+        col = sceneGates(ndc, aspect);
+    }
+    col *= setup.sceneCursor.w;
     // Opaque, so the layer looks the same whether or not blending is on.
     fragColor = vec4(max(col, vec3(0.0)), 1.0);
 }

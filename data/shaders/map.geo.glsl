@@ -1,22 +1,90 @@
 #version 450 core
-// Turns the single point of a scene pass into its geometry. The scenes are smooth light,
-// so they are traced at half the resolution along each axis: one quad covers the lower
-// left quarter of the layer, and the filter scales it up. A second quad, one texel in the
-// layer's top right corner, marks the layer as drawn, so the filter skips layers that
-// are not. A layer that is faded out emits nothing: its target keeps the clear colour,
-// black, and the pass costs nothing.
+// Turns the single point of a scene pass into its geometry, and works out once per frame
+// what the scene needs from the channels (scene-setup.glsl).
+//
+// The scenes are smooth light, so they are traced at half the resolution along each axis:
+// one quad covers the lower left quarter of the layer, and the filter scales it up. A
+// second quad, one texel in the layer's top right corner, marks the layer as drawn, so the
+// filter skips layers that are not (layers.glsl). A layer that is faded out emits nothing:
+// its target keeps the clear colour, black, and the pass costs nothing.
 layout(points) in;
 layout(triangle_strip, max_vertices = 8) out;
 #include "appinfo.glsl"
+#include "gamestate-uniform.glsl"
 uniform int mainSwitch;
-uniform float slider6;   // presence of layer A
-uniform float slider10;  // presence of layer B
-out vec2 uv;             // 0..1 across the traced quarter, origin bottom left
-flat out int marker;     // 1 on the drawn-mark texel
+uniform float slider0, slider1, slider2, slider3, slider4, slider5;
+uniform float slider6, slider7, slider8, slider9, slider10, slider11;
+out vec2 uv;          // 0..1 across the traced quarter, origin bottom left
+flat out int marker;  // 1 on the drawn-mark texel
+#define SCENE_SETUP_QUALIFIER out
+#include "scene-setup.glsl"
+#include "camera.glsl"
+#include "palette.glsl"
+#include "cues.glsl"
+#include "layers.glsl"
+#include "scene-constants.glsl"
+#include "planet.glsl"
 
-void emitQuad(vec2 lo, vec2 hi, int isMarker) {
+mat2 rotation(float a) {
+    return mat2(cos(a), sin(a), -sin(a), cos(a));
+}
+
+// Layer A's channels: see scene-gates.glsl.
+void setUpGates() {
+    float t = app.time;
+    mat2 roll = rotation(gs.swirl.y);
+    setup.gatesRoll = vec4(roll[0], roll[1]);
+    float along = slider0 * 24.0 / gateSpacing;
+    float first = floor(along) + 1.0;           // the nearest gate ahead
+    float depth = (first - along) * gateSpacing;  // its distance, in (0, spacing]
+    float twist = slider3 * 0.35;
+    setup.gatesTurn = vec4(cos(first * twist), sin(first * twist), cos(twist), sin(twist));
+    setup.gatesStart = vec4(depth, exp(-gateFog * depth), exp(-gateFog * gateSpacing), mod(first, 2.0));
+    setup.gatesShape = vec4(-slider4 * 0.9, 0.0, 0.3 * clamp(slider3, 0.0, 1.0), max(slider2, 0.002) * 0.1);
+    float flash = (slider10 + slider11) * beatPulse(t, 7.0);
+    float pixel = 2.0 * cameraTanHalfFov / max(app.resolution.y * sceneScale, 1.0);
+    setup.gatesLight = vec4(pixel, clamp(1.0 - depth / gateSpacing, 0.0, 1.0),
+                            slider9 * 6.0 * (1.0 + 2.5 * flash), flash);
+    float finale = clamp(slider7, 0.0, 1.0);
+    float hue = slider8 + 0.25 * finale;
+    setup.gatesInkA = ink(hue);
+    setup.gatesInkB = ink(hue - 0.25) * 0.8;
+    setup.gatesCoreInk = mix(ink(hue + 0.08), vec3(1.0, 0.85, 0.6), 0.4 + 0.4 * finale);
+    setup.gatesCore = vec4(finale, slider9 * (2.0 + 6.0 * flash), t * 0.4, 0.0);
+}
+
+// Layer B's channels: see scene-planet.glsl.
+void setUpPlanet() {
+    float aspect = app.resolution.x / max(app.resolution.y, 1.0);
+    float zoom = slider3 * cameraTanHalfFov;
+    float outside = clamp(slider8 * 2.0, 0.0, 1.0);
+    float burst = clamp((slider9 - 0.5) / 14.5, 0.0, 1.0);
+    setup.planetView = vec4(aspect * zoom, zoom, outside, burst);
+    vec3 sun = sunDirection(slider8);
+    setup.planetSun = sun;
+    float spin = slider0 * 0.0174533 + gs.swirl.y;
+    setup.planetSpun = ringU * cos(spin) + ringV * sin(spin);
+    setup.planetSunSide = normalize(cross(sun, vec3(0.0, 1.0, 0.0)));
+    mat2 drift = rotation(slider0 * 0.0015);
+    setup.planetStars = vec4(drift[0], drift[1]);
+    float burst2 = burst * burst;
+    setup.planetLight = vec4(0.35 + 2.5 * outside + 0.4 * burst, 0.35 + 2.5 * outside + 0.5 * burst, burst2,
+                             burst2 * burst2 * burst2 * 4.0);
+}
+
+// Writes the setup of the scene this pass draws.
+void setUp(bool planet, float presence) {
+    if (planet) setUpPlanet(); else setUpGates();
+    // The layer's fade and its exposure in stops (slider1) scale the whole picture.
+    setup.sceneCursor = vec4(gs.poke.xy, gs.poke.w, presence * exp2(slider1));
+}
+
+void emitQuad(vec2 lo, vec2 hi, int isMarker, bool planet, float presence) {
     const vec2 corners[4] = vec2[](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0), vec2(1.0, 1.0));
     for (int i = 0; i < 4; ++i) {
+        // Outputs are undefined after each emitted vertex, so every vertex writes them all;
+        // this runs once per frame, so the repeated setup costs nothing that matters.
+        setUp(planet, presence);
         uv = corners[i];
         marker = isMarker;
         gl_Position = vec4(mix(lo, hi, corners[i]), 0.0, 1.0);
@@ -26,8 +94,9 @@ void emitQuad(vec2 lo, vec2 hi, int isMarker) {
 }
 
 void main() {
-    float presence = mainSwitch == 2 ? slider10 : slider6;
+    bool planet = mainSwitch == 2;
+    float presence = clamp(planet ? slider10 : slider6, 0.0, 1.0);
     if (presence <= 0.0) return;
-    emitQuad(vec2(-1.0), vec2(0.0), 0);
-    emitQuad(vec2(1.0) - 2.0 / max(app.resolution, vec2(1.0)), vec2(1.0), 1);
+    emitQuad(vec2(-1.0), vec2(0.0), 0, planet, presence);
+    emitQuad(vec2(1.0) - 2.0 / max(app.resolution, vec2(1.0)), vec2(1.0), 1, planet, presence);
 }

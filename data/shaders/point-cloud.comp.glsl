@@ -1,9 +1,9 @@
 #version 450 core
 // Advances every particle from the previous frame's show time to this one's. A particle
-// is its place in the choreography plus a displacement that the cursor and the wheel give
-// it; the displacement relaxes exponentially while show time runs. Both parts are exact
-// for any time step, so the cloud moves the same at any frame rate. w is the particle's
-// glow from being pushed, fading the same way.
+// is its place in the choreography (formations.glsl) plus a displacement that the cursor
+// and the wheel give it; the displacement relaxes exponentially while show time runs.
+// Both parts are exact for any time step, so the cloud moves the same at any frame rate.
+// w is the particle's glow from being pushed, fading the same way; 0 means not displaced.
 layout(local_size_x = 1) in;
 layout(std430, binding = 1) buffer Points {
     vec4 points[];
@@ -14,6 +14,7 @@ layout(std430, binding = 1) buffer Points {
 #include "formations.glsl"
 
 const float settleRate = 2.0;  // per second: how fast a pushed particle returns
+const float glowFade = 1.5;    // per second: how fast its glow fades (slower than it returns)
 const float pushRadius = 0.3;  // in screen heights (normalised device units)
 const float swirlRadius = 0.55;
 
@@ -30,10 +31,16 @@ void main() {
 
     vec4 record = points[i];
     float dt = max(now - before, 0.0);
-    float settle = exp(-settleRate * dt);
-    vec3 displacement = (record.xyz - viewToWorld(formation(i, n, before))) * settle;
-    vec3 p = viewToWorld(formation(i, n, now)) + displacement;
-    float glow = record.w * exp(-1.5 * dt);
+    vec3 p = viewToWorld(formation(i, n, now));
+    float glow = record.w * exp(-glowFade * dt);
+    // Only a particle that was pushed (it glows) carries a displacement; the others stand
+    // exactly in the choreography, which spares working out where they stood before.
+    if (record.w > 0.0) {
+        vec3 displacement = record.xyz - viewToWorld(formation(i, n, before));
+        p += displacement * exp(-settleRate * dt);
+        // By the time the glow is gone the displacement is far below a pixel: let go.
+        if (glow < 1e-3) glow = 0.0;
+    }
 
     if (poked) {
         // Work on the particle's place on screen, as the cursor sees it.

@@ -22,7 +22,6 @@ layout(std430, binding = 1) buffer GameState {
 #include "formations.glsl"
 out vec3 color;
 out float alpha;
-out float sharpness;
 
 // The grain's light as part of the planet's ring.
 vec3 ringLight(vec3 v, float t) {
@@ -55,11 +54,14 @@ void main() {
     float depth = max(-viewPos.z, 0.05);
     float heat = cloud.records[gl_VertexID].w;
 
-    // Light from layer A: the scene right behind the particle and the corridor's core.
+    // Light from layer A, taken a little towards the corridor's core so that even
+    // particles in front of the dark carry its colour. The hue of that light is used at
+    // full saturation and the brightness kept in hand, so the particles read as coloured
+    // sparks in front of the scene, not white holes in it.
     vec2 screen = clamp(clip.xy / max(clip.w, 1e-4) * 0.5 + 0.5, 0.0, 1.0);
-    vec3 behind = sceneNear(cubemap, screen);
-    vec3 core = sceneNear(cubemap, vec2(0.5));
-    vec3 corridor = uColor + behind * 0.9 + core * 0.35 + ink(0.45 + h.w * 0.2) * 0.25 * cueFadeA(t);
+    vec3 around = sceneNear(cubemap, mix(screen, vec2(0.5), 0.35)) + 1e-4;
+    float peak = max(max(around.r, around.g), around.b);
+    vec3 corridor = uColor + around / peak * (0.3 + 0.4 * min(peak, 2.0)) * (0.7 + 0.6 * h.w);
 
     float ring = smoothstep(24.5, 26.5, t) * (1.0 - smoothstep(55.5, 57.0, t));
     vec3 c = mix(corridor, ringLight(viewPos.xyz, t), ring);
@@ -75,10 +77,10 @@ void main() {
     // The finale's sparks arrive after the burst and thin out into the corridor's depth.
     if (t > 57.0) a *= smoothstep(57.0, 58.2, t) * smoothstep(22.0, 10.0, depth);
     a *= 1.0 - smoothstep(71.0, 77.0, t);
-    // Far particles shrink to a pixel; near ones are larger and softer.
-    float size = (11.0 * (1.0 + 0.7 * ring)) / (depth * zoom) * (app.resolution.y / 720.0);
-    gl_PointSize = clamp(size, 1.5, 12.0);
-    sharpness = clamp((gl_PointSize - 1.5) / 3.0, 0.0, 1.0);
+    // Fine sparks: small points keep the rasteriser's work (and the picture) light;
+    // the nearest grow to three pixels.
+    float size = 9.0 / (depth * zoom) * (app.resolution.y / 720.0);
+    gl_PointSize = clamp(size, 1.0, 3.0);
     color = c * (0.8 + 0.4 * h.z);
     alpha = clamp(a, 0.0, 1.0);
 }

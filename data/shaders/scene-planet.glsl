@@ -2,7 +2,8 @@
 // behind the planet (eclipse: the atmosphere lights up as a thin ring, the night side's
 // lights show), comes out again and flares until it floods the picture.
 //
-// Channels (the map program's slider uniforms, fed by the second list of tracks):
+// Channels (the map program's slider uniforms, fed by the second list of tracks; worked
+// out per frame in map.geo.glsl):
 //   slider0  orbit: the planet turns (degrees) and the stars drift with it
 //   slider2  brightness of the whole scene
 //   slider3  zoom (1 wide, smaller closer)
@@ -15,83 +16,88 @@
 //   slider10 presence: the layer's fade
 //   slider11 lights on the night side
 // The wheel turns the planet further (GameState swirl); the cursor lights its clouds.
-#include "planet.glsl"
 
-vec3 starField(vec3 d, float drift) {
-    vec2 s = d.xy / -d.z;
-    s = mat2(cos(drift), sin(drift), -sin(drift), cos(drift)) * s * 90.0;
-    vec2 cell = floor(s);
-    float h = hash2D(cell);
+const vec3 sunInk = vec3(1.0, 0.86, 0.62);
+
+vec3 starField(vec2 slope) {
+    vec2 s = mat2(setup.planetStars.xy, setup.planetStars.zw) * slope * 90.0;
+    float h = hash2D(floor(s));
     vec2 offset = fract(s) - 0.25 - 0.5 * vec2(h, fract(h * 13.7));
     float star = step(1.0 - 0.12 * clamp(slider7, 0.0, 1.0), h) * fract(h * 91.3);
     vec3 tint = mix(vec3(0.7, 0.8, 1.0), inkAmber, fract(h * 7.1));
-    vec3 stars = tint * star * star * 2.5 / (1.0 + dot(offset, offset) * 900.0);
+    vec3 stars = tint * (star * star * 2.5) / (1.0 + dot(offset, offset) * 900.0);
     // A faint veil of nebula in the show's inks.
-    vec2 n = d.xy / -d.z + vec2(drift * 0.5, 0.0);
-    float veil = sin(n.x * 2.3 + sin(n.y * 3.1) * 1.7) * sin(n.y * 1.9 - n.x * 0.7 + 0.8);
-    vec3 nebula = mix(inkIndigo, inkRose, 0.5 + 0.5 * sin(n.x * 1.3 - 0.4)) * max(veil, 0.0) * 0.05;
+    float veil = sin(slope.x * 2.3 + sin(slope.y * 3.1) * 1.7) * sin(slope.y * 1.9 - slope.x * 0.7 + 0.8);
+    vec3 nebula = mix(inkIndigo, inkRose, 0.5 + 0.5 * sin(slope.x * 1.3 - 0.4)) * (max(veil, 0.0) * 0.05);
     return stars + nebula * slider7;
 }
 
 vec3 scenePlanet(vec2 ndc, float aspect) {
-    float presence = clamp(slider10, 0.0, 1.0);
-    if (presence <= 0.0) return vec3(0.0);
-    float t = app.time;
+    vec2 slope = ndc * setup.planetView.xy;
+    vec3 d = normalize(vec3(slope, -1.0));
+    vec3 sun = setup.planetSun;
+    float outside = setup.planetView.z;
+    float burst = setup.planetView.w;
+    float burst2 = setup.planetLight.z;
 
-    vec3 d = normalize(ndcRay(ndc * slider3, aspect));
-    vec3 sun = sunDirection(slider8);
-    float outside = clamp(slider8 * 2.0, 0.0, 1.0);
-    float burst = clamp((slider9 - 0.5) / 14.5, 0.0, 1.0);
-    float spin = (slider0 * 0.0174533) + gs.swirl.y;
-
-    // The sky: stars, nebula and the sun's glow (the sun itself is very far).
+    // The sky: stars, nebula and the sun's glow.
     float cosSun = dot(d, sun);
     float a2 = max(2.0 * (1.0 - cosSun), 0.0);  // squared angle from the sun
-    vec3 sunInk = vec3(1.0, 0.86, 0.62);
-    float corona = (0.004 + 0.06 * burst * burst) / (a2 + 0.002) + burst * burst * burst * 5.0 * exp(-a2 * 0.7);
-    vec2 across = vec2(dot(d, normalize(cross(sun, vec3(0.0, 1.0, 0.0)))), d.y - sun.y);
-    float rays = pow(abs(sin(atan(across.y, across.x) * 6.0 + 0.3)), 12.0) * (0.3 + 2.0 * burst) / (1.0 + a2 * 150.0);
+    float corona = (0.004 + 0.06 * burst2) / (a2 + 0.002) + burst2 * burst2 * 5.0 * exp(-a2 * 0.7);
+    float ray = abs(sin(atan(d.y - sun.y, dot(d, setup.planetSunSide)) * 6.0 + 0.3));
+    ray *= ray * ray;
+    float rays = ray * ray * ray * ray * (0.3 + 2.0 * burst) / (1.0 + a2 * 150.0);
     float disc = smoothstep(0.00016, 0.00008, a2) * 40.0;
-    vec3 sky = starField(d, slider0 * 0.0015) + sunInk * (corona + rays + disc) * (0.3 + outside);
+    vec3 col = sunInk * ((corona + rays + disc) * (0.3 + outside));
+    float forward = max(cosSun, 0.0);
+    forward *= forward;
+    float forward4 = forward * forward;
 
-    vec3 col = sky;
     float planetT = planetHit(vec3(0.0), d);
     if (planetT > 0.0) {
         vec3 p = d * planetT;
         vec3 nrm = (p - planetCenter) / planetRadius;
         // Cloud bands in the planet's own frame, turning about the ring's axis.
         float lat = dot(nrm, ringNormal);
-        vec3 spun = ringU * cos(spin) + ringV * sin(spin);
-        float lon = dot(nrm, spun);
+        float lon = dot(nrm, setup.planetSpun);
         float swirl = sin(lon * 5.0 + lat * 9.0) * 0.35 + sin(lon * 13.0 - lat * 4.0) * 0.1;
         float bands = sin(lat * 17.0 + swirl * 2.2) * 0.5 + 0.5;
-        vec3 cloud = mix(mix(inkAmber, vec3(0.95, 0.85, 0.7), 0.5), mix(inkRose, inkAmber, 0.6) * 0.8, bands * slider4 * 2.0);
+        vec3 cloud = mix(vec3(0.97, 0.72, 0.44), vec3(0.92, 0.43, 0.31), bands * slider4 * 2.0);
         cloud = mix(cloud, inkTeal * 0.8, smoothstep(0.7, 0.95, abs(lat)));
 
         float facing = dot(nrm, sun);
-        float day = smoothstep(-0.08, 0.35, facing) * (0.2 + 0.8 * max(facing, 0.0));
+        // A soft terminator: the thick atmosphere carries light past it.
+        float day = smoothstep(-0.3, 0.45, facing) * (0.3 + 0.7 * max(facing, 0.0));
         // The ring's shadow on the clouds.
         float along = dot(planetCenter - p, ringNormal) / dot(sun, ringNormal);
         float shade = along > 0.0 ? 1.0 - 0.75 * ringDensity(length(p + sun * along - planetCenter)) * clamp(slider5 * 2.0, 0.0, 1.0) : 1.0;
-        float sunLight = 0.35 + 2.5 * outside + 0.4 * burst;
-        vec3 surface = cloud * day * shade * sunLight * 0.9;
+        // Light thrown back by the ring keeps the night side's bands faintly visible.
+        vec3 surface = cloud * (day * shade * setup.planetLight.x * 0.9 + 0.045);
 
-        // Lights of the night side.
-        vec2 grid = vec2(lon * 38.0, lat * 30.0);
-        float town = step(0.9, hash2D(floor(grid))) * smoothstep(0.05, -0.2, facing) * (1.0 - smoothstep(0.75, 0.9, abs(lat)));
-        surface += inkAmber * town * slider11 * 0.9;
+        // Lights of the night side: sparse dots gathered in a few clusters.
+        if (facing < 0.05) {
+            vec2 grid = vec2(lon * 44.0, lat * 36.0);
+            vec2 cell = fract(grid) - 0.5;
+            float cluster = smoothstep(0.35, 0.9, sin(lon * 6.0 + 1.0) * sin(lat * 7.0 - 0.5) + 0.45 * sin(lon * 17.0 + lat * 11.0));
+            float town = step(0.8, hash2D(floor(grid))) * smoothstep(0.3, 0.05, dot(cell, cell) * 4.0) * cluster;
+            town *= smoothstep(0.05, -0.25, facing) * (1.0 - smoothstep(0.75, 0.9, abs(lat)));
+            surface += inkAmber * (town * slider11 * 1.6);
+        }
 
         // The atmosphere: a rim that blazes where the sun shines through it.
-        float rim = pow(1.0 - max(dot(nrm, -d), 0.0), 3.0);
-        float through = pow(max(cosSun, 0.0), 6.0);
-        surface += mix(inkTeal, vec3(0.8, 0.95, 1.0), through) * rim * slider6 * (0.25 + 3.5 * through * (0.3 + outside + burst));
-        float cursor = gs.poke.w * exp(-dot((ndc - gs.poke.xy) * vec2(aspect, 1.0), (ndc - gs.poke.xy) * vec2(aspect, 1.0)) * 6.0);
-        surface += cloud * cursor * 0.4;
+        float rim = 1.0 - max(dot(nrm, -d), 0.0);
+        rim *= rim * rim;
+        float through = forward4 * forward;
+        surface += mix(inkTeal, vec3(0.8, 0.95, 1.0), through) * (rim * slider6 * (0.25 + 3.5 * through * (0.3 + outside + burst)));
+        vec2 fromCursor = (ndc - setup.sceneCursor.xy) * vec2(aspect, 1.0);
+        surface += cloud * (0.4 * setup.sceneCursor.z * exp(-dot(fromCursor, fromCursor) * 6.0));
         col = surface;
     } else {
+        col += starField(slope);
         // Seen past the limb, the atmosphere glows in the sun's light.
         float miss = length(cross(d, planetCenter)) - planetRadius;
-        col += mix(inkTeal, vec3(0.9, 0.95, 1.0), pow(max(cosSun, 0.0), 4.0)) * slider6 * (0.5 + 3.0 * (0.3 + outside + burst) * pow(max(cosSun, 0.0), 8.0)) * exp(-max(miss, 0.0) * 14.0) * 0.6;
+        vec3 haze = mix(inkTeal, vec3(0.9, 0.95, 1.0), forward4);
+        col += haze * (slider6 * 0.6 * (0.5 + 3.0 * (0.3 + outside + burst) * forward4 * forward4) * exp(-max(miss, 0.0) * 14.0));
     }
 
     // The ring, in front of whatever lies behind it.
@@ -99,14 +105,15 @@ vec3 scenePlanet(vec2 ndc, float aspect) {
     if (ringT > 0.0 && (planetT < 0.0 || ringT < planetT)) {
         vec3 p = d * ringT;
         float dust = ringDensity(length(p - planetCenter)) * clamp(slider5 * 2.0, 0.0, 1.0);
-        float lit = planetHit(p, sun) > 0.0 ? 0.04 : 1.0;
-        float forward = pow(max(cosSun, 0.0), 8.0);
-        vec3 ringInk = mix(inkAmber, vec3(1.0, 0.93, 0.82), 0.6);
-        vec3 ringLight = ringInk * lit * (0.35 + 2.5 * outside + 0.5 * burst) * (0.25 + 2.0 * forward);
-        col = mix(col, ringLight, dust * 0.55);
+        if (dust > 0.0) {
+            float lit = planetHit(p, sun) > 0.0 ? 0.04 : 1.0;
+            vec3 ringInk = mix(inkAmber, vec3(1.0, 0.93, 0.82), 0.6);
+            vec3 ringLight = ringInk * (lit * setup.planetLight.y * (0.25 + 2.0 * forward4 * forward4));
+            col = mix(col, ringLight, dust * 0.55);
+        }
     }
 
     // The flare's flood.
-    col += sunInk * burst * burst * burst * burst * 3.0;
-    return col * slider2 * presence;
+    col += sunInk * setup.planetLight.w;
+    return col * slider2;
 }

@@ -118,12 +118,13 @@ Patch lead() {
 }
 
 Patch bell() {
-    // Pure FM: a bright inharmonic strike that mellows into a sine.
+    // Pure FM: a bright strike that mellows into a sine. A whole-number ratio keeps the
+    // partials harmonic, so the bells sit in the chords instead of clanging against them.
     Patch p;
     p.waveLevel = 0.0f;
     p.fmLevel = 1.0f;
-    p.fmRatio = 3.5f;
-    p.fmIndex = 4.0f;
+    p.fmRatio = 3.0f;
+    p.fmIndex = 3.5f;
     p.fmDecay = 0.9f;
     p.cutoff = 9000.0f;
     p.ampEnv = {0.001f, 1.8f, 0.0f, 0.8f};

@@ -33,8 +33,8 @@ constexpr std::size_t kControlPeriod = 32;
 double fromDb(double db) { return std::pow(10.0, db / 20.0); }
 
 // Runs `helper` on a second thread and `main` on this one, and returns when both are
-// done. What each computes is fixed beforehand, so the result does not depend on the
-// timing, nor on whether the second thread could be started at all.
+// done; if no thread can be started, runs both here. Callers share work so that every
+// piece writes only its own data: then the result is the same whichever thread did what.
 template <typename Helper, typename Main>
 void inParallel(Helper&& helper, Main&& main) {
     std::thread thread;
@@ -66,6 +66,7 @@ public:
 
 private:
     const Curve& curve;
+    // An empty block to begin with: the first frame asked for fills it.
     std::size_t blockStart = 1;
     std::size_t blockEnd = 0;
     float from = 0.0f;

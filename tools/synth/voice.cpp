@@ -25,8 +25,8 @@ double noteFrequency(double pitch) {
 }
 
 std::size_t voiceFrames(const Patch& patch, double gateSeconds) {
-    // The release falls 60 dB in its time and the envelope ends at -80 dB; one control
-    // block more covers the gate's rounding to a block.
+    // The release falls 60 dB in its time and the envelope ends at -80 dB; two control
+    // blocks of slack cover rounding.
     const double release = std::max(patch.ampEnv.release, 0.005f) * 80.0 / 60.0;
     return static_cast<std::size_t>(std::ceil((std::max(gateSeconds, 0.0) + release) * kSampleRate))
         + 2 * kControlPeriod;

@@ -155,7 +155,7 @@ constexpr LaneMix kMix[] = {
     {Lane::Glass,   -10.0f,  0.0f,  0.5f,  0.15f, 0.15f, 1.0f,  12},
     {Lane::Stab,     -2.0f,  0.0f,  0.35f, 0.25f, 0.4f,  0.35f, 12},
     {Lane::Arp,      -6.5f,  0.0f,  0.2f,  0.5f,  0.5f,  0.6f,  12},
-    {Lane::Lead,     -1.0f,  0.0f,  0.25f, 0.35f,  0.25f, 0.92f, 0},
+    {Lane::Lead,     -1.0f,  0.0f,  0.25f, 0.35f, 0.25f, 0.92f, 0},
     {Lane::Bell,     -7.0f,  0.0f,  0.45f, 0.5f,  0.0f,  0.9f,  0},
     {Lane::Crash,    -8.0f,  0.0f,  0.2f,  0.0f,  0.0f,  1.0f,  0},
     {Lane::Impact,   -8.0f,  0.0f,  0.3f,  0.0f,  0.0f,  1.0f,  0},

@@ -27,7 +27,9 @@ void main() {
     vec3 c = hdr * grade.z;
     c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
     vec3 col = sqrt(c);
+    // The drive lifts contrast and colour; at rest the picture is a little softer and paler.
     col = mix(col, col * col * (3.0 - 2.0 * col), grade.w);
+    col = mix(vec3(dot(col, vec3(0.2126, 0.7152, 0.0722))), col, 0.85 + grade.w);
     col += inkIndigo * (finish.x * (1.0 - col.g));
     vec2 p = uv - 0.5;
     col *= 1.0 - dot(p, p) * 0.7;

@@ -64,12 +64,15 @@ void setUpPlanet() {
     setup.planetSun = sun;
     float spin = slider0 * 0.0174533 + gs.swirl.y;
     setup.planetSpun = ringU * cos(spin) + ringV * sin(spin);
+    setup.planetSpunAcross = cross(ringNormal, setup.planetSpun);
     setup.planetSunSide = normalize(cross(sun, vec3(0.0, 1.0, 0.0)));
     mat2 drift = rotation(slider0 * 0.0015);
     setup.planetStars = vec4(drift[0], drift[1]);
+    // The flare grows steadily, and floods the picture only in its last moments.
     float burst2 = burst * burst;
+    float burst8 = burst2 * burst2 * burst2 * burst2;
     setup.planetLight = vec4(0.35 + 2.5 * outside + 0.4 * burst, 0.35 + 2.5 * outside + 0.5 * burst, burst2,
-                             burst2 * burst2 * burst2 * 4.0);
+                             burst8 * 4.0);
 }
 
 // Writes the setup of the scene this pass draws.

@@ -54,14 +54,15 @@ void main() {
     float depth = max(-viewPos.z, 0.05);
     float heat = cloud.records[gl_VertexID].w;
 
-    // Light from layer A, taken a little towards the corridor's core so that even
-    // particles in front of the dark carry its colour. The hue of that light is used at
-    // full saturation and the brightness kept in hand, so the particles read as coloured
-    // sparks in front of the scene, not white holes in it.
-    vec2 screen = clamp(clip.xy / max(clip.w, 1e-4) * 0.5 + 0.5, 0.0, 1.0);
-    vec3 around = sceneNear(cubemap, mix(screen, vec2(0.5), 0.35)) + 1e-4;
+    // Light from layer A: each particle takes the colour of its own spot of the scene
+    // (fixed per particle), so the cloud carries the scene's inks, made richer, at a
+    // brightness of its own: coloured sparks in front of the scene, not white holes in it.
+    vec3 around = sceneNear(cubemap, 0.5 + (h.xy - 0.5) * 0.9) + 1e-4;
     float peak = max(max(around.r, around.g), around.b);
-    vec3 corridor = uColor + around / peak * (0.3 + 0.4 * min(peak, 2.0)) * (0.7 + 0.6 * h.w);
+    vec3 hue = around / peak;
+    hue = clamp(mix(vec3(dot(hue, vec3(0.3333))), hue, 1.8), 0.0, 1.0);
+    float twinkle = 0.55 + 0.45 * sin(t * (3.0 + 5.0 * h.z) + h.y * tau);
+    vec3 corridor = uColor + hue * (0.35 + 0.45 * min(peak, 2.0)) * (0.6 + 0.9 * h.w * twinkle);
 
     float ring = smoothstep(24.5, 26.5, t) * (1.0 - smoothstep(55.5, 57.0, t));
     vec3 c = mix(corridor, ringLight(viewPos.xyz, t), ring);

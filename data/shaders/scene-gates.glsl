@@ -71,8 +71,16 @@ vec3 sceneGates(vec2 ndc, float aspect) {
     }
     col += setup.gatesCoreInk * endLight;
 
-    // The mirror's sheen towards the horizon, and the cursor's own glow.
-    col += setup.gatesInkB * 0.04 * smoothstep(0.0, -0.02, r.y) * exp(r.y * 5.0);
+    // The mirror floor: faint lines under every gate and along the corridor, fading into
+    // the distance and where they would crowd into moire.
+    float floorDepth = floorLevel / min(r.y, -1e-4);
+    vec2 onFloor = vec2((r.x * floorDepth - axis.x) * 1.25, (floorDepth - setup.gatesStart.x) / gateSpacing);
+    vec2 spread = fwidth(onFloor);
+    vec2 fromLine = 0.5 - abs(fract(onFloor) - 0.5);
+    vec2 lines = (1.0 - smoothstep(vec2(0.0), spread * 1.5, fromLine)) * clamp(1.0 - spread * 2.5, 0.0, 1.0);
+    float grid = max(lines.x, lines.y) * exp(-floorDepth * 0.12) * step(r.y, 0.0);
+    col += setup.gatesInkB * (0.09 * grid) + setup.gatesInkA * (0.25 * grid * setup.gatesLight.w);
+    // The cursor's own glow.
     col += setup.gatesInkA * (0.12 * cursorLight);
     return col;
 }

@@ -43,7 +43,7 @@ vec3 scenePlanet(vec2 ndc, float aspect) {
     // The sky: stars, nebula and the sun's glow.
     float cosSun = dot(d, sun);
     float a2 = max(2.0 * (1.0 - cosSun), 0.0);  // squared angle from the sun
-    float corona = (0.004 + 0.06 * burst2) / (a2 + 0.002) + burst2 * burst2 * 5.0 * exp(-a2 * 0.7);
+    float corona = (0.004 + 0.03 * burst2) / (a2 + 0.002) + setup.planetLight.w * 1.5 * exp(-a2 * 0.7);
     float ray = abs(sin(atan(d.y - sun.y, dot(d, setup.planetSunSide)) * 6.0 + 0.3));
     ray *= ray * ray;
     float rays = ray * ray * ray * ray * (0.3 + 2.0 * burst) / (1.0 + a2 * 150.0);
@@ -72,17 +72,16 @@ vec3 scenePlanet(vec2 ndc, float aspect) {
         float along = dot(planetCenter - p, ringNormal) / dot(sun, ringNormal);
         float shade = along > 0.0 ? 1.0 - 0.75 * ringDensity(length(p + sun * along - planetCenter)) * clamp(slider5 * 2.0, 0.0, 1.0) : 1.0;
         // Light thrown back by the ring keeps the night side's bands faintly visible.
-        vec3 surface = cloud * (day * shade * setup.planetLight.x * 0.9 + 0.045);
+        vec3 surface = cloud * (day * shade * setup.planetLight.x * 0.9) + mix(cloud, inkIndigo, 0.5) * 0.045;
 
-        // Lights of the night side: sparse dots gathered in a few clusters.
-        if (facing < 0.05) {
-            vec2 grid = vec2(lon * 44.0, lat * 36.0);
-            vec2 cell = fract(grid) - 0.5;
-            float cluster = smoothstep(0.35, 0.9, sin(lon * 6.0 + 1.0) * sin(lat * 7.0 - 0.5) + 0.45 * sin(lon * 17.0 + lat * 11.0));
-            float town = step(0.8, hash2D(floor(grid))) * smoothstep(0.3, 0.05, dot(cell, cell) * 4.0) * cluster;
-            town *= smoothstep(0.05, -0.25, facing) * (1.0 - smoothstep(0.75, 0.9, abs(lat)));
-            surface += inkAmber * (town * slider11 * 1.6);
-        }
+        // Lights of the night side: small dots on a grid that turns with the planet,
+        // gathered in a few clusters.
+        vec3 turning = vec3(lon, dot(nrm, setup.planetSpunAcross), lat) * 16.0;
+        vec3 cell = fract(turning) - 0.5;
+        float cluster = smoothstep(0.2, 0.8, sin(turning.x * 0.4 + 1.0) * sin(turning.z * 0.45 - 0.5) + 0.4 * sin(turning.y * 0.9));
+        float town = step(0.75, hash2D(floor(turning.xy) + floor(turning.z) * 57.0)) * smoothstep(0.035, 0.005, dot(cell, cell)) * cluster;
+        town *= smoothstep(0.05, -0.25, facing);
+        surface += inkAmber * (town * slider11 * 2.0);
 
         // The atmosphere: a rim that blazes where the sun shines through it.
         float rim = 1.0 - max(dot(nrm, -d), 0.0);

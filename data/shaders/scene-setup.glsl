@@ -16,7 +16,8 @@
 // Layer B, the planet (scene-planet.glsl):
 //   planetView   xy: ray slope per normalised device unit (zoomed); z: how far the sun
 //                stands out from behind the planet (0..1); w: the flare's burst (0..1)
-//   planetSun    direction to the sun; planetSpun: the cloud bands' turning meridian;
+//   planetSun    direction to the sun; planetSpun, planetSpunAcross: the planet's turning
+//                equator frame (with ringNormal as its axis);
 //   planetSunSide  a direction across the sun, for its rays
 //   planetStars  the stars' drift as a 2x2 matrix (column major)
 //   planetLight  x: sunlight on the planet; y: on the ring; z: burst squared; w: flood
@@ -39,6 +40,7 @@ SCENE_SETUP_QUALIFIER SceneSetup {
     flat vec4 planetView;
     flat vec3 planetSun;
     flat vec3 planetSpun;
+    flat vec3 planetSpunAcross;
     flat vec3 planetSunSide;
     flat vec4 planetStars;
     flat vec4 planetLight;

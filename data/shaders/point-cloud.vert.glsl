@@ -62,6 +62,10 @@ void main() {
     vec3 hue = around / peak;
     hue = clamp(mix(vec3(dot(hue, vec3(0.3333))), hue, 1.8), 0.0, 1.0);
     float twinkle = 0.55 + 0.45 * sin(t * (3.0 + 5.0 * h.z) + h.y * tau);
+    // On every beat a pulse of light runs along the thread (the figures are laid out in
+    // index order), twice round per bar.
+    float along = fract(float(id) / float(max(nbPoints, 1)) - t * 0.5);
+    twinkle += 1.5 * exp(-along * 40.0) * cueFadeA(t);
     vec3 corridor = uColor + hue * (0.35 + 0.45 * min(peak, 2.0)) * (0.6 + 0.9 * h.w * twinkle);
 
     float ring = smoothstep(24.5, 26.5, t) * (1.0 - smoothstep(55.5, 57.0, t));

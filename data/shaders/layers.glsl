@@ -1,6 +1,8 @@
 // How the scene layers are stored: traced at half resolution along each axis into the
 // lower left quarter of their layer, with the layer's top right texel marking that the
-// scene was drawn at all (its alpha is then above 1.5; a cleared layer holds 0 or 1).
+// scene was drawn at all (it is then white; a cleared layer is black there). Alpha cannot
+// carry the mark: the layers are cleared to an alpha of 0 or 1, and premultiplied blending
+// over an alpha of 1 gives 1 whatever is drawn.
 #ifndef LAYERS_GLSL
 #define LAYERS_GLSL
 
@@ -28,7 +30,7 @@ vec3 sceneNear(sampler2D layer, vec2 at) {
 }
 
 bool sceneDrawn(sampler2D layer) {
-    return texelFetch(layer, textureSize(layer, 0) - 1, 0).a > 1.5;
+    return texelFetch(layer, textureSize(layer, 0) - 1, 0).r > 0.5;
 }
 
 #endif

@@ -24,10 +24,10 @@ out vec4 fragColor;
 #include "scene-planet.glsl"
 
 void main() {
-    // The mark that tells the filter this layer was drawn (see layers.glsl); with the
-    // blending the frame leaves on, its alpha lands at 3 or 4, without it at 2.
+    // The mark that tells the filter this layer was drawn (see layers.glsl). Opaque white
+    // over the cleared black comes out white under any blending the frame may have left.
     if (marker == 1) {
-        fragColor = vec4(0.0, 0.0, 0.0, 2.0);
+        fragColor = vec4(1.0);
         return;
     }
     float aspect = app.resolution.x / max(app.resolution.y, 1.0);

@@ -7,7 +7,8 @@
 //             each taking over on its phrase's first beat
 //  24 - 53    the ring of the planet, orbiting
 //  53 - 58    blown outwards by the sun's burst
-//  58 - 80    streams spiralling down the corridor into its light
+//  58 - 74    streams spiralling down the corridor into its light
+//  74 - 80    gathered again into the opening's coil, which closes into the seed at 79
 #ifndef FORMATIONS_GLSL
 #define FORMATIONS_GLSL
 
@@ -16,6 +17,7 @@
 #include "cues.glsl"
 
 const vec3 heartCenter = vec3(0.0, 0.0, -4.6);
+const vec3 closeCenter = vec3(0.0, 0.0, -3.6);
 const float tau = 6.28318531;
 
 vec3 rotateY(vec3 p, float a) {
@@ -122,10 +124,16 @@ vec3 formation(uint i, uint n, float t) {
         return planetCenter + flung;
     }
     vec3 stream = finaleStream(i, h, t);
-    if (t > 59.0) return stream;
-    // Sparks rain in from everywhere and settle into the streams.
-    vec3 scattered = heartCenter + (h.xyz - 0.5) * vec3(14.0, 9.0, 6.0);
-    return mix(scattered, stream, smoothstep(57.0, 59.0 - h.w, t));
+    if (t < 59.0) {
+        // Sparks rain in from everywhere and settle into the streams.
+        vec3 scattered = heartCenter + (h.xyz - 0.5) * vec3(14.0, 9.0, 6.0);
+        return mix(scattered, stream, smoothstep(57.0, 59.0 - h.w, t));
+    }
+    if (t < 74.0) return stream;
+    // The close: the streams gather into the coil the show opened with, nearer now, which
+    // turns a while and then closes into the seed.
+    vec3 coil = heartFigure(0, u, h, t) * (1.12 * (1.0 - smoothstep(79.0, 79.4, t)));
+    return mix(stream, closeCenter + coil, smoothstep(74.0, 76.5 - h.w, t));
 }
 
 #endif

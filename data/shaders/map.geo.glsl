@@ -72,7 +72,7 @@ void setUpPlanet() {
     float burst2 = burst * burst;
     float burst8 = burst2 * burst2 * burst2 * burst2;
     setup.planetLight = vec4(0.35 + 2.5 * outside + 0.4 * burst, 0.35 + 2.5 * outside + 0.5 * burst, burst2,
-                             burst8 * 4.0);
+                             burst8 * 1.1);
 }
 
 // Writes the setup of the scene this pass draws.

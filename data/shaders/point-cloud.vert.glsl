@@ -72,6 +72,9 @@ void main() {
     vec3 c = mix(corridor, ringLight(viewPos.xyz, t), ring);
     // The burst of the sun floods the flung grains with its light.
     c += vec3(1.0, 0.8, 0.55) * smoothstep(53.0, 55.0, t) * (1.0 - smoothstep(55.5, 57.0, t)) * 2.0;
+    // At the close the corridor is gone; the gathered coil glows in the finale's warm inks.
+    float close = smoothstep(74.0, 77.0, t);
+    c = mix(c, mix(inkAmber, inkRose, h.x * 0.6) * (0.7 + 0.5 * twinkle), close);
     c += mix(inkTeal, vec3(1.0), 0.4) * heat;
 
     float a = smoothstep(-0.05, 0.3, t);
@@ -81,7 +84,8 @@ void main() {
         a *= 1.0 - ring;
     // The finale's sparks arrive after the burst and thin out into the corridor's depth.
     if (t > 57.0) a *= smoothstep(57.0, 58.2, t) * smoothstep(22.0, 10.0, depth);
-    a *= 1.0 - smoothstep(71.0, 77.0, t);
+    // The closing seed goes out.
+    a *= 1.0 - smoothstep(79.0, 79.4, t);
     // Fine sparks: small points keep the rasteriser's work (and the picture) light;
     // the nearest grow to three pixels.
     float size = 9.0 / (depth * zoom) * (app.resolution.y / 720.0);

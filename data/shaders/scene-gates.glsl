@@ -69,7 +69,8 @@ vec3 sceneGates(vec2 ndc, float aspect) {
         s *= s;
         endLight += finale * 0.35 * s * s * s / (1.0 + rr * 30.0);
     }
-    col += setup.gatesCoreInk * endLight;
+    // A faint haze lit by the end light keeps the void from going dead black.
+    col += setup.gatesCoreInk * (endLight + 0.05 / (1.0 + rr * 5.0));
 
     // The mirror floor: faint lines under every gate and along the corridor, fading into
     // the distance and where they would crowd into moire.

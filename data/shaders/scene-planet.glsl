@@ -43,7 +43,7 @@ vec3 scenePlanet(vec2 ndc, float aspect) {
     // The sky: stars, nebula and the sun's glow.
     float cosSun = dot(d, sun);
     float a2 = max(2.0 * (1.0 - cosSun), 0.0);  // squared angle from the sun
-    float corona = (0.004 + 0.03 * burst2) / (a2 + 0.002) + setup.planetLight.w * 1.5 * exp(-a2 * 0.7);
+    float corona = (0.004 + 0.03 * burst2) / (a2 + 0.002) + setup.planetLight.w * 0.9 * exp(-a2 * 0.7);
     float ray = abs(sin(atan(d.y - sun.y, dot(d, setup.planetSunSide)) * 6.0 + 0.3));
     ray *= ray * ray;
     float rays = ray * ray * ray * ray * (0.3 + 2.0 * burst) / (1.0 + a2 * 150.0);

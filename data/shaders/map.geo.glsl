@@ -78,6 +78,7 @@ void setUpPlanet() {
 // Writes the setup of the scene this pass draws.
 void setUp(bool planet, float presence) {
     if (planet) setUpPlanet(); else setUpGates();
+    setup.sceneGates = planet ? 0 : gateCount;
     // The layer's fade and its exposure in stops (slider1) scale the whole picture.
     setup.sceneCursor = vec4(gs.poke.xy, gs.poke.w, presence * exp2(slider1));
 }

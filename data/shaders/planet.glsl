@@ -38,7 +38,7 @@ vec3 sunDirection(float sunUp) {
 float ringDensity(float r) {
     float x = (r - ringInner) / (ringOuter - ringInner);
     if (x < 0.0 || x > 1.0) return 0.0;
-    float bands = 0.55 + 0.25 * sin(x * 37.0) * sin(x * 11.0 + 1.3) + 0.2 * sin(x * 91.0);
+    float bands = 0.55 + 0.25 * sin(x * 37.0) + 0.2 * sin(x * 91.0);
     float division = smoothstep(0.015, 0.05, abs(x - 0.62));
     float edges = smoothstep(0.0, 0.06, x) * smoothstep(1.0, 0.9, x);
     return clamp(bands, 0.0, 1.0) * division * edges * mix(0.45, 1.0, x);

@@ -35,7 +35,8 @@ vec3 sceneGates(vec2 ndc, float aspect) {
     float mirrorGain = 0.2 + 0.35 * smoothstep(0.0, -0.25, r.y);
 
     vec3 light = vec3(0.0);
-    for (int k = 0; k < gateCount; ++k) {
+    int gates = setup.sceneGates;
+    for (int k = 0; k < gates; ++k) {
         vec2 hit = r * depth;
         bool mirrored = depth > mirrorDepth;
         if (mirrored) hit.y = 2.0 * floorLevel - hit.y;
@@ -46,7 +47,7 @@ vec3 sceneGates(vec2 ndc, float aspect) {
         // A line no thinner than a pixel, its energy kept; its long tails are the glow.
         float w = max(width, pixel * depth);
         float line = width * w / (w * w + dist * dist);
-        float gain = fog * (mirrored ? mirrorGain : 1.0) * (k == gateCount - 1 ? fadeLast : 1.0);
+        float gain = fog * (mirrored ? mirrorGain : 1.0) * (k == gates - 1 ? fadeLast : 1.0);
         light += (odd > 0.5 ? setup.gatesInkA : setup.gatesInkB) * (line * gain);
 
         depth += gateSpacing;

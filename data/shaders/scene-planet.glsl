@@ -27,8 +27,8 @@ vec3 starField(vec2 slope) {
     vec3 tint = mix(vec3(0.7, 0.8, 1.0), inkAmber, fract(h * 7.1));
     vec3 stars = tint * (star * star * 2.5) / (1.0 + dot(offset, offset) * 900.0);
     // A faint veil of nebula in the show's inks.
-    float veil = sin(slope.x * 2.3 + sin(slope.y * 3.1) * 1.7) * sin(slope.y * 1.9 - slope.x * 0.7 + 0.8);
-    vec3 nebula = mix(inkIndigo, inkRose, 0.5 + 0.5 * sin(slope.x * 1.3 - 0.4)) * (max(veil, 0.0) * 0.05);
+    float veil = sin(slope.x * 2.3 + slope.y * 1.1) * sin(slope.y * 1.9 - slope.x * 0.7 + 0.8);
+    vec3 nebula = mix(inkIndigo, inkRose, clamp(0.5 + slope.x, 0.0, 1.0)) * (max(veil, 0.0) * 0.05);
     return stars + nebula * slider7;
 }
 
@@ -78,7 +78,7 @@ vec3 scenePlanet(vec2 ndc, float aspect) {
         // gathered in a few clusters.
         vec3 turning = vec3(lon, dot(nrm, setup.planetSpunAcross), lat) * 16.0;
         vec3 cell = fract(turning) - 0.5;
-        float cluster = smoothstep(0.2, 0.8, sin(turning.x * 0.4 + 1.0) * sin(turning.z * 0.45 - 0.5) + 0.4 * sin(turning.y * 0.9));
+        float cluster = smoothstep(0.1, 0.7, sin(turning.x * 0.4 + 1.0) * sin(turning.z * 0.45 + turning.y * 0.3 - 0.5));
         float town = step(0.75, hash2D(floor(turning.xy) + floor(turning.z) * 57.0)) * smoothstep(0.035, 0.005, dot(cell, cell)) * cluster;
         town *= smoothstep(0.05, -0.25, facing);
         surface += inkAmber * (town * slider11 * 2.0);

@@ -22,6 +22,9 @@
 //   planetStars  the stars' drift as a 2x2 matrix (column major)
 //   planetLight  x: sunlight on the planet; y: on the ring; z: burst squared; w: flood
 // Both:
+//   sceneGates   gates to trace: gateCount in layer A's pass, 0 in layer B's (a software
+//                rasteriser runs both scenes' code whichever is chosen, but it does leave a
+//                loop as soon as no pixel needs another turn)
 //   sceneCursor  xy: cursor in normalised device coordinates; z: its light;
 //                w: the layer's presence times its exposure
 #ifndef SCENE_SETUP_GLSL
@@ -44,6 +47,7 @@ SCENE_SETUP_QUALIFIER SceneSetup {
     flat vec3 planetSunSide;
     flat vec4 planetStars;
     flat vec4 planetLight;
+    flat int sceneGates;
     flat vec4 sceneCursor;
 } setup;
 

@@ -32,7 +32,9 @@ mat2 rotation(float a) {
 // Layer A's channels: see scene-gates.glsl.
 void setUpGates() {
     float t = app.time;
-    mat2 roll = rotation(gs.swirl.y);
+    // The wheel rolls the corridor; in the finale it also turns slowly by itself.
+    float finale = clamp(slider7, 0.0, 1.0);
+    mat2 roll = rotation(gs.swirl.y + finale * max(t - 58.0, 0.0) * 0.05);
     setup.gatesRoll = vec4(roll[0], roll[1]);
     float along = slider0 * 24.0 / gateSpacing;
     float first = floor(along) + 1.0;           // the nearest gate ahead
@@ -43,9 +45,11 @@ void setUpGates() {
     setup.gatesShape = vec4(-slider4 * 0.9, 0.0, 0.3 * clamp(slider3, 0.0, 1.0), max(slider2, 0.002) * 0.1);
     float flash = (slider10 + slider11) * beatPulse(t, 7.0);
     float pixel = 2.0 * cameraTanHalfFov / max(app.resolution.y * sceneScale, 1.0);
+    // Broad bands carry far more light than hairlines; even them out.
+    float width = setup.gatesShape.w;
+    float widthGain = clamp(sqrt(0.006 / width), 0.3, 1.0);
     setup.gatesLight = vec4(pixel, clamp(1.0 - depth / gateSpacing, 0.0, 1.0),
-                            slider9 * 6.0 * (1.0 + 2.5 * flash), flash);
-    float finale = clamp(slider7, 0.0, 1.0);
+                            slider9 * 6.0 * widthGain * (1.0 + 2.5 * flash), flash);
     float hue = slider8 + 0.25 * finale;
     setup.gatesInkA = ink(hue);
     setup.gatesInkB = ink(hue - 0.25) * 0.8;
@@ -62,17 +66,18 @@ void setUpPlanet() {
     setup.planetView = vec4(aspect * zoom, zoom, outside, burst);
     vec3 sun = sunDirection(slider8);
     setup.planetSun = sun;
-    float spin = slider0 * 0.0174533 + gs.swirl.y;
+    float spin = slider0 * 0.035 + gs.swirl.y;
     setup.planetSpun = ringU * cos(spin) + ringV * sin(spin);
     setup.planetSpunAcross = cross(ringNormal, setup.planetSpun);
     setup.planetSunSide = normalize(cross(sun, vec3(0.0, 1.0, 0.0)));
     mat2 drift = rotation(slider0 * 0.0015);
     setup.planetStars = vec4(drift[0], drift[1]);
-    // The flare grows steadily, and floods the picture only in its last moments.
+    // The flare grows steadily, and floods the picture only in its last two seconds.
     float burst2 = burst * burst;
     float burst8 = burst2 * burst2 * burst2 * burst2;
+    float flood = burst8 * burst8 * burst8;
     setup.planetLight = vec4(0.35 + 2.5 * outside + 0.4 * burst, 0.35 + 2.5 * outside + 0.5 * burst, burst2,
-                             burst8 * 1.1);
+                             flood * 1.1);
 }
 
 // Writes the setup of the scene this pass draws.

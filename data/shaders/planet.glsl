@@ -25,11 +25,12 @@ float planetHit(vec3 o, vec3 d) {
     return -b - sqrt(h);
 }
 
-// The direction towards the sun. `sunUp` 0.5 puts it high at the upper left, behind the
-// planet's limb as seen from the camera; 0 hides it exactly behind the planet (eclipse).
+// The direction towards the sun. `sunUp` 0.5 puts it just beyond the upper left corner of
+// the picture, lighting the planet from the side; 0 hides it exactly behind the planet
+// (eclipse), so on its way it crosses the picture.
 vec3 sunDirection(float sunUp) {
     vec3 behind = normalize(planetCenter);
-    vec3 high = normalize(vec3(-0.62, 0.34, -1.0));
+    vec3 high = normalize(vec3(-1.0, 0.42, -0.55));
     return normalize(mix(behind, high, clamp(sunUp * 2.0, 0.0, 1.0)));
 }
 

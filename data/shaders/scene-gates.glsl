@@ -63,7 +63,7 @@ vec3 sceneGates(vec2 ndc, float aspect) {
     // The light at the end of the corridor, and in the finale a sun with rays.
     float rr = dot(r, r);
     float finale = setup.gatesCore.x;
-    float core = 0.9 / (1.0 + rr * 1500.0) + 0.12 / (1.0 + rr * 60.0);
+    float core = 0.5 / (1.0 + rr * 3000.0) + 0.07 / (1.0 + rr * 60.0);
     float endLight = core * (setup.gatesCore.y + finale * 1.5);
     if (finale > 0.0) {
         float s = 0.5 + 0.5 * sin(atan(r.y, r.x) * 14.0 + setup.gatesCore.z);

@@ -4,7 +4,7 @@
 //
 // Channels (the map program's slider uniforms, fed by the second list of tracks; worked
 // out per frame in map.geo.glsl):
-//   slider0  orbit: the planet turns (degrees) and the stars drift with it
+//   slider0  orbit: the planet turns (two degrees a unit) and the stars drift with it
 //   slider2  brightness of the whole scene
 //   slider3  zoom (1 wide, smaller closer)
 //   slider4  contrast of the planet's cloud bands

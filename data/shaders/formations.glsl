@@ -83,7 +83,8 @@ vec3 ringGrain(vec4 h, float t) {
     // Keep the division nearly empty: grains drawn into it move out to its edges.
     if (abs(x - 0.62) < 0.03) x = 0.62 + sign(x - 0.62) * 0.03;
     float r = mix(ringInner, ringOuter, x);
-    float omega = 0.32 * pow(ringInner / r, 1.5);
+    float q = ringInner / r;
+    float omega = 0.32 * q * sqrt(q);
     float a = h.y * tau + omega * (t - 25.0);
     return planetCenter + (ringU * cos(a) + ringV * sin(a)) * r + ringNormal * (h.z - 0.5) * 0.05;
 }
@@ -97,43 +98,39 @@ vec3 finaleStream(uint i, vec4 h, float t) {
     return vec3(r * cos(a), r * sin(a), -depth);
 }
 
-vec3 heartAt(float u, vec4 h, float t) {
-    int k = int(clamp(floor(t / 3.0), 0.0, 7.0));
-    // Each phrase's figure takes over from the last on the phrase's first beat.
-    float start = float(k) * 3.0;
-    float blend = k > 0 ? smoothstep(start, start + 0.7, t) : 1.0;
-    return heartCenter + mix(heartFigure(max(k - 1, 0), u, h, t), heartFigure(k, u, h, t), blend);
-}
-
 vec3 formation(uint i, uint n, float t) {
     vec4 h = hash4(i);
     float u = (float(i) + 0.5) / float(n);
-    if (t < 24.0) return heartAt(u, h, t);
-    if (t < 53.0) {
-        vec3 ring = ringGrain(h, t);
-        if (t > 26.0) return ring;
-        // Loosened from the last figure, each grain finds its orbit.
-        float blend = smoothstep(24.0, 26.0 - h.w * 0.8, t);
-        return mix(heartAt(u, h, t), ring, blend);
-    }
+    // Every part is worked out once, in a straight line: a software rasteriser runs every
+    // branch anyway, so the sections below only choose between finished parts.
+    // The heart's figure: the phrase's own, taking over from the last on the phrase's first
+    // beat; the close brings back the opening's coil.
+    int k = t >= 74.0 ? 0 : int(clamp(floor(t / 3.0), 0.0, 7.0));
+    float start = float(k) * 3.0;
+    float takeOver = k > 0 ? smoothstep(start, start + 0.7, t) : 1.0;
+    vec3 figure = mix(heartFigure(max(k - 1, 0), u, h, t), heartFigure(k, u, h, t), takeOver);
+    vec3 heart = heartCenter + figure;
+    vec3 ring = ringGrain(h, t);
+    vec3 stream = finaleStream(i, h, t);
+
+    if (t < 24.0) return heart;
+    // Loosened from the last figure, each grain finds its orbit.
+    if (t < 26.0) return mix(heart, ring, smoothstep(24.0, 26.0 - h.w * 0.8, t));
+    if (t < 53.0) return ring;
     if (t < 57.0) {
         // The burst: the ring is flung outwards and past the camera.
-        vec3 ring = ringGrain(h, t);
         float s = max(t - 54.5 - h.w * 0.5, 0.0);
-        vec3 flung = (ring - planetCenter) * (1.0 + s * s * 1.6) + vec3(0.0, 0.0, s * s * 2.5);
-        return planetCenter + flung;
+        return planetCenter + (ring - planetCenter) * (1.0 + s * s * 1.6) + vec3(0.0, 0.0, s * s * 2.5);
     }
-    vec3 stream = finaleStream(i, h, t);
     if (t < 59.0) {
         // Sparks rain in from everywhere and settle into the streams.
         vec3 scattered = heartCenter + (h.xyz - 0.5) * vec3(14.0, 9.0, 6.0);
         return mix(scattered, stream, smoothstep(57.0, 59.0 - h.w, t));
     }
-    if (t < 74.0) return stream;
     // The close: the streams gather into the coil the show opened with, nearer now, which
     // turns a while and then closes into the seed.
-    vec3 coil = heartFigure(0, u, h, t) * (1.12 * (1.0 - smoothstep(79.0, 79.4, t)));
-    return mix(stream, closeCenter + coil, smoothstep(74.0, 76.5 - h.w, t));
+    vec3 coil = closeCenter + figure * (1.12 * (1.0 - smoothstep(79.0, 79.4, t)));
+    return mix(stream, coil, smoothstep(74.0, 76.5 - h.w, t));
 }
 
 #endif

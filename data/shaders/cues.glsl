@@ -1,7 +1,7 @@
 // Cues of the score that the particle programs follow by show time. The particle passes
 // get no channel values, so the few curves they must agree with are restated here from
-// the score's keys: the layer fades (A6, B10), the accent windows (A10, A11), and the
-// second scene's zoom (B3), sun (B8) and flare (B9).
+// the score's keys: the layer fades (A6, B10), the accent windows (A10, A11), the second
+// scene's zoom (B3), sun (B8) and flare (B9), and the filter's drive (alpha2).
 #ifndef CUES_GLSL
 #define CUES_GLSL
 
@@ -48,6 +48,14 @@ float cueFlareB(float t) {
 // A10 and A11: the two accent phrases of the first scene.
 float cueAccent(float t) {
     return (t >= 6.0 && t < 9.0) || (t >= 21.0 && t < 24.0) ? 1.0 : 0.0;
+}
+
+// The filter's envelope (alpha2), the music's drive: rising over 0..10, falling over
+// 20..28, off in the breaks 28..29 and 35..37 and from 53.
+float cueDrive(float t) {
+    float g = clamp((28.0 - t) * 0.125, 0.0, 1.0);
+    if (t >= 53.0) return 0.0;
+    return clamp(g * min(1.0, t * 0.1) + (t > 29.0 ? 1.0 : 0.0) - (t > 35.0 ? 1.0 : 0.0) + (t > 37.0 ? 1.0 : 0.0), 0.0, 1.0);
 }
 
 // The soundtrack's pulse: 120 beats per minute on show time, 1 on each beat decaying

@@ -62,8 +62,8 @@ void main() {
     vec3 hue = around / peak;
     hue = clamp(mix(vec3(dot(hue, vec3(0.3333))), hue, 1.8), 0.0, 1.0);
     float twinkle = 0.55 + 0.45 * sin(t * (3.0 + 5.0 * h.z) + h.y * tau);
-    // On every beat a pulse of light runs along the thread (the figures are laid out in
-    // index order), twice round per bar.
+    // A pulse of light runs along the thread (the figures are laid out in index order),
+    // once round per bar.
     float along = fract(float(id) / float(max(nbPoints, 1)) - t * 0.5);
     twinkle += 1.5 * exp(-along * 40.0) * cueFadeA(t);
     vec3 corridor = uColor + hue * (0.35 + 0.45 * min(peak, 2.0)) * (0.6 + 0.9 * h.w * twinkle);
@@ -75,7 +75,9 @@ void main() {
     // At the close the corridor is gone; the gathered coil glows in the finale's warm inks.
     float close = smoothstep(74.0, 77.0, t);
     c = mix(c, mix(inkAmber, inkRose, h.x * 0.6) * (0.7 + 0.5 * twinkle), close);
-    c += mix(inkTeal, vec3(1.0), 0.4) * heat;
+    // The ring's grains glint on the beat while the music drives.
+    c *= 1.0 + 0.8 * ring * cueDrive(t) * beatPulse(t, 6.0) * h.w;
+    c += mix(inkTeal, vec3(1.0), 0.4) * (heat * 0.5);
 
     float a = smoothstep(-0.05, 0.3, t);
     // Hidden behind the planet.

@@ -1,7 +1,10 @@
 #version 450 core
-// The particles as sized, soft points. In the corridor they take their light from layer A
-// around them and from the corridor's core; as the planet's ring they are lit by its sun,
-// shadowed and hidden by the planet; a push from the cursor makes them glow.
+// The particles as fine sparks of light, drawn through the show's camera with its 4:3
+// projection fitted to the framebuffer. In the corridor they carry the colours of layer A
+// (the "cubemap" sampler), as the planet's ring they are lit by its sun, shadowed and
+// hidden by the planet, at the close they glow in the finale's warm inks; a push from the
+// cursor makes them glow (the record's w). Positions come from the point buffer, which the
+// compute programs keep (formations.glsl).
 layout(location = 0) in vec3 position;
 uniform mat4 model;
 uniform mat4 view;
@@ -81,9 +84,8 @@ void main() {
 
     float a = smoothstep(-0.05, 0.3, t);
     // Hidden behind the planet.
-    if (ring > 0.0 && planetHit(vec3(0.0), normalize(viewPos.xyz)) > 0.0 &&
-        planetHit(vec3(0.0), normalize(viewPos.xyz)) < length(viewPos.xyz))
-        a *= 1.0 - ring;
+    float planetT = planetHit(vec3(0.0), normalize(viewPos.xyz));
+    if (planetT > 0.0 && planetT < length(viewPos.xyz)) a *= 1.0 - ring;
     // The finale's sparks arrive after the burst and thin out into the corridor's depth.
     if (t > 57.0) a *= smoothstep(57.0, 58.2, t) * smoothstep(22.0, 10.0, depth);
     // The closing seed goes out.

@@ -8,20 +8,23 @@
 
 const float sceneScale = 0.5;
 
-// A scene layer at a point of the screen (0..1), scaled up with bilinear filtering made of
-// four nearest samples (the layers are sampled with nearest filtering), kept inside the
-// traced quarter.
+// A scene layer at a point of the screen (0..1), scaled up from its traced quarter: the
+// nearest traced texel, blended along each axis towards its neighbour on that side (the
+// layers are sampled with nearest filtering). For a scale of 2 this is bilinear filtering
+// but for the diagonal neighbour's sixteenth, with three reads instead of four.
 vec3 sceneAt(sampler2D layer, vec2 at) {
     vec2 size = vec2(textureSize(layer, 0));
-    vec2 pos = at * size * sceneScale - 0.5;
-    vec2 f = fract(pos);
     vec2 texel = 1.0 / size;
+    vec2 pos = at * size * sceneScale - 0.5;
+    vec2 nearest = floor(pos + 0.5);
+    vec2 offset = pos - nearest;  // -0.5..0.5 from the nearest texel's centre
     vec2 last = vec2(sceneScale) - 0.5 * texel;
-    vec2 lo = min((floor(pos) + 0.5) * texel, last);
-    vec2 hi = min(lo + texel, last);
-    vec3 bottom = mix(texture(layer, lo).rgb, texture(layer, vec2(hi.x, lo.y)).rgb, f.x);
-    vec3 top = mix(texture(layer, vec2(lo.x, hi.y)).rgb, texture(layer, hi).rgb, f.x);
-    return mix(bottom, top, f.y);
+    vec2 centre = min((nearest + 0.5) * texel, last);
+    vec2 toward = vec2(offset.x < 0.0 ? -texel.x : texel.x, offset.y < 0.0 ? -texel.y : texel.y);
+    vec3 c = texture(layer, centre).rgb;
+    vec3 alongX = texture(layer, min(centre + vec2(toward.x, 0.0), last)).rgb;
+    vec3 alongY = texture(layer, min(centre + vec2(0.0, toward.y), last)).rgb;
+    return c + (alongX - c) * abs(offset.x) + (alongY - c) * abs(offset.y);
 }
 
 // The nearest traced texel of a scene layer: cheap, for sampling it as light.

@@ -18,7 +18,8 @@ flat in vec2 finish;
 out vec4 fragColor;
 
 void main() {
-    vec3 hdr = texture(iChannel2, uv).rgb;
+    // The particles' layer was drawn with the same viewport as this pass: texel for pixel.
+    vec3 hdr = texelFetch(iChannel2, ivec2(gl_FragCoord.xy), 0).rgb;
     if (grade.x > 0.0) hdr += sceneAt(iChannel0, uv);
     if (grade.y > 0.0) hdr += sceneAt(iChannel1, uv);
 

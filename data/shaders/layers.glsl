@@ -1,24 +1,37 @@
 // How the scene layers are stored: traced at half resolution along each axis into the
-// lower left quarter of their layer, with the layer's top right texel marking that the
-// scene was drawn at all (it is then white; a cleared layer is black there). Alpha cannot
-// carry the mark: the layers are cleared to an alpha of 0 or 1, and premultiplied blending
-// over an alpha of 1 gives 1 whatever is drawn.
+// lower left corner of their layer (the traced part, `tracedSize` texels), with the texel
+// just above its top left corner marking that the scene was drawn at all (it is then
+// white; a cleared layer is black there). Alpha cannot carry the mark: the layers are
+// cleared to an alpha of 0 or 1, and premultiplied blending over an alpha of 1 gives 1
+// whatever is drawn. Sizes follow the framebuffer size in "AppInfo", which is what the
+// viewport of every pass follows, so a resized window keeps passes and reads in step.
+// Needs appinfo.glsl.
 #ifndef LAYERS_GLSL
 #define LAYERS_GLSL
 
 const float sceneScale = 0.5;
+
+// Texels of a layer that a scene pass traces, along each axis.
+vec2 tracedSize() {
+    return floor(max(app.resolution, vec2(2.0)) * sceneScale);
+}
+
+// The drawn mark: the texel just above the traced part's top left corner.
+ivec2 markTexel() {
+    return ivec2(0, int(tracedSize().y));
+}
 
 // A scene layer at a point of the screen (0..1), scaled up from its traced quarter: the
 // nearest traced texel, blended along each axis towards its neighbour on that side (the
 // layers are sampled with nearest filtering). For a scale of 2 this is bilinear filtering
 // but for the diagonal neighbour's sixteenth, with three reads instead of four.
 vec3 sceneAt(sampler2D layer, vec2 at) {
-    vec2 size = vec2(textureSize(layer, 0));
-    vec2 texel = 1.0 / size;
-    vec2 pos = at * size * sceneScale - 0.5;
+    vec2 texel = 1.0 / vec2(textureSize(layer, 0));
+    vec2 traced = tracedSize();
+    vec2 pos = at * traced - 0.5;
     vec2 nearest = floor(pos + 0.5);
     vec2 offset = pos - nearest;  // -0.5..0.5 from the nearest texel's centre
-    vec2 last = vec2(sceneScale) - 0.5 * texel;
+    vec2 last = (traced - 0.5) * texel;
     vec2 centre = min((nearest + 0.5) * texel, last);
     vec2 toward = vec2(offset.x < 0.0 ? -texel.x : texel.x, offset.y < 0.0 ? -texel.y : texel.y);
     vec3 c = texture(layer, centre).rgb;
@@ -29,11 +42,12 @@ vec3 sceneAt(sampler2D layer, vec2 at) {
 
 // The nearest traced texel of a scene layer: cheap, for sampling it as light.
 vec3 sceneNear(sampler2D layer, vec2 at) {
-    return texture(layer, min(at, vec2(0.999)) * sceneScale).rgb;
+    vec2 traced = tracedSize();
+    return texture(layer, (clamp(at, 0.0, 1.0) * (traced - 1.0) + 0.5) / vec2(textureSize(layer, 0))).rgb;
 }
 
 bool sceneDrawn(sampler2D layer) {
-    return texelFetch(layer, textureSize(layer, 0) - 1, 0).r > 0.5;
+    return texelFetch(layer, markTexel(), 0).r > 0.5;
 }
 
 #endif

@@ -4,9 +4,9 @@
 //
 // The scenes are smooth light, so they are traced at half the resolution along each axis:
 // one quad covers the lower left quarter of the layer, and the filter scales it up. A
-// second quad, one texel in the layer's top right corner, marks the layer as drawn, so the
-// filter skips layers that are not (layers.glsl). A layer that is faded out emits nothing:
-// its target keeps the clear colour, black, and the pass costs nothing.
+// second quad, one texel just above it, marks the layer as drawn, so the filter skips
+// layers that are not (layers.glsl). A layer that is faded out emits nothing: its target
+// keeps the clear colour, black, and the pass costs nothing.
 layout(points) in;
 layout(triangle_strip, max_vertices = 8) out;
 #include "appinfo.glsl"
@@ -106,6 +106,10 @@ void main() {
     bool planet = mainSwitch == 2;
     float presence = clamp(planet ? slider10 : slider6, 0.0, 1.0);
     if (presence <= 0.0) return;
-    emitQuad(vec2(-1.0), vec2(0.0), 0, planet, presence);
-    emitQuad(vec2(1.0) - 2.0 / max(app.resolution, vec2(1.0)), vec2(1.0), 1, planet, presence);
+    // Pixel edges in normalised device coordinates of the viewport.
+    vec2 pixel = 2.0 / max(app.resolution, vec2(1.0));
+    vec2 traced = tracedSize() * pixel - 1.0;
+    emitQuad(vec2(-1.0), traced, 0, planet, presence);
+    vec2 mark = vec2(markTexel()) * pixel - 1.0;
+    emitQuad(mark, mark + pixel, 1, planet, presence);
 }

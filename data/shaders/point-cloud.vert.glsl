@@ -27,9 +27,8 @@ out vec3 color;
 out float alpha;
 
 // The grain's light as part of the planet's ring.
-vec3 ringLight(vec3 v, float t) {
+vec3 ringLight(vec3 v, vec3 ray, float t) {
     vec3 sun = sunDirection(cueSunB(t));
-    vec3 ray = normalize(v);
     float strength = 0.25 + 2.2 * cueSunB(t) + 0.12 * cueFlareB(t);
     float shadow = planetHit(v, sun) > 0.0 ? 0.06 : 1.0;
     // Ice scatters forwards: grains between the camera and the sun shine brightest.
@@ -72,7 +71,11 @@ void main() {
     vec3 corridor = uColor + hue * (0.35 + 0.45 * min(peak, 2.0)) * (0.6 + 0.9 * h.w * twinkle);
 
     float ring = smoothstep(24.5, 26.5, t) * (1.0 - smoothstep(55.5, 57.0, t));
-    vec3 c = mix(corridor, ringLight(viewPos.xyz, t), ring);
+    // The ray from the eye to the particle (a particle flung through the eye must not make
+    // it undefined).
+    float eyeDistance = max(length(viewPos.xyz), 1e-4);
+    vec3 ray = viewPos.xyz / eyeDistance;
+    vec3 c = mix(corridor, ringLight(viewPos.xyz, ray, t), ring);
     // The burst of the sun floods the flung grains with its light.
     c += vec3(1.0, 0.8, 0.55) * smoothstep(53.0, 55.0, t) * (1.0 - smoothstep(55.5, 57.0, t)) * 2.0;
     // At the close the corridor is gone; the gathered coil glows in the finale's warm inks.
@@ -84,8 +87,8 @@ void main() {
 
     float a = smoothstep(-0.05, 0.3, t);
     // Hidden behind the planet.
-    float planetT = planetHit(vec3(0.0), normalize(viewPos.xyz));
-    if (planetT > 0.0 && planetT < length(viewPos.xyz)) a *= 1.0 - ring;
+    float planetT = planetHit(vec3(0.0), ray);
+    if (planetT > 0.0 && planetT < eyeDistance) a *= 1.0 - ring;
     // The finale's sparks arrive after the burst and thin out into the corridor's depth.
     if (t > 57.0) a *= smoothstep(57.0, 58.2, t) * smoothstep(22.0, 10.0, depth);
     // The closing seed goes out.

@@ -94,9 +94,9 @@ void main() {
     // The closing seed goes out.
     a *= 1.0 - smoothstep(79.0, 79.4, t);
     // Fine sparks: small points keep the rasteriser's work (and the picture) light;
-    // the nearest grow to two and a half pixels.
+    // the nearest grow to two pixels.
     float size = 9.0 / (depth * zoom) * (app.resolution.y / 720.0);
-    gl_PointSize = clamp(size, 1.0, 2.5);
+    gl_PointSize = clamp(size, 1.0, 2.0);
     color = c * (0.8 + 0.4 * h.z);
     alpha = clamp(a, 0.0, 1.0);
 }

@@ -75,10 +75,10 @@ vec3 scenePlanet(vec2 ndc, float aspect) {
         vec3 surface = cloud * (day * shade * setup.planetLight.x * 0.9) + mix(cloud, inkIndigo, 0.5) * 0.045;
 
         // Lights of the night side: small dots on a grid that turns with the planet,
-        // gathered in a few clusters.
+        // gathered along the bright cloud bands.
         vec3 turning = vec3(lon, dot(nrm, setup.planetSpunAcross), lat) * 16.0;
         vec3 cell = fract(turning) - 0.5;
-        float cluster = smoothstep(0.1, 0.7, sin(turning.x * 0.4 + 1.0) * sin(turning.z * 0.45 + turning.y * 0.3 - 0.5));
+        float cluster = smoothstep(0.55, 0.9, bands);
         float town = step(0.75, hash2D(floor(turning.xy) + floor(turning.z) * 57.0)) * smoothstep(0.035, 0.005, dot(cell, cell)) * cluster;
         town *= smoothstep(0.05, -0.25, facing);
         surface += inkAmber * (town * slider11 * 2.0);

@@ -71,18 +71,6 @@ private:
     TempDir dir;
 };
 
-GLint integer(GLenum name) {
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-GLint indexedBinding(GLenum target, GLuint index) {
-    GLint value = -1;
-    glGetIntegeri_v(target, index, &value);
-    return value;
-}
-
 GLint uniformInt(const Shader& shader, const char* name) {
     GLint location = glGetUniformLocation(shader.programId, name);
     if (location < 0) return -1000;
@@ -142,7 +130,7 @@ TEST_F(GlFilterTest, ConstructionCreatesThreeWindowSizedFloatTargets) {
     StreamCapture err(std::cerr);
     GlFilter filter(40, 30);
     EXPECT_EQ(messagesOf(err), std::vector<std::string>{"GlObject ctor"});
-    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), 0);
 
     EXPECT_EQ(filter.typeName, "GlFilter");
     EXPECT_EQ(filter.program.name, "filter");
@@ -235,11 +223,11 @@ TEST_F(GlFilterTest, BindBlocksSetsSamplerUnitsAndAppInfoOnBothProgramsOnly) {
     EXPECT_EQ(uniformInt(filter.copyProgram, "iChannel0"), 0);
     EXPECT_EQ(appInfoBinding(filter.program), 1);
     EXPECT_EQ(appInfoBinding(filter.copyProgram), 1);
-    EXPECT_EQ(indexedBinding(GL_UNIFORM_BUFFER_BINDING, 1), static_cast<GLint>(appInfo));
+    EXPECT_EQ(glIndexedInteger(GL_UNIFORM_BUFFER_BINDING, 1), static_cast<GLint>(appInfo));
     // The GameState buffer is bound nowhere.
-    EXPECT_EQ(indexedBinding(GL_UNIFORM_BUFFER_BINDING, 2), 0);
-    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 1), 0);
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(filter.program.programId));
+    EXPECT_EQ(glIndexedInteger(GL_UNIFORM_BUFFER_BINDING, 2), 0);
+    EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 1), 0);
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(filter.program.programId));
 
     glDeleteBuffers(1, &appInfo);
     glDeleteBuffers(1, &gameState);
@@ -258,7 +246,7 @@ TEST_F(GlFilterTest, BindBlocksWithUnbuiltProgramsWarnsForEachAppInfo) {
     filter.bindBlocks(5, 6);
     EXPECT_EQ(messagesOf(err), (std::vector<std::string>{"Uniform Block not found with name AppInfo",
                                                           "Uniform Block not found with name AppInfo"}));
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
 }
 
 TEST_F(GlFilterTest, DrawComposesTheThreeTargetsIntoTheBoundFramebuffer) {
@@ -303,14 +291,14 @@ TEST_F(GlFilterTest, DrawComposesTheThreeTargetsIntoTheBoundFramebuffer) {
     EXPECT_EQ(readPixelsRgba32f(0, 0, size, size), expected);
 
     // The filter binds no target of its own and leaves unit 2 active.
-    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebufferId));
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
+    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebufferId));
+    EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
     for (GLuint k = 0; k < 3; ++k) {
         glActiveTexture(GL_TEXTURE0 + k);
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(filter.framebuffers[k]->textures[0])) << "unit " << k;
+        EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(filter.framebuffers[k]->textures[0])) << "unit " << k;
     }
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(filter.program.programId));
-    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(filter.program.programId));
+    EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteBuffers(1, &appInfo);

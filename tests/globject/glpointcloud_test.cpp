@@ -104,18 +104,6 @@ GLuint makeBuffer(const std::vector<float>& contents) {
     return buffer;
 }
 
-GLint integer(GLenum name) {
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-GLint indexedBinding(GLenum target, GLuint index) {
-    GLint value = -1;
-    glGetIntegeri_v(target, index, &value);
-    return value;
-}
-
 GLint uniformBlockBinding(const Shader& shader, const char* block) {
     GLuint index = glGetUniformBlockIndex(shader.programId, block);
     if (index == GL_INVALID_INDEX) return -1;
@@ -164,8 +152,8 @@ TEST_F(GlPointCloudTest, InitPointsUploadsPositionsAndRecordsTheVertexLayout) {
     EXPECT_EQ(flags, 0);
 
     // Nothing is left bound.
-    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
-    EXPECT_EQ(integer(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(glInteger(GL_ARRAY_BUFFER_BINDING), 0);
 
     ASSERT_TRUE(glIsVertexArray(cloud.vertexArray));
     const std::array<std::pair<GLenum, GLint>, 6> attribute0 = {{
@@ -216,8 +204,8 @@ TEST_F(GlPointCloudTest, ResetPointsRunsTheInitProgramOverEveryPointAndFollowsRe
         expected.insert(expected.end(), {float(i), 2.0f * float(i) + 1.0f, 5.0f, -float(i)});
     }
     EXPECT_EQ(bufferContents(cloud.vertexBuffer, 20), expected);
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.initProgram.programId));
-    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.initProgram.programId));
+    EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
 
     // A reload rebuilds all three programs from the edited files and keeps the points
     // until the next reset, which uses the reloaded init program.
@@ -254,8 +242,8 @@ TEST_F(GlPointCloudTest, UpdatePointsAdvancesEveryPointAndStepsAccumulate) {
     cloud.updatePoints();
     EXPECT_EQ(bufferContents(cloud.vertexBuffer, 8),
               (std::vector<float>{2.0f, 0.0f, 3.25f, 0.5f, 0.0f, -2.0f, 10.25f, 0.5f}));
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.updateProgram.programId));
-    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.updateProgram.programId));
+    EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
 
     // The second pass reads what the first wrote.
     cloud.updatePoints();
@@ -279,18 +267,18 @@ TEST_F(GlPointCloudTest, BindBlocksBindsTheBuffersAndTheProgramsBlocks) {
     cloud.bindBlocks(appInfo, gameState);
     EXPECT_TRUE(err.text().empty()) << err.text();
 
-    EXPECT_EQ(indexedBinding(GL_UNIFORM_BUFFER_BINDING, 1), static_cast<GLint>(appInfo));
-    EXPECT_EQ(indexedBinding(GL_UNIFORM_BUFFER_BINDING, 2), static_cast<GLint>(gameState));
-    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(gameState));
+    EXPECT_EQ(glIndexedInteger(GL_UNIFORM_BUFFER_BINDING, 1), static_cast<GLint>(appInfo));
+    EXPECT_EQ(glIndexedInteger(GL_UNIFORM_BUFFER_BINDING, 2), static_cast<GLint>(gameState));
+    EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(gameState));
     EXPECT_EQ(uniformBlockBinding(cloud.program, "AppInfo"), 1);
     EXPECT_EQ(storageBlockBinding(cloud.program, "GameState"), 1);
     EXPECT_EQ(uniformBlockBinding(cloud.updateProgram, "AppInfo"), 1);
     EXPECT_EQ(uniformBlockBinding(cloud.updateProgram, "GameState"), 2);
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.program.programId));
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.program.programId));
 
     // The compute passes take shader-storage point 1 over for the point buffer.
     cloud.updatePoints();
-    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
+    EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
 
     glDeleteBuffers(1, &appInfo);
     glDeleteBuffers(1, &gameState);
@@ -317,8 +305,8 @@ TEST_F(GlPointCloudTest, BindBlocksReportsEachMissingBlockInOrderAndCarriesOn) {
                                     "Uniform Block not found with name AppInfo",
                                     "Uniform Block not found with name GameState",
                                 }));
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
-    EXPECT_EQ(indexedBinding(GL_UNIFORM_BUFFER_BINDING, 1), 0);
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(glIndexedInteger(GL_UNIFORM_BUFFER_BINDING, 1), 0);
 }
 
 TEST_F(GlPointCloudTest, DrawRendersEachPointThroughTheCameraWithTheProgramsInputs) {
@@ -382,11 +370,11 @@ TEST_F(GlPointCloudTest, DrawRendersEachPointThroughTheCameraWithTheProgramsInpu
     EXPECT_EQ(readPixelsRgba32f(0, 0, size, size), expected);
 
     EXPECT_TRUE(glIsEnabled(GL_PROGRAM_POINT_SIZE));
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(texel));
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.program.programId));
-    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
-    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebufferId));
+    EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(texel));
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.program.programId));
+    EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebufferId));
 
     // The render program's uniforms as the draw and loadShaders left them.
     GLint nbPoints = -1;
@@ -437,7 +425,7 @@ TEST_F(GlPointCloudTest, DestructionReleasesThePointObjectsOnlyAfterInitPoints) 
     }
     EXPECT_FALSE(glIsVertexArray(array));
     EXPECT_FALSE(glIsBuffer(buffer));
-    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0);
 }
 
 TEST_F(GlPointCloudTest, InitPointsWithNoPositionsCreatesNothing) {

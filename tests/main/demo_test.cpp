@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "glcontext.h"
 #include "tempdir.h"
 
 namespace {
@@ -448,11 +449,7 @@ TEST_F(DemoScratchTest, ABrokenProgramAfterF5KeepsTheShowRunningUntilItIsFixed) 
 }
 
 TEST_F(DemoTest, PointDrawFindsThePointBufferAtTheSharedStoragePoint) {
-    auto storagePointOne = [] {
-        GLint buffer = 0;
-        glGetIntegeri_v(GL_SHADER_STORAGE_BUFFER_BINDING, 1, &buffer);
-        return static_cast<GLuint>(buffer);
-    };
+    auto storagePointOne = [] { return static_cast<GLuint>(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 1)); };
     const GLuint points = demo->pointCloud.vertexBuffer;
     EXPECT_EQ(storagePointOne(), points) << "after the reload's init dispatch";
     glfwSetTime(1.0);

@@ -491,12 +491,6 @@ TEST_F(ShaderTest, InvalidShaderLeavesTheCurrentProgramsUniformsAlone) {
     EXPECT_EQ(count, 0);
 }
 
-GLint indexedBinding(GLenum target, GLuint point) {
-    GLint buffer = -1;
-    glGetIntegeri_v(target, point, &buffer);
-    return buffer;
-}
-
 TEST_F(ShaderTest, BlocksAreBoundToTheirPointsAndTheProgramSeesTheBuffers) {
     write({{"blocks.comp.glsl", blocksComp}});
     Shader shader("blocks");
@@ -523,8 +517,8 @@ TEST_F(ShaderTest, BlocksAreBoundToTheirPointsAndTheProgramSeesTheBuffers) {
     glGetProgramResourceiv(id, GL_SHADER_STORAGE_BLOCK, glGetProgramResourceIndex(id, GL_SHADER_STORAGE_BLOCK, "GameState"),
                            1, &property, 1, nullptr, &storageBinding);
     EXPECT_EQ(storageBinding, 5);
-    EXPECT_EQ(indexedBinding(GL_UNIFORM_BUFFER_BINDING, 3), static_cast<GLint>(buffers[0]));
-    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 5), static_cast<GLint>(buffers[1]));
+    EXPECT_EQ(glIndexedInteger(GL_UNIFORM_BUFFER_BINDING, 3), static_cast<GLint>(buffers[0]));
+    EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 5), static_cast<GLint>(buffers[1]));
 
     glUseProgram(id);
     glDispatchCompute(1, 1, 1);
@@ -569,8 +563,8 @@ TEST_F(ShaderTest, MissingBlocksWarnAndChangeNoBinding) {
                                   "W Storage Block not found with name GameState",
                               }));
 
-    EXPECT_EQ(indexedBinding(GL_UNIFORM_BUFFER_BINDING, 6), static_cast<GLint>(buffers[0]));
-    EXPECT_EQ(indexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 6), static_cast<GLint>(buffers[0]));
+    EXPECT_EQ(glIndexedInteger(GL_UNIFORM_BUFFER_BINDING, 6), static_cast<GLint>(buffers[0]));
+    EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 6), static_cast<GLint>(buffers[0]));
     const GLuint id = shader.programId;
     GLint uniformBinding = -1;
     glGetActiveUniformBlockiv(id, glGetUniformBlockIndex(id, "AppInfo"), GL_UNIFORM_BLOCK_BINDING, &uniformBinding);

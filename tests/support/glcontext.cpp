@@ -26,3 +26,15 @@ std::vector<float> readPixelsRgba32f(int x, int y, int w, int h) {
     glReadPixels(x, y, w, h, GL_RGBA, GL_FLOAT, pixels.data());
     return pixels;
 }
+
+GLint glInteger(GLenum name) {
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+GLint glIndexedInteger(GLenum target, GLuint index) {
+    GLint value = -1;
+    glGetIntegeri_v(target, index, &value);
+    return value;
+}

@@ -21,5 +21,9 @@ protected:
     void SetUp() override;
 };
 
+// glGetIntegerv / glGetIntegeri_v of one value, -1 when GL writes nothing.
+GLint glInteger(GLenum name);
+GLint glIndexedInteger(GLenum target, GLuint index);
+
 // Reads back a w x h RGBA float rectangle from the framebuffer bound for reading.
 std::vector<float> readPixelsRgba32f(int x, int y, int w, int h);

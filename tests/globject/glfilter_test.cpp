@@ -20,22 +20,6 @@ namespace {
 // target, and the fragment stage takes red from each of the three inputs at its own pixel
 // (channel k into component k) and AppInfo's time as alpha. The copy program samples
 // "iChannel0" and reads AppInfo too, so both stay active.
-const char* const pointVertexSource = R"(#version 450
-void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }
-)";
-
-const char* const quadGeometrySource = R"(#version 450
-layout(points) in;
-layout(triangle_strip, max_vertices = 4) out;
-void main() {
-    gl_Position = vec4(-1.0, -1.0, 0.0, 1.0); EmitVertex();
-    gl_Position = vec4( 1.0, -1.0, 0.0, 1.0); EmitVertex();
-    gl_Position = vec4(-1.0,  1.0, 0.0, 1.0); EmitVertex();
-    gl_Position = vec4( 1.0,  1.0, 0.0, 1.0); EmitVertex();
-    EndPrimitive();
-}
-)";
-
 const char* const filterFragmentSource = R"(#version 450
 uniform sampler2D iChannel0;
 uniform sampler2D iChannel1;

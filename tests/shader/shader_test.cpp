@@ -18,23 +18,6 @@
 
 namespace {
 
-const std::string passVert = R"(#version 450
-void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }
-)";
-
-// Expands the single point into a quad covering the whole target.
-const std::string quadGeo = R"(#version 450
-layout(points) in;
-layout(triangle_strip, max_vertices = 4) out;
-void main() {
-    gl_Position = vec4(-1.0, -1.0, 0.0, 1.0); EmitVertex();
-    gl_Position = vec4( 1.0, -1.0, 0.0, 1.0); EmitVertex();
-    gl_Position = vec4(-1.0,  1.0, 0.0, 1.0); EmitVertex();
-    gl_Position = vec4( 1.0,  1.0, 0.0, 1.0); EmitVertex();
-    EndPrimitive();
-}
-)";
-
 const std::string colorFrag = R"(#version 450
 #include "common.glsl"
 out vec4 fragColor;
@@ -162,7 +145,7 @@ protected:
 };
 
 TEST_F(ShaderTest, RenderProgramWithGeometryStageDrawsAQuadFromOnePoint) {
-    write({{"quad.vert.glsl", passVert}, {"quad.geo.glsl", quadGeo}, {"quad.frag.glsl", colorFrag},
+    write({{"quad.vert.glsl", pointVertexSource}, {"quad.geo.glsl", quadGeometrySource}, {"quad.frag.glsl", colorFrag},
            {"common.glsl", commonGlsl}});
     Shader shader("quad");
     StreamCapture err(std::cerr);
@@ -197,7 +180,7 @@ TEST_F(ShaderTest, RenderProgramWithGeometryStageDrawsAQuadFromOnePoint) {
 }
 
 TEST_F(ShaderTest, RenderProgramWithoutGeometryFileWarnsOnEveryLoad) {
-    write({{"plain.vert.glsl", passVert}, {"plain.frag.glsl", colorFrag}, {"common.glsl", commonGlsl}});
+    write({{"plain.vert.glsl", pointVertexSource}, {"plain.frag.glsl", colorFrag}, {"common.glsl", commonGlsl}});
     Shader shader("plain");
     for (int load = 0; load < 2; ++load) {
         StreamCapture err(std::cerr);
@@ -212,7 +195,7 @@ TEST_F(ShaderTest, RenderProgramWithoutGeometryFileWarnsOnEveryLoad) {
 }
 
 TEST_F(ShaderTest, GeometryFileThatFailsToPreprocessIsLeftOut) {
-    write({{"g.vert.glsl", passVert}, {"g.geo.glsl", "#version 450\n#include \"missing.glsl\"\n"},
+    write({{"g.vert.glsl", pointVertexSource}, {"g.geo.glsl", "#version 450\n#include \"missing.glsl\"\n"},
            {"g.frag.glsl", colorFrag}, {"common.glsl", commonGlsl}});
     Shader shader("g");
     StreamCapture err(std::cerr);
@@ -227,7 +210,7 @@ TEST_F(ShaderTest, GeometryFileThatFailsToPreprocessIsLeftOut) {
 }
 
 TEST_F(ShaderTest, MissingFragmentFileFailsCompileAndLink) {
-    write({{"lonely.vert.glsl", passVert}});
+    write({{"lonely.vert.glsl", pointVertexSource}});
     Shader shader("lonely");
     StreamCapture err(std::cerr);
     shader.loadProgram();
@@ -256,7 +239,7 @@ TEST_F(ShaderTest, MissingFragmentFileFailsCompileAndLink) {
 }
 
 TEST_F(ShaderTest, CompileErrorsAreLoggedOneEntryPerDriverLine) {
-    write({{"bad.vert.glsl", passVert}, {"bad.frag.glsl", brokenFrag}});
+    write({{"bad.vert.glsl", pointVertexSource}, {"bad.frag.glsl", brokenFrag}});
     Shader shader("bad");
     StreamCapture err(std::cerr);
     shader.loadProgram();
@@ -297,7 +280,7 @@ TEST_F(ShaderTest, BadFilesEndInvalidWithoutCrashing) {
     };
     for (const auto& [title, fragment] : cases) {
         SCOPED_TRACE(title);
-        write({{"x.vert.glsl", passVert}, {"x.frag.glsl", fragment}});
+        write({{"x.vert.glsl", pointVertexSource}, {"x.frag.glsl", fragment}});
         Shader shader("x");
         StreamCapture err(std::cerr);
         shader.loadProgram();
@@ -308,7 +291,7 @@ TEST_F(ShaderTest, BadFilesEndInvalidWithoutCrashing) {
 }
 
 TEST_F(ShaderTest, BreakThenFixReloadReplacesAndDeletesPrograms) {
-    write({{"live.vert.glsl", passVert}, {"live.frag.glsl", colorFrag}, {"common.glsl", commonGlsl}});
+    write({{"live.vert.glsl", pointVertexSource}, {"live.frag.glsl", colorFrag}, {"common.glsl", commonGlsl}});
     Shader shader("live");
     StreamCapture err(std::cerr);
 
@@ -338,7 +321,7 @@ TEST_F(ShaderTest, BreakThenFixReloadReplacesAndDeletesPrograms) {
 }
 
 TEST_F(ShaderTest, ReloadFollowsTheShaderDirectory) {
-    write({{"moved.vert.glsl", passVert}, {"moved.frag.glsl", colorFrag}, {"common.glsl", commonGlsl}});
+    write({{"moved.vert.glsl", pointVertexSource}, {"moved.frag.glsl", colorFrag}, {"common.glsl", commonGlsl}});
     Shader shader("moved");
     StreamCapture err(std::cerr);
     shader.loadProgram();
@@ -351,7 +334,7 @@ TEST_F(ShaderTest, ReloadFollowsTheShaderDirectory) {
 }
 
 TEST_F(ShaderTest, DestructionDeletesProgramAndShaderObjects) {
-    write({{"gone.vert.glsl", passVert}, {"gone.frag.glsl", colorFrag}, {"common.glsl", commonGlsl}});
+    write({{"gone.vert.glsl", pointVertexSource}, {"gone.frag.glsl", colorFrag}, {"common.glsl", commonGlsl}});
     GLuint program = 0;
     std::vector<GLuint> objects;
     {
@@ -367,7 +350,7 @@ TEST_F(ShaderTest, DestructionDeletesProgramAndShaderObjects) {
 }
 
 TEST_F(ShaderTest, NamesWithDotsAndSlashesMapToFiles) {
-    write({{"point-cloud.init.comp.glsl", blocksComp}, {"sub/x.vert.glsl", passVert},
+    write({{"point-cloud.init.comp.glsl", blocksComp}, {"sub/x.vert.glsl", pointVertexSource},
            {"sub/x.frag.glsl", "#version 450\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"}});
     StreamCapture err(std::cerr);
 
@@ -466,7 +449,7 @@ TEST_F(ShaderTest, UniformsOfEveryTypeReadBack) {
 }
 
 TEST_F(ShaderTest, InvalidShaderLeavesTheCurrentProgramsUniformsAlone) {
-    write({{"u.vert.glsl", uniformsVert}, {"u.frag.glsl", uniformsFrag}, {"bad.vert.glsl", passVert},
+    write({{"u.vert.glsl", uniformsVert}, {"u.frag.glsl", uniformsFrag}, {"bad.vert.glsl", pointVertexSource},
            {"bad.frag.glsl", brokenFrag}});
     StreamCapture err(std::cerr);
     Shader good("u");
@@ -533,7 +516,7 @@ TEST_F(ShaderTest, BlocksAreBoundToTheirPointsAndTheProgramSeesTheBuffers) {
 }
 
 TEST_F(ShaderTest, MissingBlocksWarnAndChangeNoBinding) {
-    write({{"blocks.comp.glsl", blocksComp}, {"bad.vert.glsl", passVert}, {"bad.frag.glsl", brokenFrag}});
+    write({{"blocks.comp.glsl", blocksComp}, {"bad.vert.glsl", pointVertexSource}, {"bad.frag.glsl", brokenFrag}});
     StreamCapture loadLog(std::cerr);
     Shader shader("blocks");
     shader.loadCompute();

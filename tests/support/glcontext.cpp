@@ -1,5 +1,21 @@
 #include "glcontext.h"
 
+const char* const pointVertexSource = R"(#version 450
+void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }
+)";
+
+const char* const quadGeometrySource = R"(#version 450
+layout(points) in;
+layout(triangle_strip, max_vertices = 4) out;
+void main() {
+    gl_Position = vec4(-1.0, -1.0, 0.0, 1.0); EmitVertex();
+    gl_Position = vec4( 1.0, -1.0, 0.0, 1.0); EmitVertex();
+    gl_Position = vec4(-1.0,  1.0, 0.0, 1.0); EmitVertex();
+    gl_Position = vec4( 1.0,  1.0, 0.0, 1.0); EmitVertex();
+    EndPrimitive();
+}
+)";
+
 GLFWwindow* sharedGlWindow() {
     static GLFWwindow* window = [] () -> GLFWwindow* {
         if (!glfwInit()) return nullptr;

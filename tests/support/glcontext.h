@@ -21,6 +21,12 @@ protected:
     void SetUp() override;
 };
 
+// Shader stages for full-screen test passes drawn as a single point without attributes:
+// a vertex stage that places the point, and a geometry stage that turns it into a quad
+// covering the whole target.
+extern const char* const pointVertexSource;
+extern const char* const quadGeometrySource;
+
 // glGetIntegerv / glGetIntegeri_v of one value, -1 when GL writes nothing.
 GLint glInteger(GLenum name);
 GLint glIndexedInteger(GLenum target, GLuint index);

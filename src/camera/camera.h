@@ -7,7 +7,7 @@
 // runs nearly vertically on the screen. The projection and the resolution describe an
 // 800 x 600 picture whatever the window size is. Makes no GL call.
 
-#include "globject/mathtypes.h"
+#include "math/mathtypes.h"
 
 class Camera {
 public:

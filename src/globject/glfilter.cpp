@@ -1,5 +1,7 @@
 #include "globject/glfilter.h"
 
+#include "globject/gpublocks.h"
+
 GlFilter::GlFilter(int32_t width, int32_t height) : GlObject("GlFilter", "filter"), copyProgram("fbcopy") {
     for (int i = 0; i < 3; ++i) {
         framebuffers.push_back(std::make_unique<Framebuffer>(
@@ -21,11 +23,11 @@ void GlFilter::loadShaders() {
 
 void GlFilter::bindBlocks(GLuint appInfoBuffer, GLuint) {
     if (copyProgram.isValid) glUseProgram(copyProgram.programId);
-    copyProgram.bindUniformBlock("AppInfo", appInfoBuffer, 1);
+    copyProgram.bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
     copyProgram.setUniform("iChannel0", 0);
 
     if (program.isValid) glUseProgram(program.programId);
-    program.bindUniformBlock("AppInfo", appInfoBuffer, 1);
+    program.bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
     program.setUniform("iChannel0", 0);
     program.setUniform("iChannel1", 1);
     program.setUniform("iChannel2", 2);
@@ -33,7 +35,7 @@ void GlFilter::bindBlocks(GLuint appInfoBuffer, GLuint) {
 
 void GlFilter::draw() {
     if (program.isValid) glUseProgram(program.programId);
-    for (GLuint unit = 0; unit < 3; ++unit) {
+    for (GLuint unit = 0; unit < gpu::layerTextureUnits; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, framebuffers[unit]->textures[0]);
     }

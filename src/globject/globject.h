@@ -16,7 +16,7 @@
 
 #include <glad/gl.h>
 
-#include "globject/mathtypes.h"
+#include "math/mathtypes.h"
 #include "shader/shader.h"
 
 class Camera;

@@ -1,6 +1,7 @@
 #include "globject/glpointcloud.h"
 
 #include "camera/camera.h"
+#include "globject/gpublocks.h"
 #include "logger/logger.h"
 
 namespace {
@@ -67,16 +68,16 @@ void GlPointCloud::loadShaders() {
 
 void GlPointCloud::bindBlocks(GLuint appInfoBuffer, GLuint gameStateBuffer) {
     if (program.isValid) glUseProgram(program.programId);
-    program.bindUniformBlock("AppInfo", appInfoBuffer, 1);
-    program.bindStorageBlock("GameState", gameStateBuffer, 1);
-    updateProgram.bindUniformBlock("AppInfo", appInfoBuffer, 1);
-    updateProgram.bindUniformBlock("GameState", gameStateBuffer, 2);
+    program.bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
+    program.bindStorageBlock("GameState", gameStateBuffer, gpu::gameStateStorageBinding);
+    updateProgram.bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
+    updateProgram.bindUniformBlock("GameState", gameStateBuffer, gpu::gameStateUniformBinding);
 }
 
 void GlPointCloud::resetPoints() {
     if (initProgram.isValid) glUseProgram(initProgram.programId);
     initProgram.setUniform("nbPoints", static_cast<int32_t>(nbPoints));
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, vertexBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::pointStorageBinding, vertexBuffer);
     // One work group per point.
     glDispatchCompute(static_cast<GLuint>(nbPoints), 1, 1);
     finishComputePass();
@@ -84,7 +85,7 @@ void GlPointCloud::resetPoints() {
 
 void GlPointCloud::updatePoints() {
     if (updateProgram.isValid) glUseProgram(updateProgram.programId);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, vertexBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::pointStorageBinding, vertexBuffer);
     glDispatchCompute(static_cast<GLuint>(nbPoints), 1, 1);
     finishComputePass();
 }

@@ -26,7 +26,7 @@
 #include <glad/gl.h>
 
 #include "globject/globject.h"
-#include "globject/mathtypes.h"
+#include "math/mathtypes.h"
 #include "shader/shader.h"
 
 class Camera;

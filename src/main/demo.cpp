@@ -7,15 +7,13 @@
 #include <iostream>
 #include <string>
 
+#include "globject/gpublocks.h"
 #include "logger/logger.h"
 #include "main/score.h"
 #include "ui/uifont.h"
 
 namespace {
 
-constexpr GLuint appInfoBinding = 1;     // uniform buffer point of "AppInfo"
-constexpr GLuint gameStateUniform = 2;   // uniform buffer point of "GameState" (render programs)
-constexpr GLuint gameStateStorage = 1;   // shader storage point of "GameState" (compute programs)
 constexpr int pointCount = 10240;
 constexpr float showEnd = 80.0f;
 
@@ -38,7 +36,7 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback) : App(w, h, t
     glEnable(GL_MULTISAMPLE);
     glGenVertexArrays(1, &vertexArray);
     glCreateBuffers(1, &gameStateBuffer);
-    glNamedBufferStorage(gameStateBuffer, 96, nullptr, 0);
+    glNamedBufferStorage(gameStateBuffer, gpu::gameStateBytes, nullptr, 0);
     glCreateBuffers(1, &appInfoBuffer);
     glNamedBufferData(appInfoBuffer, sizeof appInfo, appInfo.data(), GL_DYNAMIC_DRAW);
     glCreateTextures(GL_TEXTURE_2D, 1, &channelTexture);
@@ -83,8 +81,8 @@ void Demo::reloadShaders() {
     for (Shader* map : {&mapShaderA, &mapShaderB}) {
         map->loadProgram();
         use(*map);
-        map->bindUniformBlock("AppInfo", appInfoBuffer, appInfoBinding);
-        map->bindUniformBlock("GameState", gameStateBuffer, gameStateUniform);
+        map->bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
+        map->bindUniformBlock("GameState", gameStateBuffer, gpu::gameStateUniformBinding);
         map->setUniform("iChannel1", 0);
     }
     // Only the second pass is told which scene to draw; the first keeps the default 0.
@@ -100,8 +98,8 @@ void Demo::reloadShaders() {
         LOG(Info) << label;
         program->loadCompute();
         use(*program);
-        program->bindUniformBlock("AppInfo", appInfoBuffer, appInfoBinding);
-        program->bindStorageBlock("GameState", gameStateBuffer, gameStateStorage);
+        program->bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
+        program->bindStorageBlock("GameState", gameStateBuffer, gpu::gameStateStorageBinding);
     }
 
     pointCloud.loadShaders();
@@ -119,9 +117,9 @@ void Demo::dispatchGameState(const Shader& program) {
     // The storage point is shared with the point cloud, which keeps its point buffer there;
     // GameState is put there for this dispatch only, and the point buffer back afterwards,
     // so the point draw still finds its records at that point.
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gameStateStorage, gameStateBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::gameStateStorageBinding, gameStateBuffer);
     glDispatchCompute(1, 1, 1);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gameStateStorage, pointCloud.vertexBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::gameStateStorageBinding, pointCloud.vertexBuffer);
     // Later passes read GameState as a uniform block or as storage.
     glMemoryBarrier(GL_UNIFORM_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
 }

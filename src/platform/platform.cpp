@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/paths.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <mmsystem.h>
@@ -17,8 +19,6 @@ bool prepareConsole() {
     return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-std::string nativePath(const std::string& logicalPath) { return logicalPath; }
-
 std::tm localTime(std::time_t t) {
     std::tm result{};
     localtime_s(&result, &t);
@@ -32,14 +32,6 @@ void playSoundtrack(const std::string& logicalPath) {
 #else
 
 bool prepareConsole() { return true; }
-
-std::string nativePath(const std::string& logicalPath) {
-    std::string path = logicalPath;
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    return path;
-}
 
 std::tm localTime(std::time_t t) {
     std::tm result{};

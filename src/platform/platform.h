@@ -1,6 +1,7 @@
 #pragma once
-// The seam to the operating system: console colours, file paths, local time and the
-// soundtrack. Windows gets the native calls; everything else the portable equivalents.
+// The seam to the operating system: console colours, local time and the soundtrack (file
+// paths are in platform/paths.h). Windows gets the native calls; everything else the
+// portable equivalents.
 
 #include <ctime>
 #include <string>
@@ -9,10 +10,6 @@
 // cannot be switched (on Windows: no console, redirected output, old console). Terminals
 // elsewhere interpret the sequences without a switch, so there it does nothing and succeeds.
 bool prepareConsole();
-
-// Turns a logical path, whose directories are separated by backslashes, into one the
-// file system opens. On POSIX every backslash becomes '/'; on Windows the path is unchanged.
-std::string nativePath(const std::string& logicalPath);
 
 // The calendar time `t` in the local time zone.
 std::tm localTime(std::time_t t);

@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "logger/logger.h"
+#include "platform/paths.h"
 #include "shaderpreprocessor/shaderpreprocessor.h"
 
 std::string shaderDirectory;

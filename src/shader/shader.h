@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "globject/mathtypes.h"
+#include "math/mathtypes.h"
 
 // The logical directory (backslash-separated) in which every load looks for its files. Read
 // at each load, so changing it redirects later loads and reloads.

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "logger/logger.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -163,16 +163,6 @@ void trim(std::string& s) {
     s = s.substr(begin, end - begin);
 }
 
-std::string directoryOf(const std::string& path) {
-    size_t last = path.rfind('\\');
-    return last == std::string::npos ? std::string() : path.substr(0, last);
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-    std::string base = endsWith(dir, "\\") ? dir.substr(0, dir.size() - 1) : dir;
-    return base + "\\" + name;
-}
-
 std::string replaceAll(const std::string& s, const std::string& from, const std::string& to) {
     // An empty pattern occurs everywhere and would never let the scan advance.
     if (from.empty()) return s;
@@ -184,5 +174,3 @@ std::string replaceAll(const std::string& s, const std::string& from, const std:
     }
     return result;
 }
-
-std::string toBackslashes(const std::string& path) { return replaceAll(path, "/", "\\"); }

@@ -53,7 +53,7 @@ bool loadShaderSourceAux(const std::string& path, const std::vector<std::string>
 // list gives a buffer holding a single NUL.
 std::vector<char> joinLines(const std::vector<std::string>& lines);
 
-// String and path utilities on byte strings.
+// String utilities on byte strings.
 
 // True when `s` is at least as long as `prefix` and begins with exactly its bytes.
 bool startsWith(const std::string& s, const std::string& prefix);
@@ -64,13 +64,6 @@ std::string toLower(const std::string& s);
 // Removes, in place, the leading and trailing blanks, tabs, line feeds, vertical tabs, form
 // feeds and carriage returns.
 void trim(std::string& s);
-// The part of `path` before its last backslash; empty when there is no backslash.
-std::string directoryOf(const std::string& path);
-// `dir` without one trailing backslash, then a backslash, then `name`. An empty `dir` gives
-// a backslash followed by `name`.
-std::string joinPath(const std::string& dir, const std::string& name);
 // Replaces every occurrence of `from` (which must not be empty for anything to happen),
 // scanning left to right and resuming behind each inserted copy of `to`.
 std::string replaceAll(const std::string& s, const std::string& from, const std::string& to);
-// `path` with every forward slash replaced by a backslash.
-std::string toBackslashes(const std::string& path);

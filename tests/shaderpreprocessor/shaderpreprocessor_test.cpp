@@ -66,32 +66,6 @@ TEST(Trim, RemovesSurroundingWhiteSpaceInPlace) {
     }
 }
 
-TEST(DirectoryOf, CutsAtTheLastBackslash) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"data\\shaders\\a.frag.glsl", "data\\shaders"},
-        {"data\\shaders\\sub/x.glsl", "data\\shaders"},
-        {"data\\shaders\\sub\\x.glsl", "data\\shaders\\sub"},
-        {"a.glsl", ""},
-        {"sub/x.glsl", ""},
-        {"\\a.glsl", ""},
-        {"dir\\", "dir"},
-        {"", ""},
-    };
-    for (const auto& [path, expected] : cases) EXPECT_EQ(directoryOf(path), expected) << path;
-}
-
-TEST(JoinPath, JoinsWithOneBackslash) {
-    const std::tuple<std::string, std::string, std::string> cases[] = {
-        {"data\\shaders", "map.vert.glsl", "data\\shaders\\map.vert.glsl"},
-        {"data\\shaders\\", "map.vert.glsl", "data\\shaders\\map.vert.glsl"},
-        {"data\\shaders\\\\", "x", "data\\shaders\\\\x"},  // only one trailing backslash goes
-        {"", "common.glsl", "\\common.glsl"},
-        {"data", "", "data\\"},
-        {"data/", "x", "data/\\x"},
-    };
-    for (const auto& [dir, name, expected] : cases) EXPECT_EQ(joinPath(dir, name), expected) << dir << " + " << name;
-}
-
 TEST(ReplaceAll, NeverRescansInsertedText) {
     const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
         {"a/b/c", "/", "\\", "a\\b\\c"},
@@ -105,12 +79,6 @@ TEST(ReplaceAll, NeverRescansInsertedText) {
     };
     for (const auto& [s, from, to, expected] : cases)
         EXPECT_EQ(replaceAll(s, from, to), expected) << s << " [" << from << " -> " << to << "]";
-}
-
-TEST(ToBackslashes, TurnsEveryForwardSlash) {
-    EXPECT_EQ(toBackslashes("data\\shaders\\sub/x.vert.glsl"), "data\\shaders\\sub\\x.vert.glsl");
-    EXPECT_EQ(toBackslashes("/tmp/a//b/"), "\\tmp\\a\\\\b\\");
-    EXPECT_EQ(toBackslashes("plain"), "plain");
 }
 
 TEST(JoinLines, EndsEveryLineAndTheText) {

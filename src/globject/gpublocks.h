@@ -1,0 +1,35 @@
+#pragma once
+// The GPU blocks that the program shares with every shader, and the binding points they
+// live at. The shaders declare the same blocks in data/shaders (appinfo.glsl,
+// gamestate-fields.glsl, gamestate-storage.glsl, gamestate-uniform.glsl); a unit test
+// preprocesses those files and checks that they agree with what is stated here. GL-free.
+
+#include <cstdint>
+
+namespace gpu {
+
+// "AppInfo": 16 bytes, uploaded by the program every frame.
+struct AppInfo {
+    float width;     // framebuffer width in pixels
+    float height;    // framebuffer height in pixels
+    float showTime;  // show time of the frame in seconds
+    float padding;   // 0
+};
+static_assert(sizeof(AppInfo) == 16, "AppInfo is a 16-byte std140 block");
+
+// "GameState": a buffer that only the shaders read and write.
+inline constexpr std::uint32_t gameStateBytes = 96;
+
+// Uniform-buffer point of "AppInfo", for every program.
+inline constexpr std::uint32_t appInfoBinding = 1;
+// Uniform-buffer point of "GameState" where a program reads it as a uniform block.
+inline constexpr std::uint32_t gameStateUniformBinding = 2;
+// Shader-storage point of "GameState" where a compute program binds it as storage; the
+// point cloud keeps its point buffer at the same point during its own passes and draw.
+inline constexpr std::uint32_t gameStateStorageBinding = 1;
+inline constexpr std::uint32_t pointStorageBinding = 1;
+// Texture units 0 to 2 carry the filter's three layers; unit 0 also carries the map
+// programs' "iChannel1" texture and the point cloud's colour texture.
+inline constexpr std::uint32_t layerTextureUnits = 3;
+
+}  // namespace gpu

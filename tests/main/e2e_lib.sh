@@ -62,6 +62,11 @@ send_key() {
   xdotool search --sync --name "^$TITLE\$" windowfocus --sync %1 key "$1"
 }
 
+# brightness PNG: the mean of all channels over the whole image, 0 (black) to 1 (white).
+brightness() {
+  convert "$1" -colorspace Gray -format "%[fx:mean]" info:
+}
+
 # Messages of the log lines (time stamp, tag and colours removed).
 log_messages() {
   sed -E 's/\x1b\[[0-9;]*m//g; s/^[0-9-]+ [0-9:]+: [A-Z][A-Z ]{6}( \([^)]*\) *)? //' "$1/stderr.log"

@@ -3,8 +3,8 @@
 //
 // NanoVG draws text only with a font registered in its context, and the system ships none,
 // so the application calls loadUiFont once right after creating its NanoVG context. The
-// font is looked up through fontconfig as the system's "sans-serif" face and registered
-// under UiFontName. When none can be found or loaded, the labels are simply not drawn:
+// font is the system's sans-serif face (platform/systemfont.h), registered under
+// UiFontName. When none can be found or loaded, the labels are simply not drawn:
 // UiSlider::draw selects the font by name and NanoVG skips text whose font is unknown.
 
 #include <nanovg.h>
@@ -16,15 +16,11 @@ inline constexpr const char* UiFontName = "ui-sans";
 // Label size in pixels; the line fits the 20-pixel sliders of the parameter column.
 inline constexpr float UiFontSize = 14.0f;
 
-// The file of the font fontconfig picks for "sans-serif", or an empty string when
-// fontconfig cannot be initialised or names no file.
-std::string findUiFontFile();
-
 // Registers the font file `path` in `vg` under UiFontName. Returns false and writes a
 // Warning record when NanoVG cannot load it; `vg` then stays without the label font.
 bool loadUiFontFile(NVGcontext* vg, const std::string& path);
 
-// findUiFontFile, then loadUiFontFile. Returns false, with a Warning record, when no font
-// was found or it could not be loaded. Writes an Info record naming the file on success.
+// findSansSerifFontFile, then loadUiFontFile. Returns false, with a Warning record, when
+// no font was found or it could not be loaded. Writes an Info record naming the file on success.
 // Call once per NanoVG context.
 bool loadUiFont(NVGcontext* vg);

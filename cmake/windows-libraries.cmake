@@ -17,8 +17,11 @@ set(GLFW_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
 set(GLFW_INSTALL OFF CACHE BOOL "" FORCE)
 add_subdirectory(${WINDOWS_SOURCES_DIR}/glfw ${CMAKE_BINARY_DIR}/glfw EXCLUDE_FROM_ALL)
 
-# NanoVG with its GL3 back end, whose GL calls go through the generated loader.
-add_library(nanovg STATIC ${WINDOWS_SOURCES_DIR}/nanovg/nanovg.c ${CMAKE_CURRENT_LIST_DIR}/nanovg-gl3.c)
+# NanoVG with its GL3 back end, whose GL calls go through the generated loader. The
+# bundled copy is written to be compiled as C++ (its sources name enum types without
+# "enum").
+add_library(nanovg STATIC ${WINDOWS_SOURCES_DIR}/nanovg/nanovg.c ${CMAKE_CURRENT_LIST_DIR}/nanovg-gl3.cpp)
+set_source_files_properties(${WINDOWS_SOURCES_DIR}/nanovg/nanovg.c PROPERTIES LANGUAGE CXX)
 target_include_directories(nanovg SYSTEM PUBLIC ${WINDOWS_SOURCES_DIR}/nanovg)
 target_link_libraries(nanovg PRIVATE glad)
 set(NANOVG_INCLUDE_DIR ${WINDOWS_SOURCES_DIR}/nanovg)

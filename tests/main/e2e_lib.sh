@@ -67,9 +67,9 @@ brightness() {
   convert "$1" -colorspace Gray -format "%[fx:mean]" info:
 }
 
-# Messages of the log lines (time stamp, tag and colours removed).
+# Messages of the log lines (time stamp, tag, colours and a Windows line end removed).
 log_messages() {
-  sed -E 's/\x1b\[[0-9;]*m//g; s/^[0-9-]+ [0-9:]+: [A-Z][A-Z ]{6}( \([^)]*\) *)? //' "$1/stderr.log"
+  sed -E 's/\x1b\[[0-9;]*m//g; s/\r$//; s/^[0-9-]+ [0-9:]+: [A-Z][A-Z ]{6}( \([^)]*\) *)? //' "$1/stderr.log"
 }
 
 finish() {

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows executables with Debian's mingw-w64 toolchain into
+# build-windows/: brimo52.exe (and brimo52-edit.exe where the tree has the editor),
+# statically linked, and build-windows/brimo52-windows.zip with data/ beside them.
+#
+# GLFW and NanoVG are compiled from Debian's source packages, fetched into
+# build-windows/sources (scripts/windows-sources.sh). The soundtrack is rendered by the
+# Linux build (build/, target soundtrack). Needs scripts/install-deps.sh and
+# scripts/install-windows-deps.sh.
+#
+# Exit status: 0 built, 3 Debian's source archive did not answer (nothing was built),
+# 1 any other failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=build-windows
+jobs="$(nproc)"
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-gcc-posix; do
+  command -v "$tool" >/dev/null || { echo "build-windows: $tool is missing; run scripts/install-windows-deps.sh" >&2; exit 1; }
+done
+
+rc=0
+bash scripts/windows-sources.sh "$out/sources" || rc=$?
+if [ "$rc" -ne 0 ]; then
+  echo "build-windows: stopped: the GLFW and NanoVG sources are not available" >&2
+  exit "$rc"
+fi
+
+echo "build-windows: rendering the soundtrack with the Linux build"
+bash scripts/build.sh soundtrack >/dev/null
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+  -DWINDOWS_SOURCES_DIR="$PWD/$out/sources/src" >/dev/null
+cmake --build "$out" -j"$jobs"
+
+stage="$out/stage"
+rm -rf "$stage"
+cmake --install "$out" --prefix "$stage/brimo52-windows" >/dev/null
+rm -f "$out/brimo52-windows.zip"
+(cd "$stage" && cmake -E tar cf ../brimo52-windows.zip --format=zip brimo52-windows)
+echo "build-windows: $(ls "$stage"/brimo52-windows/*.exe | xargs -n1 basename | paste -sd' ') in $out/stage/brimo52-windows, packed as $out/brimo52-windows.zip"

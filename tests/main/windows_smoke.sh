@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Windows build under wine, on the current X display (Mesa's llvmpipe behind wine's
+# WGL): brimo52.exe, started from another directory, finds the data folder beside it,
+# logs OpenGL 4.5, takes its label font from the Windows fonts folder, shows pictures
+# after the pre-roll and exits 0 on Escape; without data it fails at once naming both
+# places it looked.
+#
+#   windows_smoke.sh FOLDER     (FOLDER: the installed Windows folder, brimo52.exe and data/)
+FOLDER="$(cd "$1" && pwd)"
+source "$(dirname "$0")/e2e_lib.sh"
+
+wine_cmd="$(command -v wine64 || true)"
+[ -n "$wine_cmd" ] || wine_cmd=/usr/lib/wine/wine64
+[ -x "$wine_cmd" ] || { fail "wine64 is not installed"; finish; }
+[ -f "$FOLDER/brimo52.exe" ] || { fail "no brimo52.exe in $FOLDER"; finish; }
+
+work="$(mktemp -d)"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A fresh prefix. Wine draws its own dialogs with fonts it keeps elsewhere, so its Windows
+# fonts folder starts empty; a Windows machine has fonts there, and one is put in.
+"$wine_cmd" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot failed"; finish; }
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$fonts"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/"
+
+# wine_start EXE DIR: runs EXE under wine from the working directory /tmp, its standard
+# error in DIR/stderr.log and standard output in DIR/stdout.log; sets PID.
+wine_start() {
+  (cd /tmp && exec "$wine_cmd" "$1" >"$2/stdout.log" 2>"$2/stderr.log") &
+  PID=$!
+}
+
+# 1. The show.
+dir="$work/show"
+mkdir -p "$dir"
+wine_start "$FOLDER/brimo52.exe" "$dir"
+wait_for_log "$dir" " - update" 60 || fail "start-up did not finish"
+log_messages "$dir" | grep -qx "Running over OpenGL 4\.[5-9]" || fail "no \"Running over OpenGL 4.5\" in the log"
+log_messages "$dir" | grep -qiF 'Label font: C:\windows\Fonts\DejaVuSans.ttf' || fail "the label font is not the one in the Windows fonts folder"
+grep "ERROR\|Unable to compile\|Unable to link\|not found" "$dir/stderr.log" >&2 && fail "problems in the start-up log"
+# Past the pre-roll and its blackout the picture shows the show.
+sleep 6
+import -window root "$dir/shown.png"
+level="$(brightness "$dir/shown.png")"
+awk -v l="$level" 'BEGIN { exit !(l > 0.01) }' || fail "the picture is black after the pre-roll (mean $level)"
+send_key Escape
+wait_exit 30 || fail "Escape did not end the program"
+[ "${RC:-x}" = 0 ] || fail "exit code after Escape was ${RC:-none}"
+[ "$(head -n1 "$dir/stdout.log" | tr -d '\r')" = "Starting NanoVG" ] || fail "Starting NanoVG missing on standard output"
+
+# 2. No data beside the executable nor in the working directory.
+bare="$work/bare"
+mkdir -p "$bare"
+cp "$FOLDER/brimo52.exe" "$bare/"
+wine_start "$bare/brimo52.exe" "$bare"
+wait_exit 30 || fail "without data the program did not end"
+[ "${RC:-x}" = 1 ] || fail "without data the exit code was ${RC:-none}, expected 1"
+[ "$(grep -c "ERROR" "$bare/stderr.log")" = 1 ] || fail "without data there should be one Error record: $(cat "$bare/stderr.log")"
+grep -qiF 'bare\data\shaders' "$bare/stderr.log" || fail "the error does not name the place beside the executable"
+grep -qiF 'tmp\data\shaders' "$bare/stderr.log" || fail "the error does not name the working directory's place"
+[ ! -s "$bare/stdout.log" ] || fail "something was written to standard output without data"
+
+finish

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the GL-free suites under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the Release build: its GL-free
-# suites, and its GL suites on llvmpipe.
+# suites, and its GL suites on llvmpipe. Then, as a separate check that the Linux tests do
+# not depend on, the Windows cross build and its smoke run under wine. Ends with a summary,
+# one line per part; fails when any part failed.
 # Starts a virtual X server when there is no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,15 +14,62 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON >/dev
 cmake --build build-sanitize -j"$jobs" --target unit_tests
 bash scripts/build.sh
 
-(cd build-sanitize && ctest -L unit --output-on-failure -j"$jobs")
-(cd build && ctest -L unit --output-on-failure -j"$jobs")
+failed=()
+(cd build-sanitize && ctest -L unit --output-on-failure -j"$jobs") || failed+=("sanitizer unit suites")
+(cd build && ctest -L unit --output-on-failure -j"$jobs") || failed+=("unit suites")
 
 # The GL suites run one at a time: llvmpipe already uses every core for each frame, and
 # the end-to-end scripts find windows by title and type into them. A test that fails is
 # run once more, so a window that a loaded X server refused to create does not fail the
 # run; a real fault fails both times.
 gl_tests='cd build && ctest --output-on-failure -L gl --repeat until-pass:2'
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24" bash -c "$gl_tests"
+on_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x720x24" "$@"
+  else
+    "$@"
+  fi
+}
+on_display bash -c "$gl_tests" || failed+=("GL suites")
+
+if [ ${#failed[@]} -eq 0 ]; then
+  linux="PASSED"
+else
+  linux="FAILED: $(IFS=,; echo "${failed[*]}" | sed 's/,/, /g')"
 fi
-bash -c "$gl_tests"
+
+# The Windows check: SKIPPED when Debian's source archive, which the Windows libraries are
+# built from, does not answer.
+windows_check() {
+  local log=build/windows-check.log rc=0 start
+  if ! bash scripts/install-windows-deps.sh; then
+    windows="FAILED: the cross toolchain and wine could not be installed"
+    return
+  fi
+  start=$(date +%s)
+  bash scripts/build-windows.sh 2>&1 | tee "$log" || rc=$?
+  local built=$(( $(date +%s) - start ))
+  if [ "$rc" -eq 3 ]; then
+    windows="SKIPPED: $(grep -m1 'did not answer\|did not serve' "$log" | sed 's/^windows-sources: //' || true)"
+    return
+  elif [ "$rc" -ne 0 ]; then
+    windows="FAILED: the Windows build failed (see above)"
+    return
+  fi
+  start=$(date +%s)
+  rc=0
+  on_display bash tests/main/windows_smoke.sh build-windows/stage/brimo52-windows || rc=$?
+  local ran=$(( $(date +%s) - start ))
+  if [ "$rc" -eq 0 ]; then
+    windows="PASSED (build ${built} s, smoke run under wine ${ran} s)"
+  else
+    windows="FAILED: the smoke run under wine (see above)"
+  fi
+}
+windows_check
+
+echo
+echo "Summary"
+echo "  Linux tests:   $linux"
+echo "  Windows check: $windows"
+[[ "$linux" == PASSED && "$windows" != FAILED* ]]

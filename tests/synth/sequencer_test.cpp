@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "main/timeline.h"
 #include "synth/timing.h"
 
 using namespace synth;
@@ -64,10 +65,10 @@ TEST(Sequencer, TheSoundtrackIsSpelledRightAndEveryNoteFallsOnTheGrid) {
     ASSERT_GT(sequence.events.size(), 1000u);
     for (const NoteEvent& e : sequence.events) {
         SCOPED_TRACE(std::string(laneName(e.lane)) + " at " + std::to_string(e.time));
-        const double steps = (e.time - kSongStart) / kStep;
+        const double steps = timeline::wavTime(e.time) / kStep;
         EXPECT_NEAR(steps, std::round(steps), 1e-9);
-        EXPECT_GE(e.time, kSongStart);
-        EXPECT_LT(e.time, kSongEnd);
+        EXPECT_GE(e.time, timeline::showStart);
+        EXPECT_LT(e.time, timeline::showEnd);
         EXPECT_GT(e.velocity, 0.0f);
         EXPECT_LE(e.velocity, 1.0f);
         if (!isDrumLane(e.lane)) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "main/timeline.h"
 #include "synth/timing.h"
 
 namespace synth {
@@ -18,7 +19,7 @@ bool onGrid(double time) {
 
 // Accents fall on the beat.
 float pitchedVelocity(double time) {
-    const double beats = (time - kSongStart) / kBeat;
+    const double beats = timeline::wavTime(time) / timeline::beatSeconds;
     return std::fabs(beats - std::round(beats)) < 1e-9 ? 1.0f : 0.8f;
 }
 
@@ -59,7 +60,7 @@ private:
     void checkOrder() {
         for (std::size_t i = 0; i < song.sections.size(); ++i) {
             const Section& s = song.sections[i];
-            if (s.start < kSongStart || s.start >= kSongEnd || !onGrid(s.start))
+            if (s.start < timeline::showStart || s.start >= timeline::showEnd || !onGrid(s.start))
                 problem(describe("section outside the song or off the grid", s.start));
             if (i > 0 && s.start <= song.sections[i - 1].start)
                 problem(describe("section out of order", s.start));
@@ -156,7 +157,7 @@ private:
         std::array<OpenNote, kPatternLaneCount> open{};
         for (std::size_t s = 0; s < song.sections.size(); ++s) {
             const Section& section = song.sections[s];
-            const double end = s + 1 < song.sections.size() ? song.sections[s + 1].start : kSongEnd;
+            const double end = s + 1 < song.sections.size() ? song.sections[s + 1].start : timeline::showEnd;
             const long long steps = std::llround((end - section.start) / kStep);
             for (std::size_t l = 0; l < kPatternLaneCount; ++l) {
                 const Lane lane = static_cast<Lane>(l);
@@ -206,7 +207,7 @@ private:
             }
         }
         for (std::size_t l = 0; l < kPatternLaneCount; ++l)
-            close(static_cast<Lane>(l), open[l], kSongEnd);
+            close(static_cast<Lane>(l), open[l], timeline::showEnd);
     }
 
     void playPhrases() {
@@ -216,7 +217,7 @@ private:
                 continue;
             }
             if (!onGrid(phrase.start) || !onGrid(phrase.step) || phrase.step <= 0.0
-                || phrase.start < kSongStart || phrase.end > kSongEnd || phrase.end <= phrase.start) {
+                || phrase.start < timeline::showStart || phrase.end > timeline::showEnd || phrase.end <= phrase.start) {
                 problem(describe("phrase off the grid or outside the song", phrase.start));
                 continue;
             }
@@ -265,7 +266,7 @@ private:
 
     void playHits() {
         for (const Hit& hit : song.hits) {
-            if (!isDrumLane(hit.lane) || hit.time < kSongStart || hit.time >= kSongEnd || !onGrid(hit.time)) {
+            if (!isDrumLane(hit.lane) || hit.time < timeline::showStart || hit.time >= timeline::showEnd || !onGrid(hit.time)) {
                 problem(describe("hit on a pitched lane, outside the song or off the grid", hit.time));
                 continue;
             }

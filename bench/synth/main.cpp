@@ -16,8 +16,8 @@
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    constexpr double kBudgetSeconds = 2.0;
-    const double audioSeconds = static_cast<double>(synth::kSongFrames) / synth::kSampleRate;
+    constexpr double budgetSeconds = 2.0;
+    const double audioSeconds = static_cast<double>(synth::songFrames) / synth::sampleRate;
     std::cout << std::fixed << std::setprecision(3);
     std::cout << "rendering " << audioSeconds << " s of audio, " << runs << " runs\n";
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                   << (track.problems.empty() ? "" : ", arrangement has problems") << '\n';
     }
     std::cout << "best " << best << " s for " << audioSeconds << " s of audio ("
-              << audioSeconds / best << "x real time), budget " << kBudgetSeconds << " s: "
-              << (best < kBudgetSeconds ? "within" : "OVER") << '\n';
+              << audioSeconds / best << "x real time), budget " << budgetSeconds << " s: "
+              << (best < budgetSeconds ? "within" : "OVER") << '\n';
     return 0;
 }

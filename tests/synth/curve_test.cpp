@@ -19,14 +19,14 @@ void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
 
 // 0 at 1, rising linearly to 10 at 3, easing smoothly to 20 at 5, holding 20 until 7,
 // where it jumps to 30 and ramps down to 0 at 9.
-const Curve kCurve{{1, 0}, {3, 10, Ease::Smooth}, {5, 20, Ease::Hold}, {7, 20}, {7, 30}, {9, 0}};
+const Curve curve{{1, 0}, {3, 10, Ease::Smooth}, {5, 20, Ease::Hold}, {7, 20}, {7, 30}, {9, 0}};
 
 class CurveValues : public ::testing::TestWithParam<CurveCase> {};
 
 } // namespace
 
 TEST_P(CurveValues, InterpolateBetweenTheirBreakpoints) {
-    EXPECT_NEAR(kCurve.at(GetParam().time), GetParam().expected, 1e-9);
+    EXPECT_NEAR(curve.at(GetParam().time), GetParam().expected, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, CurveValues,

@@ -34,7 +34,7 @@ double crossingsPerSecond(const std::vector<float>& x) {
     std::size_t changes = 0;
     for (std::size_t i = 1; i < x.size(); ++i)
         changes += (x[i - 1] < 0.0f) != (x[i] < 0.0f);
-    return static_cast<double>(changes) * kSampleRate / static_cast<double>(x.size());
+    return static_cast<double>(changes) * sampleRate / static_cast<double>(x.size());
 }
 
 class Drums : public ::testing::TestWithParam<DrumCase> {};
@@ -43,7 +43,7 @@ class Drums : public ::testing::TestWithParam<DrumCase> {};
 
 TEST_P(Drums, StartFromSilenceAndFadeBackToIt) {
     const StereoBuffer out = hit(GetParam().drum, 1.0f, 3);
-    EXPECT_NEAR(static_cast<double>(out.frames()) / kSampleRate, GetParam().seconds, 0.001);
+    EXPECT_NEAR(static_cast<double>(out.frames()) / sampleRate, GetParam().seconds, 0.001);
     for (const std::vector<float>* channel : {&out.left, &out.right}) {
         EXPECT_EQ(channel->front(), 0.0f);
         EXPECT_LT(std::fabs(channel->back()), 1e-3f);
@@ -84,8 +84,8 @@ TEST(Drums, SitLowToHighFromKickToHats) {
 
 TEST(Drums, TheSweepRisesOverItsLengthAndSpreadsAcrossTheStereoField) {
     const StereoBuffer sweep = hit(Drum::Sweep, 1.0f, 5, 4.0);
-    EXPECT_NEAR(static_cast<double>(sweep.frames()) / kSampleRate, 4.25, 0.001);
-    const std::size_t second = kSampleRate;
+    EXPECT_NEAR(static_cast<double>(sweep.frames()) / sampleRate, 4.25, 0.001);
+    const std::size_t second = sampleRate;
     const double early = measure::rms(sweep.left.data() + second / 2, second / 2);
     const double late = measure::rms(sweep.left.data() + 3 * second, second);
     EXPECT_GT(measure::db(late) - measure::db(early), 20.0);

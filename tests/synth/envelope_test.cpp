@@ -13,7 +13,7 @@ namespace {
 
 // Levels from note-on, with the gate closed after `gate` samples, until the envelope ends
 // (at most `limit` samples).
-std::vector<float> run(const AdsrShape& shape, std::size_t gate, std::size_t limit = 10 * kSampleRate) {
+std::vector<float> run(const AdsrShape& shape, std::size_t gate, std::size_t limit = 10 * sampleRate) {
     Adsr envelope(shape);
     std::vector<float> levels;
     for (std::size_t i = 0; i < limit && !envelope.done(); ++i) {
@@ -24,7 +24,7 @@ std::vector<float> run(const AdsrShape& shape, std::size_t gate, std::size_t lim
     return levels;
 }
 
-std::size_t samples(double seconds) { return static_cast<std::size_t>(seconds * kSampleRate); }
+std::size_t samples(double seconds) { return static_cast<std::size_t>(seconds * sampleRate); }
 
 } // namespace
 
@@ -45,7 +45,7 @@ TEST(Adsr, ReleaseFallsSixtyDecibelsInItsTimeAndEndsAtZero) {
     EXPECT_NEAR(levels[gate + samples(0.2)], 0.8f * 0.001f, 0.8f * 0.0002f);
     // Ends where it passes -80 dB (78 dB below the sustain level of 0.8), and the last
     // level is tiny.
-    EXPECT_NEAR(static_cast<double>(levels.size() - gate) / kSampleRate,
+    EXPECT_NEAR(static_cast<double>(levels.size() - gate) / sampleRate,
         0.2 * (80.0 + 20.0 * std::log10(0.8)) / 60.0, 0.002);
     EXPECT_LT(levels.back(), 1.1e-4f);
     for (std::size_t i = gate + 1; i < levels.size(); ++i)

@@ -17,11 +17,11 @@ namespace {
 // The gain of a filter for a sine at `hz`, measured after it has settled.
 template <typename Process>
 double gainAt(double hz, Process process) {
-    std::vector<float> out(kSampleRate);
+    std::vector<float> out(sampleRate);
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = process(static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / kSampleRate)));
+        out[i] = process(static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / sampleRate)));
     const std::size_t settled = out.size() / 2;
-    return measure::amplitudeAt(out.data() + settled, out.size() - settled, hz, kSampleRate);
+    return measure::amplitudeAt(out.data() + settled, out.size() - settled, hz, sampleRate);
 }
 
 struct ResponseCase {

@@ -25,10 +25,10 @@ std::vector<float> samples(Oscillator oscillator, std::size_t n) {
 double aliasAmplitude(const std::vector<float>& saw) {
     double sum = 0.0;
     for (int k = 8; k <= 40; ++k) {
-        double f = std::fmod(3001.0 * k, kSampleRate);
-        if (f > kSampleRate / 2.0)
-            f = kSampleRate - f;
-        const double a = measure::amplitudeAt(saw.data(), saw.size(), f, kSampleRate);
+        double f = std::fmod(3001.0 * k, sampleRate);
+        if (f > sampleRate / 2.0)
+            f = sampleRate - f;
+        const double a = measure::amplitudeAt(saw.data(), saw.size(), f, sampleRate);
         sum += a * a;
     }
     return std::sqrt(sum);
@@ -97,12 +97,12 @@ TEST(Oscillator, BandLimitedSawFoldsBackFarLessThanANaiveOne) {
     double phase = 0.0;
     for (float& x : naive) {
         x = static_cast<float>(2.0 * phase - 1.0);
-        phase += 3001.0 / kSampleRate;
+        phase += 3001.0 / sampleRate;
         phase -= std::floor(phase);
     }
     // The fundamental is the same, the aliases at least 10 dB lower.
-    EXPECT_NEAR(measure::amplitudeAt(blep.data(), blep.size(), 3001.0, kSampleRate),
-        measure::amplitudeAt(naive.data(), naive.size(), 3001.0, kSampleRate), 0.02);
+    EXPECT_NEAR(measure::amplitudeAt(blep.data(), blep.size(), 3001.0, sampleRate),
+        measure::amplitudeAt(naive.data(), naive.size(), 3001.0, sampleRate), 0.02);
     EXPECT_LT(measure::db(aliasAmplitude(blep)), measure::db(aliasAmplitude(naive)) - 10.0);
 }
 
@@ -110,7 +110,7 @@ TEST(Oscillator, FrequenciesAboveAQuarterOfTheRateAreClamped) {
     Oscillator high(Waveform::Saw);
     Oscillator quarter(Waveform::Saw);
     high.setFrequency(20000.0);
-    quarter.setFrequency(kSampleRate * 0.25);
+    quarter.setFrequency(sampleRate * 0.25);
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(high.next(), quarter.next());
 }

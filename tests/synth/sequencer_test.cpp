@@ -13,19 +13,19 @@ using namespace synth;
 
 namespace {
 
-constexpr Chord kA{"A", 33, {57, 60, 64, 67}};
-constexpr Chord kB{"B", 35, {59, 62, 66, 69}};
+constexpr Chord chordA{"A", 33, {57, 60, 64, 67}};
+constexpr Chord chordB{"B", 35, {59, 62, 66, 69}};
 
 // A small song to sequence: everything empty, one mix row per lane (unity, full gate).
 struct Song {
     std::vector<Section> sections;
-    std::vector<ChordChange> harmony{{-3.0, &kA}};
+    std::vector<ChordChange> harmony{{-3.0, &chordA}};
     std::vector<Phrase> phrases;
     std::vector<Hit> hits;
     std::vector<LaneMix> mix;
 
     Song() {
-        for (std::size_t l = 0; l < kLaneCount; ++l)
+        for (std::size_t l = 0; l < laneCount; ++l)
             mix.push_back({static_cast<Lane>(l), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0});
     }
 
@@ -65,7 +65,7 @@ TEST(Sequencer, TheSoundtrackIsSpelledRightAndEveryNoteFallsOnTheGrid) {
     ASSERT_GT(sequence.events.size(), 1000u);
     for (const NoteEvent& e : sequence.events) {
         SCOPED_TRACE(std::string(laneName(e.lane)) + " at " + std::to_string(e.time));
-        const double steps = timeline::wavTime(e.time) / kStep;
+        const double steps = timeline::wavTime(e.time) / stepSeconds;
         EXPECT_NEAR(steps, std::round(steps), 1e-9);
         EXPECT_GE(e.time, timeline::showStart);
         EXPECT_LT(e.time, timeline::showEnd);
@@ -109,7 +109,7 @@ class SequencerPitched : public ::testing::TestWithParam<PitchedCase> {};
 TEST_P(SequencerPitched, PlaysTheChordToneTheSymbolNames) {
     // Chord A until 0.5, then B; the section runs from 0 to 1.
     Song song;
-    song.harmony.push_back({0.5, &kB});
+    song.harmony.push_back({0.5, &chordB});
     song.section(0.0, GetParam().lane, GetParam().pattern);
     song.section(1.0, GetParam().lane, nullptr);
     const Sequence sequence = song.run();
@@ -245,5 +245,5 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SequencerMistakes,
         MistakeCase{"HitOnAPitchedLane", [](Song& s) { s.hits.push_back({1.0, Lane::Bass, 1.0f}); }, "pitched lane"},
         MistakeCase{"HitAfterTheSong", [](Song& s) { s.hits.push_back({81.0, Lane::Crash, 1.0f}); }, "outside"},
         MistakeCase{"MixRowsOutOfOrder", [](Song& s) { std::swap(s.mix[0], s.mix[1]); }, "mix row"},
-        MistakeCase{"ChordsOutOfOrder", [](Song& s) { s.harmony.push_back({-4.0, &kB}); }, "chord change"}),
+        MistakeCase{"ChordsOutOfOrder", [](Song& s) { s.harmony.push_back({-4.0, &chordB}); }, "chord change"}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });

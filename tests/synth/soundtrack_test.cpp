@@ -85,7 +85,7 @@ TEST(SoundtrackFile, ParsesAsSixteenBitStereoCoveringTheWholeShow) {
 
 TEST(SoundtrackFile, LoudnessFollowsTheArrangementWithoutClipping) {
     const Parsed& audio = renderedAudio();
-    ASSERT_EQ(audio.left.size(), kSongFrames);
+    ASSERT_EQ(audio.left.size(), songFrames);
 
     // No sample above -1 dBFS.
     const double peak = std::max(measure::peak(audio.left), measure::peak(audio.right));

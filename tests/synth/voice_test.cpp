@@ -39,7 +39,7 @@ TEST(NoteFrequency, IsEqualTemperedAroundA440) {
 TEST_P(PitchedLanes, NotesStartAtSilenceAndEndInIt) {
     const Patch& patch = patchFor(GetParam());
     const Rendered note = play(patch, 57, 0.5);
-    ASSERT_GT(note.length, kSampleRate / 20);
+    ASSERT_GT(note.length, sampleRate / 20);
     ASSERT_LE(note.length, note.samples.frames());
     const double peak = measure::peak(note.samples.left.data(), note.length);
     EXPECT_GT(peak, 0.05);
@@ -47,7 +47,7 @@ TEST_P(PitchedLanes, NotesStartAtSilenceAndEndInIt) {
     EXPECT_EQ(note.samples.left[0], 0.0f);
     EXPECT_EQ(note.samples.right[0], 0.0f);
     // The last millisecond is at least 60 dB below the peak: the envelope has closed.
-    const std::size_t ms = kSampleRate / 1000;
+    const std::size_t ms = sampleRate / 1000;
     EXPECT_LT(measure::peak(note.samples.left.data() + note.length - ms, ms), peak * 1e-3);
 }
 
@@ -55,12 +55,12 @@ TEST_P(PitchedLanes, PlayInTune) {
     const Rendered note = play(patchFor(GetParam()), 57, 0.5);
     // Over a settled stretch, the note's fundamental (or for the sub oscillator of the
     // bass, whichever of the two is stronger) stands far above the pitch a semitone off.
-    const std::size_t from = kSampleRate / 10;
-    const std::size_t count = std::min<std::size_t>(kSampleRate / 4, note.length - from);
+    const std::size_t from = sampleRate / 10;
+    const std::size_t count = std::min<std::size_t>(sampleRate / 4, note.length - from);
     const float* x = note.samples.left.data() + from;
-    const double atNote = std::max(measure::amplitudeAt(x, count, 220.0, kSampleRate),
-        measure::amplitudeAt(x, count, 110.0, kSampleRate));
-    const double offNote = measure::amplitudeAt(x, count, 220.0 * std::exp2(1.0 / 12.0), kSampleRate);
+    const double atNote = std::max(measure::amplitudeAt(x, count, 220.0, sampleRate),
+        measure::amplitudeAt(x, count, 110.0, sampleRate));
+    const double offNote = measure::amplitudeAt(x, count, 220.0 * std::exp2(1.0 / 12.0), sampleRate);
     EXPECT_GT(measure::db(atNote) - measure::db(offNote), 15.0);
 }
 
@@ -91,9 +91,9 @@ TEST(Voice, BrightnessAutomationOpensTheFilter) {
     const Rendered dark = play(pad, 57, 0.5, Curve(-2.0));
     const Rendered bright = play(pad, 57, 0.5, Curve(2.0));
     // The eighth harmonic (1760 Hz) sits above the pad's cutoff unless it opens.
-    const std::size_t from = kSampleRate / 5;
-    const double darkHarmonic = measure::amplitudeAt(dark.samples.left.data() + from, kSampleRate / 4, 1760.0, kSampleRate);
-    const double brightHarmonic = measure::amplitudeAt(bright.samples.left.data() + from, kSampleRate / 4, 1760.0, kSampleRate);
+    const std::size_t from = sampleRate / 5;
+    const double darkHarmonic = measure::amplitudeAt(dark.samples.left.data() + from, sampleRate / 4, 1760.0, sampleRate);
+    const double brightHarmonic = measure::amplitudeAt(bright.samples.left.data() + from, sampleRate / 4, 1760.0, sampleRate);
     EXPECT_GT(measure::db(brightHarmonic) - measure::db(darkHarmonic), 20.0);
 }
 
@@ -101,9 +101,9 @@ TEST(Voice, ALongGateHoldsTheNoteAndTheBufferBoundIsNeverExceeded) {
     const Patch& lead = patchFor(Lane::Lead);
     const Rendered shortNote = play(lead, 69, 0.2);
     const Rendered longNote = play(lead, 69, 1.5);
-    EXPECT_GT(longNote.length, shortNote.length + kSampleRate);
+    EXPECT_GT(longNote.length, shortNote.length + sampleRate);
     // Rendering into more room than needed still ends where the bound says.
-    StereoBuffer room(voiceFrames(lead, 1.5) + kSampleRate);
+    StereoBuffer room(voiceFrames(lead, 1.5) + sampleRate);
     const std::size_t length = renderVoice(lead, VoiceNote{0.0, 1.5, 69, 1.0f}, Curve(0.0), 1, viewOf(room));
     EXPECT_LE(length, voiceFrames(lead, 1.5));
 }

@@ -30,8 +30,8 @@ enum class Lane {
     Impact,
     Sweep,
 };
-inline constexpr std::size_t kLaneCount = static_cast<std::size_t>(Lane::Sweep) + 1;
-inline constexpr std::size_t kPatternLaneCount = static_cast<std::size_t>(Lane::Arp) + 1;
+inline constexpr std::size_t laneCount = static_cast<std::size_t>(Lane::Sweep) + 1;
+inline constexpr std::size_t patternLaneCount = static_cast<std::size_t>(Lane::Arp) + 1;
 
 inline constexpr std::size_t index(Lane lane) { return static_cast<std::size_t>(lane); }
 const char* laneName(Lane lane);
@@ -65,7 +65,7 @@ struct ChordChange {
 struct Section {
     double start;
     const char* name;
-    std::array<const char*, kPatternLaneCount> patterns;
+    std::array<const char*, patternLaneCount> patterns;
 };
 
 // A melody for `lane` from `start` to `end`, looping: whitespace-separated tokens of
@@ -111,7 +111,7 @@ struct Arrangement {
     std::span<const Phrase> phrases;
     std::span<const Hit> hits;
     std::span<const LaneMix> mix;         // one row per lane
-    std::array<LaneAutomation, kLaneCount> automation;
+    std::array<LaneAutomation, laneCount> automation;
     Curve masterGain{1.0};
     // Lowpass sweep over the dry mix, octaves below fully open (0 = open).
     Curve dip{0.0};

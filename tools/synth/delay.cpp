@@ -8,7 +8,7 @@
 namespace synth {
 
 PingPongDelay::PingPongDelay(double seconds, float feedback, double dampHz)
-    : left(static_cast<std::size_t>(std::max(1L, std::lround(seconds * kSampleRate)))),
+    : left(static_cast<std::size_t>(std::max(1L, std::lround(seconds * sampleRate)))),
       right(left.size()), feedback(std::clamp(feedback, 0.0f, 0.95f)) {
     dampLeft.setup(dampHz);
     dampRight.setup(dampHz);

@@ -37,14 +37,14 @@ public:
         case Stage::Decay:
             level = sustain + (level - sustain) * decayFactor;
             // With nothing left to sustain the voice is over once the decay has faded.
-            if (sustain == 0.0f && level < kSilent) {
+            if (sustain == 0.0f && level < silentLevel) {
                 level = 0.0f;
                 stage = Stage::Done;
             }
             break;
         case Stage::Release:
             level *= releaseFactor;
-            if (level < kSilent) {
+            if (level < silentLevel) {
                 level = 0.0f;
                 stage = Stage::Done;
             }
@@ -60,7 +60,7 @@ public:
 
 private:
     // -80 dB: below this the remaining tail is cut, a step no one can hear.
-    static constexpr float kSilent = 1e-4f;
+    static constexpr float silentLevel = 1e-4f;
 
     enum class Stage { Attack, Decay, Release, Done };
     Stage stage = Stage::Attack;

@@ -29,8 +29,8 @@ float limit(StereoBuffer& audio, const LimiterSettings& settings) {
     if (frames == 0)
         return 1.0f;
     const std::size_t window = std::clamp<std::size_t>(
-        static_cast<std::size_t>(std::lround(settings.lookaheadSeconds * kSampleRate)), 1, frames);
-    const double release = 1.0 - std::exp(-1.0 / (settings.releaseSeconds * kSampleRate));
+        static_cast<std::size_t>(std::lround(settings.lookaheadSeconds * sampleRate)), 1, frames);
+    const double release = 1.0 - std::exp(-1.0 / (settings.releaseSeconds * sampleRate));
 
     // The gain frame i would need on its own (1 past the end: nothing to hold back).
     auto needed = [&](std::size_t i) {

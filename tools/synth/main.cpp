@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         std::cerr << "synth: cannot write " << path << '\n';
         return 1;
     }
-    std::cout << "synth: " << path << ": " << static_cast<double>(track.audio.frames()) / synth::kSampleRate
+    std::cout << "synth: " << path << ": " << static_cast<double>(track.audio.frames()) / synth::sampleRate
               << " s, limiter down to " << 20.0 * std::log10(track.limiterGain) << " dB\n";
     return 0;
 }

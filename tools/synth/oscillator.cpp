@@ -4,10 +4,10 @@
 
 namespace synth {
 
-const std::array<float, kSineTableSize + 1> kSineTable = [] {
-    std::array<float, kSineTableSize + 1> values{};
-    for (int i = 0; i <= kSineTableSize; ++i)
-        values[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * i / kSineTableSize));
+const std::array<float, sineTableSize + 1> sineTable = [] {
+    std::array<float, sineTableSize + 1> values{};
+    for (int i = 0; i <= sineTableSize; ++i)
+        values[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * i / sineTableSize));
     return values;
 }();
 

@@ -13,7 +13,7 @@ namespace synth {
 namespace {
 
 bool onGrid(double time) {
-    const double steps = time / kStep;
+    const double steps = time / stepSeconds;
     return std::fabs(steps - std::round(steps)) < 1e-9;
 }
 
@@ -71,7 +71,7 @@ private:
     }
 
     void checkMix() {
-        if (song.mix.size() != kLaneCount)
+        if (song.mix.size() != laneCount)
             problem("the mix needs one row per lane");
         for (std::size_t i = 0; i < song.mix.size(); ++i)
             if (index(song.mix[i].lane) != i)
@@ -154,12 +154,12 @@ private:
     }
 
     void playSections() {
-        std::array<OpenNote, kPatternLaneCount> open{};
+        std::array<OpenNote, patternLaneCount> open{};
         for (std::size_t s = 0; s < song.sections.size(); ++s) {
             const Section& section = song.sections[s];
             const double end = s + 1 < song.sections.size() ? song.sections[s + 1].start : timeline::showEnd;
-            const long long steps = std::llround((end - section.start) / kStep);
-            for (std::size_t l = 0; l < kPatternLaneCount; ++l) {
+            const long long steps = std::llround((end - section.start) / stepSeconds);
+            for (std::size_t l = 0; l < patternLaneCount; ++l) {
                 const Lane lane = static_cast<Lane>(l);
                 const char* text = section.patterns[l];
                 if (text == nullptr || !checkPattern(lane, text, section.start)) {
@@ -171,7 +171,7 @@ private:
                     close(lane, open[l], section.start);
                 bool holdReported = false;
                 for (long long i = 0; i < steps; ++i) {
-                    const double time = section.start + static_cast<double>(i) * kStep;
+                    const double time = section.start + static_cast<double>(i) * stepSeconds;
                     const char c = pattern[static_cast<std::size_t>(i) % pattern.size()];
                     if (isDrumLane(lane)) {
                         if (c != '.')
@@ -206,7 +206,7 @@ private:
                 }
             }
         }
-        for (std::size_t l = 0; l < kPatternLaneCount; ++l)
+        for (std::size_t l = 0; l < patternLaneCount; ++l)
             close(static_cast<Lane>(l), open[l], timeline::showEnd);
     }
 
@@ -283,11 +283,11 @@ private:
 int parseNoteName(const std::string& name) {
     if (name.size() < 2)
         return -1;
-    static constexpr int kSemitones[7] = {9, 11, 0, 2, 4, 5, 7}; // a b c d e f g
+    static constexpr int semitones[7] = {9, 11, 0, 2, 4, 5, 7}; // a b c d e f g
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
     if (letter < 'a' || letter > 'g')
         return -1;
-    int semitone = kSemitones[letter - 'a'];
+    int semitone = semitones[letter - 'a'];
     std::size_t i = 1;
     if (name[i] == '#') {
         ++semitone;

@@ -26,9 +26,9 @@ namespace {
 
 // The mix runs through the song in chunks of this many frames (about 0.19 s): every bus
 // is only a chunk long, and each event is rendered whole when its chunk comes.
-constexpr std::size_t kChunk = 8192;
+constexpr std::size_t chunkFrames = 8192;
 // Automation is evaluated every this many frames and interpolated in between.
-constexpr std::size_t kControlPeriod = 32;
+constexpr std::size_t controlPeriod = 32;
 
 double fromDb(double db) { return std::pow(10.0, db / 20.0); }
 
@@ -56,12 +56,12 @@ public:
 
     float at(std::size_t frame) {
         if (frame < blockStart || frame >= blockEnd) {
-            blockStart = frame - frame % kControlPeriod;
-            blockEnd = blockStart + kControlPeriod;
+            blockStart = frame - frame % controlPeriod;
+            blockEnd = blockStart + controlPeriod;
             from = static_cast<float>(curve.at(timeAt(blockStart)));
             to = static_cast<float>(curve.at(timeAt(blockEnd)));
         }
-        return from + (to - from) * static_cast<float>(frame - blockStart) * (1.0f / kControlPeriod);
+        return from + (to - from) * static_cast<float>(frame - blockStart) * (1.0f / controlPeriod);
     }
 
 private:
@@ -98,7 +98,7 @@ struct Timed {
 std::vector<Timed> timeline(const std::vector<NoteEvent>& events) {
     std::vector<Timed> timed;
     timed.reserve(events.size());
-    std::array<std::size_t, kLaneCount> counts{};
+    std::array<std::size_t, laneCount> counts{};
     for (const NoteEvent& event : events) {
         const std::size_t lane = index(event.lane);
         timed.push_back({&event, static_cast<std::size_t>(std::max(0LL, frameAt(event.time))),
@@ -133,8 +133,8 @@ public:
                 best = it;
         if (best == spare.end()) {
             // Whole blocks of 4096 frames, so that slightly longer notes can reuse them.
-            constexpr std::size_t kGrain = 4096;
-            return std::make_unique<EventBuffer>((frames + kGrain - 1) / kGrain * kGrain);
+            constexpr std::size_t grainFrames = 4096;
+            return std::make_unique<EventBuffer>((frames + grainFrames - 1) / grainFrames * grainFrames);
         }
         std::unique_ptr<EventBuffer> buffer = std::move(*best);
         spare.erase(best);
@@ -179,20 +179,20 @@ std::size_t framesOf(const NoteEvent& event) {
 // How far the kick pushes the ducked lanes down, 0..1, for the frames [first, first +
 // out.size()): a 3 ms dip after every kick that recovers within the beat.
 void kickEnvelope(const std::vector<Timed>& kicks, std::size_t first, std::vector<float>& out) {
-    static const long long kAttack = std::llround(0.003 * kSampleRate);
-    static const std::size_t kLength = static_cast<std::size_t>(0.45 * kSampleRate);
+    static const long long attackFrames = std::llround(0.003 * sampleRate);
+    static const std::size_t duckFrames = static_cast<std::size_t>(0.45 * sampleRate);
     std::fill(out.begin(), out.end(), 0.0f);
     for (const Timed& kick : kicks) {
         if (kick.start >= first + out.size())
             break;
-        if (kick.start + kLength <= first)
+        if (kick.start + duckFrames <= first)
             continue;
         const std::size_t from = std::max(first, kick.start);
-        const std::size_t to = std::min(first + out.size(), kick.start + kLength);
+        const std::size_t to = std::min(first + out.size(), kick.start + duckFrames);
         for (std::size_t frame = from; frame < to; ++frame) {
             const std::size_t i = frame - kick.start;
-            const double t = static_cast<double>(i) / kSampleRate;
-            const double rise = std::min(1.0, static_cast<double>(i) / kAttack);
+            const double t = static_cast<double>(i) / sampleRate;
+            const double rise = std::min(1.0, static_cast<double>(i) / attackFrames);
             // Reaches exactly 0 at the end of the window.
             const double fall = std::max(0.0, std::exp(-t / 0.09) - std::exp(-0.45 / 0.09));
             float& slot = out[frame - first];
@@ -202,10 +202,10 @@ void kickEnvelope(const std::vector<Timed>& kicks, std::size_t first, std::vecto
 }
 
 struct Buses {
-    StereoBuffer dry{kChunk};
-    StereoBuffer reverb{kChunk};
-    StereoBuffer delay{kChunk};
-    StereoBuffer lane{kChunk};
+    StereoBuffer dry{chunkFrames};
+    StereoBuffer reverb{chunkFrames};
+    StereoBuffer delay{chunkFrames};
+    StereoBuffer lane{chunkFrames};
 };
 
 // Adds the lane's signal (in buses.lane) to the dry mix and the sends, with its fader,
@@ -245,7 +245,7 @@ public:
     void process(StereoView chunk, std::size_t first) {
         for (std::size_t k = 0; k < chunk.frames; ++k) {
             const std::size_t frame = first + k;
-            if (frame % kControlPeriod == 0 || k == 0) {
+            if (frame % controlPeriod == 0 || k == 0) {
                 const double octaves = dip.at(timeAt(frame));
                 active = octaves < 0.0;
                 const double cutoff = 20000.0 * std::exp2(octaves);
@@ -272,8 +272,8 @@ private:
 
 // The RMS of the loudest three seconds, in steps of half a second.
 double loudestRms(const StereoBuffer& audio) {
-    const std::size_t window = 3 * kSampleRate;
-    const std::size_t hop = kSampleRate / 2;
+    const std::size_t window = 3 * sampleRate;
+    const std::size_t hop = sampleRate / 2;
     double loudest = 0.0;
     for (std::size_t start = 0; start + window <= audio.frames(); start += hop) {
         double sum = 0.0;
@@ -299,7 +299,7 @@ class Mixer {
 public:
     Mixer(const Arrangement& song, const std::vector<NoteEvent>& notes, StereoBuffer& out)
         : song(song), events(timeline(notes)), out(out), hall(3.2, 5500.0, 0.025),
-          echo(3.0 * kStep, 0.42f, 3500.0), dip(song.dip), fade(song.masterGain) {
+          echo(3.0 * stepSeconds, 0.42f, 3500.0), dip(song.dip), fade(song.masterGain) {
         std::copy_if(events.begin(), events.end(), std::back_inserter(kicks),
             [](const Timed& t) { return t.event->lane == Lane::Kick; });
         dcLeft.setup(15.0);
@@ -309,9 +309,9 @@ public:
     void run() {
         const std::size_t frames = out.frames();
         std::size_t previous = frames; // the chunk whose effects are still to be done
-        for (std::size_t first = 0; first < frames; first += kChunk) {
-            const std::size_t count = std::min(kChunk, frames - first);
-            Buses& buses = bus[(first / kChunk) % 2];
+        for (std::size_t first = 0; first < frames; first += chunkFrames) {
+            const std::size_t count = std::min(chunkFrames, frames - first);
+            Buses& buses = bus[(first / chunkFrames) % 2];
             startEvents(first + count);
             auto work = [&] {
                 for (std::size_t i; (i = taken++) < starting.size();)
@@ -320,7 +320,7 @@ public:
             if (previous < frames) {
                 inParallel(
                     [&] {
-                        finish(bus[(previous / kChunk) % 2], previous);
+                        finish(bus[(previous / chunkFrames) % 2], previous);
                         work();
                     },
                     work);
@@ -333,7 +333,7 @@ public:
             previous = first;
         }
         if (previous < frames)
-            finish(bus[(previous / kChunk) % 2], previous);
+            finish(bus[(previous / chunkFrames) % 2], previous);
     }
 
 private:
@@ -355,7 +355,7 @@ private:
         clear(buses.reverb, count);
         clear(buses.delay, count);
         kickEnvelope(kicks, first, ducking);
-        for (std::size_t lane = 0; lane < kLaneCount; ++lane) {
+        for (std::size_t lane = 0; lane < laneCount; ++lane) {
             std::vector<Sounding>& active = sounding[lane];
             // Only the stretch of the chunk that some event covers needs mixing.
             std::size_t low = count;
@@ -390,7 +390,7 @@ private:
     // filters the instruments only; the echoes and the hall ring on above it. Then the
     // master: the sum without DC, faded, into the output.
     void finish(Buses& buses, std::size_t first) {
-        const std::size_t count = std::min(kChunk, out.frames() - first);
+        const std::size_t count = std::min(chunkFrames, out.frames() - first);
         hall.process(viewOf(buses.reverb, 0, count));
         echo.process(viewOf(buses.delay, 0, count));
         dip.process(viewOf(buses.dry, 0, count), first);
@@ -411,8 +411,8 @@ private:
     BufferPool pool;
     std::vector<Sounding> starting;
     std::atomic<std::size_t> taken{0};
-    std::array<std::vector<Sounding>, kLaneCount> sounding;
-    std::vector<float> ducking = std::vector<float>(kChunk);
+    std::array<std::vector<Sounding>, laneCount> sounding;
+    std::vector<float> ducking = std::vector<float>(chunkFrames);
     std::array<Buses, 2> bus;
     Reverb hall;
     PingPongDelay echo;
@@ -428,9 +428,9 @@ Mixdown mixdown(const Arrangement& song) {
     Mixdown result;
     Sequence notes = sequence(song);
     result.problems = std::move(notes.problems);
-    if (song.mix.size() != kLaneCount)
+    if (song.mix.size() != laneCount)
         return result;
-    result.audio = StereoBuffer(kSongFrames);
+    result.audio = StereoBuffer(songFrames);
     Mixer(song, notes.events, result.audio).run();
     return result;
 }
@@ -443,14 +443,14 @@ Soundtrack renderSoundtrack(const Arrangement& song) {
     StereoBuffer& master = result.audio;
 
     const double rms = loudestRms(master);
-    result.makeupGain = rms > 1e-6 ? static_cast<float>(fromDb(kTargetLoudnessDb) / rms) : 1.0f;
+    result.makeupGain = rms > 1e-6 ? static_cast<float>(fromDb(targetLoudnessDb) / rms) : 1.0f;
     for (std::size_t f = 0; f < master.frames(); ++f) {
         master.left[f] *= result.makeupGain;
         master.right[f] *= result.makeupGain;
     }
-    const float ceiling = static_cast<float>(fromDb(kCeilingDb));
-    softClip(master, static_cast<float>(fromDb(kCeilingDb - kClipKneeDb)),
-        static_cast<float>(fromDb(kCeilingDb + kClipOverDb)));
+    const float ceiling = static_cast<float>(fromDb(ceilingDb));
+    softClip(master, static_cast<float>(fromDb(ceilingDb - clipKneeDb)),
+        static_cast<float>(fromDb(ceilingDb + clipOverDb)));
     result.limiterGain = limit(master, LimiterSettings{ceiling});
     return result;
 }

@@ -11,23 +11,23 @@
 
 namespace synth {
 
-inline constexpr int kSampleRate = 44100;
+inline constexpr int sampleRate = 44100;
 // The file covers the whole show, from its first frame to its end.
-inline constexpr std::size_t kSongFrames =
-    static_cast<std::size_t>((timeline::showEnd - timeline::showStart) * kSampleRate);
+inline constexpr std::size_t songFrames =
+    static_cast<std::size_t>((timeline::showEnd - timeline::showStart) * sampleRate);
 
 // Patterns are written in sixteenth notes.
-inline constexpr double kStep = timeline::beatSeconds / 4.0;
+inline constexpr double stepSeconds = timeline::beatSeconds / 4.0;
 
 // The frame at which show time `showSeconds` begins (before the file: negative frames
 // are clamped by the callers).
 inline long long frameAt(double showSeconds) {
-    return std::llround(timeline::wavTime(showSeconds) * kSampleRate);
+    return std::llround(timeline::wavTime(showSeconds) * sampleRate);
 }
 
 // The show time of frame `frame`.
 inline double timeAt(std::size_t frame) {
-    return timeline::showTimeOfWav(static_cast<double>(frame) / kSampleRate);
+    return timeline::showTimeOfWav(static_cast<double>(frame) / sampleRate);
 }
 
 } // namespace synth

@@ -33,10 +33,10 @@ std::int16_t toPcm16(float sample) {
 }
 
 std::vector<std::uint8_t> encodeWav(const StereoBuffer& audio) {
-    constexpr std::uint16_t kChannels = 2;
-    constexpr std::uint16_t kBits = 16;
-    constexpr std::uint16_t kBlockAlign = kChannels * kBits / 8;
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(audio.frames() * kBlockAlign);
+    constexpr std::uint16_t channels = 2;
+    constexpr std::uint16_t bitsPerSample = 16;
+    constexpr std::uint16_t blockAlign = channels * bitsPerSample / 8;
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(audio.frames() * blockAlign);
 
     std::vector<std::uint8_t> out;
     out.reserve(44 + dataBytes);
@@ -46,11 +46,11 @@ std::vector<std::uint8_t> encodeWav(const StereoBuffer& audio) {
     putTag(out, "fmt ");
     put32(out, 16);
     put16(out, 1); // PCM
-    put16(out, kChannels);
-    put32(out, kSampleRate);
-    put32(out, kSampleRate * kBlockAlign);
-    put16(out, kBlockAlign);
-    put16(out, kBits);
+    put16(out, channels);
+    put32(out, sampleRate);
+    put32(out, sampleRate * blockAlign);
+    put16(out, blockAlign);
+    put16(out, bitsPerSample);
     putTag(out, "data");
     put32(out, dataBytes);
     out.resize(out.size() + dataBytes);

@@ -23,23 +23,19 @@ const Curve curve{{1, 0}, {3, 10, Ease::Smooth}, {5, 20, Ease::Hold}, {7, 20}, {
 
 class CurveValues : public ::testing::TestWithParam<CurveCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(CurveValues, InterpolateBetweenTheirBreakpoints) {
     EXPECT_NEAR(curve.at(GetParam().time), GetParam().expected, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Segments, CurveValues,
-    ::testing::Values(
-        CurveCase{"BeforeTheFirstPointKeepsItsValue", -5.0, 0.0},
-        CurveCase{"LinearHalfway", 2.0, 5.0},
-        CurveCase{"LinearAtAPoint", 3.0, 10.0},
-        CurveCase{"SmoothHalfway", 4.0, 15.0},
-        CurveCase{"SmoothStartsGently", 3.5, 10.0 + 10.0 * (0.5 - 0.5 * 0.7071067811865476)},
-        CurveCase{"HoldKeepsTheValue", 6.9, 20.0},
-        CurveCase{"AJumpTakesTheLaterPoint", 7.0, 30.0},
-        CurveCase{"AfterAJump", 8.0, 15.0},
-        CurveCase{"AfterTheLastPointKeepsItsValue", 100.0, 0.0}),
+INSTANTIATE_TEST_SUITE_P(
+    Segments, CurveValues,
+    ::testing::Values(CurveCase{"BeforeTheFirstPointKeepsItsValue", -5.0, 0.0}, CurveCase{"LinearHalfway", 2.0, 5.0},
+                      CurveCase{"LinearAtAPoint", 3.0, 10.0}, CurveCase{"SmoothHalfway", 4.0, 15.0},
+                      CurveCase{"SmoothStartsGently", 3.5, 10.0 + 10.0 * (0.5 - 0.5 * 0.7071067811865476)},
+                      CurveCase{"HoldKeepsTheValue", 6.9, 20.0}, CurveCase{"AJumpTakesTheLaterPoint", 7.0, 30.0},
+                      CurveCase{"AfterAJump", 8.0, 15.0}, CurveCase{"AfterTheLastPointKeepsItsValue", 100.0, 0.0}),
     [](const ::testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.name); });
 
 TEST(Curve, WithoutPointsItIsTheFallback) {

@@ -14,13 +14,13 @@ namespace {
 // Where the largest magnitude of `x` lies within [from, to).
 std::size_t loudest(const std::vector<float>& x, std::size_t from, std::size_t to) {
     std::size_t best = from;
-    for (std::size_t i = from; i < to; ++i)
-        if (std::fabs(x[i]) > std::fabs(x[best]))
-            best = i;
+    for (std::size_t i = from; i < to; ++i) {
+        if (std::fabs(x[i]) > std::fabs(x[best])) best = i;
+    }
     return best;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PingPongDelay, EchoesBounceBetweenTheSidesAndFade) {
     const std::size_t d = sampleRate / 4;

@@ -24,12 +24,11 @@ StereoBuffer sineWithBurst() {
     return x;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SoftClip, LeavesTheSignalBelowTheKneeAndBendsTheRestUnderTheCeiling) {
     StereoBuffer x(4001);
-    for (std::size_t i = 0; i < x.frames(); ++i)
-        x.left[i] = x.right[i] = -4.0f + 0.002f * static_cast<float>(i);
+    for (std::size_t i = 0; i < x.frames(); ++i) x.left[i] = x.right[i] = -4.0f + 0.002f * static_cast<float>(i);
     const StereoBuffer before = x;
     softClip(x, 0.5f, 0.9f);
     for (std::size_t i = 0; i < x.frames(); ++i) {
@@ -66,8 +65,7 @@ TEST(Limiter, KeepsEveryPeakUnderTheCeilingWithAGainThatGlides) {
     EXPECT_LT(largestStep, 0.03);
     // Untouched until the look-ahead reaches the burst; recovered half a second after it.
     const std::size_t lookahead = sampleRate * 2 / 1000;
-    for (std::size_t i = 0; i + lookahead < sampleRate; ++i)
-        ASSERT_EQ(x.left[i], before.left[i]) << i;
+    for (std::size_t i = 0; i + lookahead < sampleRate; ++i) ASSERT_EQ(x.left[i], before.left[i]) << i;
     const std::size_t later = sampleRate + sampleRate / 100 + sampleRate / 2;
     EXPECT_GT(x.left[later + 25] / before.left[later + 25], 0.98f);
 }

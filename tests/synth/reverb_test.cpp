@@ -28,7 +28,7 @@ double windowDb(const StereoBuffer& x, double from, double length) {
     return measure::db(std::sqrt(0.5 * (left * left + right * right)));
 }
 
-} // namespace
+}  // namespace
 
 TEST(Reverb, IsSilentUntilThePredelayHasPassed) {
     const StereoBuffer tail = impulseResponse(2.0, 0.5);
@@ -62,8 +62,7 @@ TEST(Reverb, AClickOnOneSideFillsBothWithDifferentSignals) {
     const double right = measure::rms(tail.right.data() + from, count);
     EXPECT_NEAR(measure::db(left), measure::db(right), 3.0);
     double product = 0.0;
-    for (std::size_t i = from; i < from + count; ++i)
-        product += static_cast<double>(tail.left[i]) * tail.right[i];
+    for (std::size_t i = from; i < from + count; ++i) product += static_cast<double>(tail.left[i]) * tail.right[i];
     const double correlation = product / (count * left * right);
     EXPECT_LT(std::fabs(correlation), 0.3);
 }

@@ -20,7 +20,7 @@ struct Rendered {
 };
 
 Rendered play(const Patch& patch, int pitch, double gate, const Curve& brightness = Curve(0.0),
-    std::uint64_t seed = 1) {
+              std::uint64_t seed = 1) {
     Rendered r{StereoBuffer(voiceFrames(patch, gate)), 0};
     r.length = renderVoice(patch, VoiceNote{10.0, gate, pitch, 1.0f}, brightness, seed, viewOf(r.samples));
     return r;
@@ -28,7 +28,7 @@ Rendered play(const Patch& patch, int pitch, double gate, const Curve& brightnes
 
 class PitchedLanes : public ::testing::TestWithParam<Lane> {};
 
-} // namespace
+}  // namespace
 
 TEST(NoteFrequency, IsEqualTemperedAroundA440) {
     EXPECT_DOUBLE_EQ(noteFrequency(69), 440.0);
@@ -58,8 +58,8 @@ TEST_P(PitchedLanes, PlayInTune) {
     const std::size_t from = sampleRate / 10;
     const std::size_t count = std::min<std::size_t>(sampleRate / 4, note.length - from);
     const float* x = note.samples.left.data() + from;
-    const double atNote = std::max(measure::amplitudeAt(x, count, 220.0, sampleRate),
-        measure::amplitudeAt(x, count, 110.0, sampleRate));
+    const double atNote =
+        std::max(measure::amplitudeAt(x, count, 220.0, sampleRate), measure::amplitudeAt(x, count, 110.0, sampleRate));
     const double offNote = measure::amplitudeAt(x, count, 220.0 * std::exp2(1.0 / 12.0), sampleRate);
     EXPECT_GT(measure::db(atNote) - measure::db(offNote), 15.0);
 }
@@ -73,16 +73,16 @@ TEST_P(PitchedLanes, TheSameSeedRendersTheSameNote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instruments, PitchedLanes,
-    ::testing::Values(Lane::Bass, Lane::Sub, Lane::Pad, Lane::Glass, Lane::Stab, Lane::Arp, Lane::Lead, Lane::Bell),
-    [](const ::testing::TestParamInfo<Lane>& info) { return std::string(laneName(info.param)); });
+                         ::testing::Values(Lane::Bass, Lane::Sub, Lane::Pad, Lane::Glass, Lane::Stab, Lane::Arp,
+                                           Lane::Lead, Lane::Bell),
+                         [](const ::testing::TestParamInfo<Lane>& info) { return std::string(laneName(info.param)); });
 
 TEST(Voice, UnisonWidthSpreadsTheCopiesWhileANarrowPatchStaysMono) {
     const Rendered pad = play(patchFor(Lane::Pad), 57, 0.5);
     const Rendered bass = play(patchFor(Lane::Bass), 45, 0.5);
     EXPECT_EQ(bass.samples.left, bass.samples.right);
     double difference = 0.0;
-    for (std::size_t i = 0; i < pad.length; ++i)
-        difference += std::fabs(pad.samples.left[i] - pad.samples.right[i]);
+    for (std::size_t i = 0; i < pad.length; ++i) difference += std::fabs(pad.samples.left[i] - pad.samples.right[i]);
     EXPECT_GT(difference / static_cast<double>(pad.length), 0.01);
 }
 
@@ -92,8 +92,10 @@ TEST(Voice, BrightnessAutomationOpensTheFilter) {
     const Rendered bright = play(pad, 57, 0.5, Curve(2.0));
     // The eighth harmonic (1760 Hz) sits above the pad's cutoff unless it opens.
     const std::size_t from = sampleRate / 5;
-    const double darkHarmonic = measure::amplitudeAt(dark.samples.left.data() + from, sampleRate / 4, 1760.0, sampleRate);
-    const double brightHarmonic = measure::amplitudeAt(bright.samples.left.data() + from, sampleRate / 4, 1760.0, sampleRate);
+    const double darkHarmonic =
+        measure::amplitudeAt(dark.samples.left.data() + from, sampleRate / 4, 1760.0, sampleRate);
+    const double brightHarmonic =
+        measure::amplitudeAt(bright.samples.left.data() + from, sampleRate / 4, 1760.0, sampleRate);
     EXPECT_GT(measure::db(brightHarmonic) - measure::db(darkHarmonic), 20.0);
 }
 

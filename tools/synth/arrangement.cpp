@@ -37,6 +37,8 @@ constexpr Chord Dm9{"Dm9", 38, {57, 60, 64, 65}};
 constexpr Chord Bbmaj7{"Bbmaj7", 34, {57, 62, 65, 69}};
 constexpr Chord Cmaj7{"Cmaj7", 36, {55, 59, 64, 67}};
 
+// The tables below are laid out by hand, so that bars, steps and lanes line up in columns.
+// clang-format off
 // One chord per bar of six beats; part B counts its bars from 25.
 constexpr ChordChange harmony[] = {
     {-3, &Am}, {3, &F}, {6, &C}, {9, &G}, {12, &Am}, {15, &F}, {18, &G}, {21, &E},
@@ -78,28 +80,28 @@ constexpr const char* arpWave   = "012345676543210123456765";
 
 // Columns: the pattern lanes in their order.
 constexpr Section sections[] = {
-    //  start  name            kick       clap       snare       hat        open hat   bass       sub        pad        glass      stab       arp
-    {-3.0, "pre-roll",       {off,       off,       off,        off,       off,       off,       off,       padHold,  off,       off,       off}},
-    { 0.0, "intro",          {off,       off,       off,        off,       off,       off,       off,       tie,      off,       off,       arpSparse}},
-    { 3.0, "drums in",       {four,     off,       off,        hatOff,   off,       bassOff,  off,       padHold,  off,       off,       arpSparse}},
-    { 6.0, "first accent",   {four,     clap,     off,        hat16,    off,       bassOff,  off,       padHold,  off,       stabOff,  arpRise}},
-    { 9.0, "groove",         {four,     clap,     off,        hat16,    off,       bassOff,  off,       padHold,  off,       off,       arpRise}},
-    {12.0, "theme",          {four,     clap,     off,        hatRoll,  openOff,  bassRoll, off,       padHold,  off,       off,       arpRise}},
-    {21.0, "second accent",  {four,     clapFill, off,        hatRoll,  openOff,  bassRoll, off,       padHold,  off,       stabHits, arpWave}},
-    {24.0, "fill",           {off,       off,       rollFill,  off,       off,       off,       off,       tie,      off,       off,       off}},
-    {25.0, "layer B",        {halfKick, off,       halfSnare, shaker,   off,       off,       subHold,  off,       padHold,  off,       off}},
-    {28.0, "calm",           {off,       off,       off,        off,       off,       off,       tie,      off,       tie,      off,       off}},
-    {29.0, "calm melody",    {off,       off,       off,        tick,     off,       off,       tie,      off,       tie,      off,       off}},
-    {35.0, "breath",         {off,       off,       off,        off,       off,       off,       tie,      off,       tie,      off,       off}},
-    {37.0, "dip",            {off,       off,       off,        off,       off,       off,       subHold,  padHold,  off,       off,       off}},
-    {38.0, "pulse",          {off,       off,       off,        off,       off,       off,       subPulse, tie,      off,       off,       off}},
-    {41.0, "arp returns",    {four,     off,       off,        hatOff,   off,       off,       subPulse, tie,      off,       off,       arpRise}},
-    {44.0, "build",          {four,     off,       roll4,     hatOff,   off,       bassOff,  off,       tie,      off,       off,       arpRise}},
-    {49.0, "build faster",   {four,     clap,     roll8,     hat16,    off,       bassOff,  off,       tie,      off,       off,       arpRise}},
-    {52.0, "build peak",     {four,     off,       roll16,    hat16,    off,       bassRoll, off,       tie,      off,       off,       arpWave}},
-    {55.0, "break",          {off,       off,       off,        off,       off,       off,       subHold,  padHold,  padHold,  off,       off}},
-    {58.0, "finale",         {four,     clap,     off,        hatRoll,  openOff,  bassRoll, off,       padHold,  off,       off,       arpWave}},
-    {77.0, "silence",        {off,       off,       off,        off,       off,       off,       off,       off,       off,       off,       off}},
+    // start  name            kick       clap       snare      hat        open hat   bass       sub        pad        glass      stab       arp
+    {-3.0, "pre-roll",       {off,       off,       off,       off,       off,       off,       off,       padHold,   off,       off,       off}},
+    { 0.0, "intro",          {off,       off,       off,       off,       off,       off,       off,       tie,       off,       off,       arpSparse}},
+    { 3.0, "drums in",       {four,      off,       off,       hatOff,    off,       bassOff,   off,       padHold,   off,       off,       arpSparse}},
+    { 6.0, "first accent",   {four,      clap,      off,       hat16,     off,       bassOff,   off,       padHold,   off,       stabOff,   arpRise}},
+    { 9.0, "groove",         {four,      clap,      off,       hat16,     off,       bassOff,   off,       padHold,   off,       off,       arpRise}},
+    {12.0, "theme",          {four,      clap,      off,       hatRoll,   openOff,   bassRoll,  off,       padHold,   off,       off,       arpRise}},
+    {21.0, "second accent",  {four,      clapFill,  off,       hatRoll,   openOff,   bassRoll,  off,       padHold,   off,       stabHits,  arpWave}},
+    {24.0, "fill",           {off,       off,       rollFill,  off,       off,       off,       off,       tie,       off,       off,       off}},
+    {25.0, "layer B",        {halfKick,  off,       halfSnare, shaker,    off,       off,       subHold,   off,       padHold,   off,       off}},
+    {28.0, "calm",           {off,       off,       off,       off,       off,       off,       tie,       off,       tie,       off,       off}},
+    {29.0, "calm melody",    {off,       off,       off,       tick,      off,       off,       tie,       off,       tie,       off,       off}},
+    {35.0, "breath",         {off,       off,       off,       off,       off,       off,       tie,       off,       tie,       off,       off}},
+    {37.0, "dip",            {off,       off,       off,       off,       off,       off,       subHold,   padHold,   off,       off,       off}},
+    {38.0, "pulse",          {off,       off,       off,       off,       off,       off,       subPulse,  tie,       off,       off,       off}},
+    {41.0, "arp returns",    {four,      off,       off,       hatOff,    off,       off,       subPulse,  tie,       off,       off,       arpRise}},
+    {44.0, "build",          {four,      off,       roll4,     hatOff,    off,       bassOff,   off,       tie,       off,       off,       arpRise}},
+    {49.0, "build faster",   {four,      clap,      roll8,     hat16,     off,       bassOff,   off,       tie,       off,       off,       arpRise}},
+    {52.0, "build peak",     {four,      off,       roll16,    hat16,     off,       bassRoll,  off,       tie,       off,       off,       arpWave}},
+    {55.0, "break",          {off,       off,       off,       off,       off,       off,       subHold,   padHold,   padHold,   off,       off}},
+    {58.0, "finale",         {four,      clap,      off,       hatRoll,   openOff,   bassRoll,  off,       padHold,   off,       off,       arpWave}},
+    {77.0, "silence",        {off,       off,       off,       off,       off,       off,       off,       off,       off,       off,       off}},
 };
 
 // Melodies, in eighth notes (twelve to a bar).
@@ -161,6 +163,7 @@ constexpr LaneMix mix[] = {
     {Lane::Impact,   -8.0f,  0.0f,  0.3f,  0.0f,  0.0f,  1.0f,  0},
     {Lane::Sweep,    -4.5f,  0.0f,  0.4f,  0.0f,  0.0f,  1.0f,  0},
 };
+// clang-format on
 
 Arrangement makeSoundtrack() {
     Arrangement song;
@@ -173,12 +176,12 @@ Arrangement makeSoundtrack() {
 
     // The pre-roll swell rises with the picture's fade-in over -1..0.
     lane[index(Lane::Pad)].gain = {{-3, 0.3}, {-1, 0.5}, {0, 1.0}};
-    lane[index(Lane::Pad)].brightness = {{-3, -2.0}, {0, -1.2}, {6, 0.0}, {21, 0.4}, {25, 0.0},
-        {55, 0.0}, {58, 1.0}};
+    lane[index(Lane::Pad)].brightness = {{-3, -2.0}, {0, -1.2}, {6, 0.0}, {21, 0.4}, {25, 0.0}, {55, 0.0}, {58, 1.0}};
     lane[index(Lane::Arp)].gain = {{0, 0.45}, {3, 0.7}, {6, 1.0}};
     // The build-up opens the arpeggio with the same cosine ease as the picture's 44..55.
-    lane[index(Lane::Arp)].brightness = {{0, -2.5}, {3, -1.5}, {6, -0.5}, {12, 0.0}, {21, 0.5},
-        {41, -2.0}, {44, -2.0, Ease::Smooth}, {55, 1.0}, {58, 0.3}};
+    lane[index(Lane::Arp)].brightness = {
+        {0, -2.5}, {3, -1.5}, {6, -0.5}, {12, 0.0}, {21, 0.5}, {41, -2.0}, {44, -2.0, Ease::Smooth},
+        {55, 1.0}, {58, 0.3}};
     lane[index(Lane::Bass)].brightness = {{3, -1.0}, {6, 0.0}, {24, 0.0}, {44, -1.0}, {55, 0.5}, {58, 0.0}};
     lane[index(Lane::Glass)].brightness = {{25, 0.3}, {28, -0.6}, {37, -0.6}, {55, -0.5}, {58, 0.5}};
     // The kick eases in at 3 and stays under the dip until the filter has opened again.
@@ -195,27 +198,28 @@ Arrangement makeSoundtrack() {
     return song;
 }
 
-} // namespace
+}  // namespace
 
 const char* laneName(Lane lane) {
-    static constexpr const char* names[laneCount] = {"kick", "clap", "snare", "hat", "open hat",
-        "bass", "sub", "pad", "glass", "stab", "arp", "lead", "bell", "crash", "impact", "sweep"};
+    static constexpr const char* names[laneCount] = {"kick", "clap",  "snare",  "hat",  "open hat", "bass",
+                                                     "sub",  "pad",   "glass",  "stab", "arp",      "lead",
+                                                     "bell", "crash", "impact", "sweep"};
     return names[index(lane)];
 }
 
 bool isDrumLane(Lane lane) {
     switch (lane) {
-    case Lane::Kick:
-    case Lane::Clap:
-    case Lane::Snare:
-    case Lane::Hat:
-    case Lane::OpenHat:
-    case Lane::Crash:
-    case Lane::Impact:
-    case Lane::Sweep:
-        return true;
-    default:
-        return false;
+        case Lane::Kick:
+        case Lane::Clap:
+        case Lane::Snare:
+        case Lane::Hat:
+        case Lane::OpenHat:
+        case Lane::Crash:
+        case Lane::Impact:
+        case Lane::Sweep:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -224,4 +228,4 @@ const Arrangement& soundtrack() {
     return song;
 }
 
-} // namespace synth
+}  // namespace synth

@@ -22,14 +22,22 @@ struct HitShape {
 
 HitShape shapeOf(Drum drum, const DrumHit& hit) {
     switch (drum) {
-    case Drum::Kick: return {0.45, 0.08};
-    case Drum::Snare: return {0.32, 0.1};
-    case Drum::Clap: return {0.4, 0.12};
-    case Drum::ClosedHat: return {0.14, 0.042};
-    case Drum::OpenHat: return {0.6, 0.18};
-    case Drum::Crash: return {3.0, 0.8};
-    case Drum::Impact: return {3.5, 1.0};
-    case Drum::Sweep: break;
+        case Drum::Kick:
+            return {0.45, 0.08};
+        case Drum::Snare:
+            return {0.32, 0.1};
+        case Drum::Clap:
+            return {0.4, 0.12};
+        case Drum::ClosedHat:
+            return {0.14, 0.042};
+        case Drum::OpenHat:
+            return {0.6, 0.18};
+        case Drum::Crash:
+            return {3.0, 0.8};
+        case Drum::Impact:
+            return {3.5, 1.0};
+        case Drum::Sweep:
+            break;
     }
     // The rise ends at the hit's length; a short tail lets the band filter ring out.
     return {std::max(hit.length, 0.05) + 0.25, 0.25};
@@ -40,16 +48,17 @@ HitShape shapeOf(Drum drum, const DrumHit& hit) {
 class HitWriter {
 public:
     HitWriter(const HitShape& shape, float velocity, StereoView out)
-        : out(out), count(std::llround(shape.seconds * sampleRate)),
-          fadeFrames(std::max(1LL, std::llround(shape.fade * sampleRate))), gain(velocity) {}
+        : out(out),
+          count(std::llround(shape.seconds * sampleRate)),
+          fadeFrames(std::max(1LL, std::llround(shape.fade * sampleRate))),
+          gain(velocity) {}
 
     long long frames() const { return std::min(count, static_cast<long long>(out.frames)); }
 
     // Frame `i` of the hit; `i` below frames().
     void put(long long i, float left, float right) {
         float shape = gain;
-        if (i < rampFrames)
-            shape *= static_cast<float>(i) / rampFrames;
+        if (i < rampFrames) shape *= static_cast<float>(i) / rampFrames;
         const long long remaining = count - i;
         if (remaining < fadeFrames) {
             // 0.5 - 0.5 cos(pi x), with the cosine from the table.
@@ -87,8 +96,7 @@ public:
             std::array<float, blockFrames> wave{};
             for (Oscillator& square : squares) {
                 square.render(wave.data(), blockFrames);
-                for (int k = 0; k < blockFrames; ++k)
-                    block[k] += wave[k] * (1.0f / 6.0f);
+                for (int k = 0; k < blockFrames; ++k) block[k] += wave[k] * (1.0f / 6.0f);
             }
             position = 0;
         }
@@ -105,8 +113,7 @@ private:
 // exp(-t / tau), advanced one sample at a time (cheaper than calling exp per sample).
 class Decay {
 public:
-    explicit Decay(double tau)
-        : factor(static_cast<float>(std::exp(-1.0 / (tau * sampleRate)))) {}
+    explicit Decay(double tau) : factor(static_cast<float>(std::exp(-1.0 / (tau * sampleRate)))) {}
     float next() {
         const float current = value;
         value *= factor;
@@ -196,8 +203,7 @@ void clap(const DrumHit& hit, HitWriter& writer) {
                 envelope = std::max(envelope, ramp * bursts[b].next());
             }
         }
-        if (i >= burstStarts.back())
-            envelope = std::max(envelope, 0.7f * room.next());
+        if (i >= burstStarts.back()) envelope = std::max(envelope, 0.7f * room.next());
         const float n = noise.bipolar();
         const float x = saturate(2.0f * (2.2f * band.process(n) + 0.35f * air.process(n)) * envelope);
         writer.put(i, x, x);
@@ -262,7 +268,7 @@ void sweep(const DrumHit& hit, HitWriter& writer) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::size_t drumFrames(Drum drum, const DrumHit& hit) {
     return static_cast<std::size_t>(std::llround(shapeOf(drum, hit).seconds * sampleRate));
@@ -271,16 +277,32 @@ std::size_t drumFrames(Drum drum, const DrumHit& hit) {
 std::size_t renderDrum(Drum drum, const DrumHit& hit, StereoView out) {
     HitWriter writer(shapeOf(drum, hit), hit.velocity, out);
     switch (drum) {
-    case Drum::Kick: kick(hit, writer); break;
-    case Drum::Snare: snare(hit, writer); break;
-    case Drum::Clap: clap(hit, writer); break;
-    case Drum::ClosedHat: hat(hit, 0.022, writer); break;
-    case Drum::OpenHat: hat(hit, 0.16, writer); break;
-    case Drum::Crash: crash(hit, writer); break;
-    case Drum::Impact: impact(hit, writer); break;
-    case Drum::Sweep: sweep(hit, writer); break;
+        case Drum::Kick:
+            kick(hit, writer);
+            break;
+        case Drum::Snare:
+            snare(hit, writer);
+            break;
+        case Drum::Clap:
+            clap(hit, writer);
+            break;
+        case Drum::ClosedHat:
+            hat(hit, 0.022, writer);
+            break;
+        case Drum::OpenHat:
+            hat(hit, 0.16, writer);
+            break;
+        case Drum::Crash:
+            crash(hit, writer);
+            break;
+        case Drum::Impact:
+            impact(hit, writer);
+            break;
+        case Drum::Sweep:
+            sweep(hit, writer);
+            break;
     }
     return static_cast<std::size_t>(writer.frames());
 }
 
-} // namespace synth
+}  // namespace synth

@@ -15,7 +15,7 @@ float factorFor(float seconds) {
     return static_cast<float>(std::exp(std::log(0.001) / samples));
 }
 
-} // namespace
+}  // namespace
 
 Adsr::Adsr(const AdsrShape& shape)
     : attackStep(static_cast<float>(1.0 / (std::max(shape.attack, 0.001f) * sampleRate))),
@@ -24,8 +24,7 @@ Adsr::Adsr(const AdsrShape& shape)
       releaseFactor(factorFor(std::max(shape.release, 0.005f))) {}
 
 void Adsr::noteOff() {
-    if (stage != Stage::Done)
-        stage = Stage::Release;
+    if (stage != Stage::Done) stage = Stage::Release;
 }
 
-} // namespace synth
+}  // namespace synth

@@ -27,30 +27,30 @@ public:
     float next() {
         const float value = level;
         switch (stage) {
-        case Stage::Attack:
-            level += attackStep;
-            if (level >= 1.0f) {
-                level = 1.0f;
-                stage = Stage::Decay;
-            }
-            break;
-        case Stage::Decay:
-            level = sustain + (level - sustain) * decayFactor;
-            // With nothing left to sustain the voice is over once the decay has faded.
-            if (sustain == 0.0f && level < silentLevel) {
-                level = 0.0f;
-                stage = Stage::Done;
-            }
-            break;
-        case Stage::Release:
-            level *= releaseFactor;
-            if (level < silentLevel) {
-                level = 0.0f;
-                stage = Stage::Done;
-            }
-            break;
-        case Stage::Done:
-            break;
+            case Stage::Attack:
+                level += attackStep;
+                if (level >= 1.0f) {
+                    level = 1.0f;
+                    stage = Stage::Decay;
+                }
+                break;
+            case Stage::Decay:
+                level = sustain + (level - sustain) * decayFactor;
+                // With nothing left to sustain the voice is over once the decay has faded.
+                if (sustain == 0.0f && level < silentLevel) {
+                    level = 0.0f;
+                    stage = Stage::Done;
+                }
+                break;
+            case Stage::Release:
+                level *= releaseFactor;
+                if (level < silentLevel) {
+                    level = 0.0f;
+                    stage = Stage::Done;
+                }
+                break;
+            case Stage::Done:
+                break;
         }
         return value;
     }
@@ -71,4 +71,4 @@ private:
     float releaseFactor;
 };
 
-} // namespace synth
+}  // namespace synth

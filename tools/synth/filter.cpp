@@ -23,4 +23,4 @@ void OnePole::setup(double cutoffHz) {
     coefficient = static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * cutoff / sampleRate));
 }
 
-} // namespace synth
+}  // namespace synth

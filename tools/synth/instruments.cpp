@@ -153,10 +153,8 @@ const std::array<Patch, laneCount> lanePatches = [] {
     return patches;
 }();
 
-} // namespace
+}  // namespace
 
-const Patch& patchFor(Lane lane) {
-    return lanePatches[index(lane)];
-}
+const Patch& patchFor(Lane lane) { return lanePatches[index(lane)]; }
 
-} // namespace synth
+}  // namespace synth

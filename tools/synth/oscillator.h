@@ -44,23 +44,28 @@ inline float polyBlep(double t, double dt) {
 class Oscillator {
 public:
     // `phase` in turns, [0, 1).
-    explicit Oscillator(Waveform wave = Waveform::Saw, double phase = 0.0)
-        : wave(wave), phase(phase) {}
+    explicit Oscillator(Waveform wave = Waveform::Saw, double phase = 0.0) : wave(wave), phase(phase) {}
 
     // Frequencies above a quarter of the sample rate are clamped, keeping the polyBLEP
     // windows of two successive edges apart.
-    void setFrequency(double hz) {
-        step = std::fmin(std::fabs(hz), sampleRate * 0.25) / sampleRate;
-    }
+    void setFrequency(double hz) { step = std::fmin(std::fabs(hz), sampleRate * 0.25) / sampleRate; }
 
     // The current sample (amplitude 1), then advances by one sample.
     float next() {
         float value = 0.0f;
         switch (wave) {
-        case Waveform::Sine: value = sine(); break;
-        case Waveform::Saw: value = saw(); break;
-        case Waveform::Square: value = square(); break;
-        case Waveform::Triangle: value = triangle(); break;
+            case Waveform::Sine:
+                value = sine();
+                break;
+            case Waveform::Saw:
+                value = saw();
+                break;
+            case Waveform::Square:
+                value = square();
+                break;
+            case Waveform::Triangle:
+                value = triangle();
+                break;
         }
         advance();
         return value;
@@ -81,8 +86,7 @@ private:
     float triangle() const { return static_cast<float>(4.0 * std::fabs(phase - 0.5) - 1.0); }
     void advance() {
         phase += step;
-        if (phase >= 1.0)
-            phase -= 1.0;
+        if (phase >= 1.0) phase -= 1.0;
     }
 
     Waveform wave;
@@ -90,4 +94,4 @@ private:
     double step = 0.0;
 };
 
-} // namespace synth
+}  // namespace synth

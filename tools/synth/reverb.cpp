@@ -14,7 +14,7 @@ namespace {
 constexpr std::array<std::size_t, 8> lineLengths{1789, 1907, 2053, 2179, 2281, 2399, 2503, 2617};
 constexpr std::array<std::size_t, 4> diffuserLengths{142, 107, 379, 277};
 
-} // namespace
+}  // namespace
 
 Reverb::Reverb(double decaySeconds, double dampHz, double predelaySeconds) {
     for (std::size_t i = 0; i < lineCount; ++i) {
@@ -48,16 +48,16 @@ void Reverb::process(StereoView bus) {
             inRight = diffuseRight[d].process(inRight);
         }
 
-        for (std::size_t l = 0; l < lineCount; ++l)
-            outputs[l] = damping[l].lowpass(lines[l].read()) * lineGain[l];
+        for (std::size_t l = 0; l < lineCount; ++l) outputs[l] = damping[l].lowpass(lines[l].read()) * lineGain[l];
         float left = 0.0f;
         float right = 0.0f;
         for (std::size_t l = 0; l < lineCount; ++l) {
             const float sign = (l & 2) ? -1.0f : 1.0f;
-            if (l & 1)
+            if (l & 1) {
                 right += sign * outputs[l];
-            else
+            } else {
                 left += sign * outputs[l];
+            }
         }
         // Hadamard mixing (a fast Walsh-Hadamard transform, scaled to keep the energy):
         // every line feeds every other in equal parts, so whatever enters one side spreads
@@ -72,7 +72,7 @@ void Reverb::process(StereoView bus) {
                 }
             }
         }
-        constexpr float scale = 0.35355339f; // 1 / sqrt(8)
+        constexpr float scale = 0.35355339f;  // 1 / sqrt(8)
         for (std::size_t l = 0; l < lineCount; ++l) {
             const float sign = (l & 2) ? -1.0f : 1.0f;
             const float input = (l & 1) ? inRight : inLeft;
@@ -83,4 +83,4 @@ void Reverb::process(StereoView bus) {
     }
 }
 
-} // namespace synth
+}  // namespace synth

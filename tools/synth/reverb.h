@@ -33,8 +33,7 @@ private:
         float read() const { return samples[position]; }
         void write(float x) {
             samples[position] = x;
-            if (++position == samples.size())
-                position = 0;
+            if (++position == samples.size()) position = 0;
         }
     };
 
@@ -61,4 +60,4 @@ private:
     OnePole lowCutRight;
 };
 
-} // namespace synth
+}  // namespace synth

@@ -22,17 +22,17 @@ inline constexpr double clipKneeDb = 5.0;
 inline constexpr double clipOverDb = 1.5;
 
 struct Soundtrack {
-    StereoBuffer audio;                  // songFrames frames from show time -3
-    std::vector<std::string> problems;   // mistakes found in the arrangement (see sequence)
-    float makeupGain = 1.0f;             // the normalisation applied before the limiter
-    float limiterGain = 1.0f;            // the deepest gain reduction of the limiter
-                                         // (1: the soft clipper kept every peak below)
+    StereoBuffer audio;                 // songFrames frames from show time -3
+    std::vector<std::string> problems;  // mistakes found in the arrangement (see sequence)
+    float makeupGain = 1.0f;            // the normalisation applied before the limiter
+    float limiterGain = 1.0f;           // the deepest gain reduction of the limiter
+                                        // (1: the soft clipper kept every peak below)
 };
 
 // The song before mastering: every lane with its sidechain, sends, echo and hall, the
 // dip filter and the master fade; neither normalised nor limited.
 struct Mixdown {
-    StereoBuffer audio;                  // songFrames frames from show time -3
+    StereoBuffer audio;  // songFrames frames from show time -3
     std::vector<std::string> problems;
 };
 Mixdown mixdown(const Arrangement& song);
@@ -40,4 +40,4 @@ Mixdown mixdown(const Arrangement& song);
 // The finished master: the mixdown brought to the loudness target and limited.
 Soundtrack renderSoundtrack(const Arrangement& song);
 
-} // namespace synth
+}  // namespace synth

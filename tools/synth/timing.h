@@ -21,13 +21,9 @@ inline constexpr double stepSeconds = timeline::beatSeconds / 4.0;
 
 // The frame at which show time `showSeconds` begins (before the file: negative frames
 // are clamped by the callers).
-inline long long frameAt(double showSeconds) {
-    return std::llround(timeline::wavTime(showSeconds) * sampleRate);
-}
+inline long long frameAt(double showSeconds) { return std::llround(timeline::wavTime(showSeconds) * sampleRate); }
 
 // The show time of frame `frame`.
-inline double timeAt(std::size_t frame) {
-    return timeline::showTimeOfWav(static_cast<double>(frame) / sampleRate);
-}
+inline double timeAt(std::size_t frame) { return timeline::showTimeOfWav(static_cast<double>(frame) / sampleRate); }
 
-} // namespace synth
+}  // namespace synth

@@ -18,22 +18,19 @@ constexpr int maxUnison = 8;
 // for smooth sweeps, slow enough to keep the tangent of the filter set-up off the hot path.
 constexpr int controlPeriod = 32;
 
-} // namespace
+}  // namespace
 
-double noteFrequency(double pitch) {
-    return 440.0 * std::exp2((pitch - 69.0) / 12.0);
-}
+double noteFrequency(double pitch) { return 440.0 * std::exp2((pitch - 69.0) / 12.0); }
 
 std::size_t voiceFrames(const Patch& patch, double gateSeconds) {
     // The release falls 60 dB in its time and the envelope ends at -80 dB; two control
     // blocks of slack cover rounding.
     const double release = std::max(patch.ampEnv.release, 0.005f) * 80.0 / 60.0;
-    return static_cast<std::size_t>(std::ceil((std::max(gateSeconds, 0.0) + release) * sampleRate))
-        + 2 * controlPeriod;
+    return static_cast<std::size_t>(std::ceil((std::max(gateSeconds, 0.0) + release) * sampleRate)) + 2 * controlPeriod;
 }
 
-std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& brightness,
-    std::uint64_t seed, StereoView out) {
+std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& brightness, std::uint64_t seed,
+                        StereoView out) {
     const std::size_t frames = out.frames;
 
     Prng prng(seed);
@@ -67,13 +64,13 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
     double modulatorPhase = 0.0;
     const double carrierStep = frequency / sampleRate;
     const double modulatorStep = frequency * patch.fmRatio / sampleRate;
-    double fmIndex = patch.fmIndex / (2.0 * std::numbers::pi); // radians to turns
+    double fmIndex = patch.fmIndex / (2.0 * std::numbers::pi);  // radians to turns
     const double fmFactor = std::exp(std::log(0.001) / (std::max(patch.fmDecay, 0.001f) * sampleRate));
 
     SvFilter filterLeft(patch.filter);
     SvFilter filterRight(patch.filter);
-    const double baseCutoff = patch.cutoff * std::exp2(patch.keyTrack * (note.pitch - 69) / 12.0)
-        * std::exp2(0.5 * (note.velocity - 1.0));
+    const double baseCutoff =
+        patch.cutoff * std::exp2(patch.keyTrack * (note.pitch - 69) / 12.0) * std::exp2(0.5 * (note.velocity - 1.0));
 
     Adsr amp(patch.ampEnv);
     Adsr filterEnv(patch.filterEnv);
@@ -87,21 +84,19 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
     std::array<float, controlPeriod> blockRight{};
     std::array<float, controlPeriod> wave{};
     std::array<float, controlPeriod> gains{};
-    std::size_t i = 0; // samples since the note-on
+    std::size_t i = 0;  // samples since the note-on
     while (i < frames) {
         const double seconds = static_cast<double>(i) / sampleRate;
         if (vibrato) {
             const double fadeIn = std::clamp((seconds - patch.vibratoDelay) / 0.4, 0.0, 1.0);
             const double cents = patch.vibratoCents * fadeIn * sineTurns(seconds * patch.vibratoHz);
             const double ratio = std::exp2(cents / 1200.0);
-            for (int c = 0; c < copies; ++c)
-                oscillators[c].setFrequency(copyFrequency[c] * ratio);
+            for (int c = 0; c < copies; ++c) oscillators[c].setFrequency(copyFrequency[c] * ratio);
         }
-        const double cutoff = baseCutoff
-            * std::exp2(patch.envOctaves * filterLevel + brightness.at(note.time + seconds));
+        const double cutoff =
+            baseCutoff * std::exp2(patch.envOctaves * filterLevel + brightness.at(note.time + seconds));
         filterLeft.setup(cutoff, patch.resonance);
-        if (stereo)
-            filterRight.setup(cutoff, patch.resonance);
+        if (stereo) filterRight.setup(cutoff, patch.resonance);
 
         // Sources for the whole control block; without width every copy sits in the
         // middle and the left block carries the sum for both sides.
@@ -112,11 +107,9 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
                 oscillators[c].render(wave.data(), controlPeriod);
                 const float gl = gainLeft[c];
                 const float gr = gainRight[c];
-                for (int k = 0; k < controlPeriod; ++k)
-                    blockLeft[k] += wave[k] * gl;
+                for (int k = 0; k < controlPeriod; ++k) blockLeft[k] += wave[k] * gl;
                 if (stereo) {
-                    for (int k = 0; k < controlPeriod; ++k)
-                        blockRight[k] += wave[k] * gr;
+                    for (int k = 0; k < controlPeriod; ++k) blockRight[k] += wave[k] * gr;
                 }
             }
         }
@@ -156,11 +149,9 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
                 break;
             }
         }
-        for (int k = 0; k < count; ++k)
-            blockLeft[k] = filterLeft.process(blockLeft[k]);
+        for (int k = 0; k < count; ++k) blockLeft[k] = filterLeft.process(blockLeft[k]);
         if (stereo) {
-            for (int k = 0; k < count; ++k)
-                blockRight[k] = filterRight.process(blockRight[k]);
+            for (int k = 0; k < count; ++k) blockRight[k] = filterRight.process(blockRight[k]);
         } else {
             blockRight = blockLeft;
         }
@@ -176,10 +167,9 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
             out.right[i + k] = blockRight[k] * gains[k];
         }
         i += count;
-        if (amp.done())
-            break;
+        if (amp.done()) break;
     }
     return i;
 }
 
-} // namespace synth
+}  // namespace synth

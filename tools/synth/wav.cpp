@@ -21,11 +21,10 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 void putTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(tag[i]));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-} // namespace
+}  // namespace
 
 std::int16_t toPcm16(float sample) {
     const double scaled = std::floor(static_cast<double>(sample) * 32767.0 + 0.5);
@@ -45,7 +44,7 @@ std::vector<std::uint8_t> encodeWav(const StereoBuffer& audio) {
     putTag(out, "WAVE");
     putTag(out, "fmt ");
     put32(out, 16);
-    put16(out, 1); // PCM
+    put16(out, 1);  // PCM
     put16(out, channels);
     put32(out, sampleRate);
     put32(out, sampleRate * blockAlign);
@@ -67,10 +66,9 @@ std::vector<std::uint8_t> encodeWav(const StereoBuffer& audio) {
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
+    if (!file) return false;
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file.flush());
 }
 
-} // namespace synth
+}  // namespace synth

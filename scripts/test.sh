@@ -58,7 +58,7 @@ windows_check() {
   fi
   start=$(date +%s)
   rc=0
-  on_display bash tests/main/windows_smoke.sh build-windows/stage/brimo52-windows || rc=$?
+  on_display bash tests/main/windows_smoke.sh build-windows/stage/brimo52-windows build-windows/windows_check.exe || rc=$?
   local ran=$(( $(date +%s) - start ))
   if [ "$rc" -eq 0 ]; then
     windows="PASSED (build ${built} s, smoke run under wine ${ran} s)"

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # The Windows build under wine, on the current X display (Mesa's llvmpipe behind wine's
-# WGL): brimo52.exe, started from another directory, finds the data folder beside it,
-# logs OpenGL 4.5, takes its label font from the Windows fonts folder, shows pictures
-# after the pre-roll and exits 0 on Escape; without data it fails at once naming both
-# places it looked.
+# WGL, ALSA's file plugin as the sound card):
+# - windows_check.exe: the wave-out soundtrack stream opens, plays, pauses and seeks, and
+#   its samples reach the sound card;
+# - brimo52.exe, started from another directory, finds the data folder beside it, logs
+#   OpenGL 4.5, takes its label font from the Windows fonts folder, plays its soundtrack,
+#   shows pictures after the pre-roll and exits 0 on Escape; without data it fails at
+#   once naming both places it looked.
 #
-#   windows_smoke.sh FOLDER     (FOLDER: the installed Windows folder, brimo52.exe and data/)
+#   windows_smoke.sh FOLDER CHECK_EXE
+#     FOLDER: the installed Windows folder (brimo52.exe and data/)
+#     CHECK_EXE: windows_check.exe from the Windows build tree
 FOLDER="$(cd "$1" && pwd)"
+CHECK_EXE="$2"
 source "$(dirname "$0")/e2e_lib.sh"
 
 wine_cmd="$(command -v wine64 || true)"
 [ -n "$wine_cmd" ] || wine_cmd=/usr/lib/wine/wine64
 [ -x "$wine_cmd" ] || { fail "wine64 is not installed"; finish; }
 [ -f "$FOLDER/brimo52.exe" ] || { fail "no brimo52.exe in $FOLDER"; finish; }
+[ -f "$CHECK_EXE" ] || { fail "no $CHECK_EXE"; finish; }
 
 work="$(mktemp -d)"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -29,6 +36,34 @@ fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/"
 
+# The sound card: what wine plays goes to $work/played.raw, at no real pace.
+export HOME="$work/home"
+mkdir -p "$HOME"
+cat >"$HOME/.asoundrc" <<ALSA
+pcm.!default {
+  type file
+  slave.pcm "null"
+  file "$work/played.raw"
+  format "raw"
+}
+ALSA
+
+# played_contains WAV SECONDS: whether a tenth of a second of WAV from SECONDS on is in
+# what the sound card played, verbatim.
+played_contains() {
+  python3 - "$1" "$2" "$work/played.raw" <<'PY'
+import sys, wave
+with wave.open(sys.argv[1]) as w:
+    w.readframes(int(float(sys.argv[2]) * w.getframerate()))
+    pcm = w.readframes(w.getframerate() // 10)
+try:
+    played = open(sys.argv[3], "rb").read()
+except OSError:
+    sys.exit(1)
+sys.exit(0 if len(pcm) > 0 and pcm in played else 1)
+PY
+}
+
 # wine_start EXE DIR: runs EXE under wine from the working directory /tmp, its standard
 # error in DIR/stderr.log and standard output in DIR/stdout.log; sets PID.
 wine_start() {
@@ -36,7 +71,14 @@ wine_start() {
   PID=$!
 }
 
-# 1. The show.
+# 1. The wave-out stream.
+mkdir -p "$work/check"
+rm -f "$work/played.raw"
+"$wine_cmd" "$CHECK_EXE" "Z:${work//\//\\}\\check" >&2 || fail "windows_check failed"
+played_contains "$work/check/pattern.wav" 0 || fail "the stream's samples did not reach the sound card"
+
+# 2. The show.
+rm -f "$work/played.raw"
 dir="$work/show"
 mkdir -p "$dir"
 wine_start "$FOLDER/brimo52.exe" "$dir"
@@ -53,8 +95,9 @@ send_key Escape
 wait_exit 30 || fail "Escape did not end the program"
 [ "${RC:-x}" = 0 ] || fail "exit code after Escape was ${RC:-none}"
 [ "$(head -n1 "$dir/stdout.log" | tr -d '\r')" = "Starting NanoVG" ] || fail "Starting NanoVG missing on standard output"
+played_contains "$FOLDER/data/sound/track.wav" 1 || fail "the soundtrack did not reach the sound card"
 
-# 2. No data beside the executable nor in the working directory.
+# 3. No data beside the executable nor in the working directory.
 bare="$work/bare"
 mkdir -p "$bare"
 cp "$FOLDER/brimo52.exe" "$bare/"

@@ -1,0 +1,138 @@
+// Checks of the platform module's Windows code that need a running Windows (wine): the
+// wave-out soundtrack stream. Built by the Windows build only; run by
+// tests/main/windows_smoke.sh, which also checks that the samples reached the device.
+//
+//   windows_check.exe DIR    (writes DIR\pattern.wav, the file it plays)
+//
+// Prints one line per failed check and exits 1 when any failed.
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/audiostream.h"
+#include "platform/paths.h"
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+    if (ok) return;
+    std::printf("FAIL: %s\n", what.c_str());
+    ++failures;
+}
+
+void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+// One second of stereo 16-bit sound at 44.1 kHz: a sine on the left, its negation on the
+// right, the pattern the smoke script looks for in what the device played.
+void writePattern(const std::string& path) {
+    const int frames = 44100;
+    std::string data;
+    for (int i = 0; i < frames; ++i) {
+        const auto left = static_cast<int16_t>(8000 * std::sin(i * 0.05));
+        for (int16_t v : {left, static_cast<int16_t>(-left)}) {
+            data += static_cast<char>(v & 0xFF);
+            data += static_cast<char>((v >> 8) & 0xFF);
+        }
+    }
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+    const std::string fmt = le16(1) + le16(2) + le32(44100) + le32(44100 * 4) + le16(4) + le16(16);
+    const std::string body = "WAVE" + std::string("fmt ") + le32(16) + fmt + "data" + le32(static_cast<uint32_t>(data.size())) + data;
+    std::ofstream(path, std::ios::binary) << "RIFF" << le32(static_cast<uint32_t>(body.size())) << body;
+}
+
+// Waits up to `limit` seconds for `condition`.
+template <class F>
+bool waitFor(F condition, double limit) {
+    for (double t = 0; t < limit; t += 0.01) {
+        if (condition()) return true;
+        sleepSeconds(0.01);
+    }
+    return condition();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::printf("usage: windows_check DIR\n");
+        return 2;
+    }
+    const std::string dir = toBackslashes(argv[1]);
+    const std::string pattern = joinPath(dir, "pattern.wav");
+    writePattern(pattern);
+    std::ofstream(joinPath(dir, "text.wav")) << "not a wave file\n";
+
+    // Files that cannot be played leave the stream closed and silent.
+    for (const std::string& bad : {joinPath(dir, "absent.wav"), joinPath(dir, "text.wav")}) {
+        AudioStream stream;
+        check(!stream.open(bad), "opened " + bad);
+        check(!stream.isOpen() && !stream.started() && stream.framesTaken() == 0, "a closed stream reports sound");
+        stream.play();
+        check(!stream.isPlaying(), "a closed stream plays");
+    }
+
+    AudioStream stream;
+    check(stream.open(pattern), "the pattern did not open (no wave-out device?)");
+    if (!stream.isOpen()) {
+        std::printf("%d check(s) failed\n", failures);
+        return 1;
+    }
+    check(!stream.open(pattern), "a second open succeeded");
+    check(stream.rate() == 44100, "rate " + std::to_string(stream.rate()));
+    check(std::abs(stream.duration() - 1.0) < 1e-9, "duration " + std::to_string(stream.duration()));
+    const double buffer = stream.bufferSeconds();
+    check(buffer > 0.01 && buffer < 0.1, "buffer of " + std::to_string(buffer) + " s");
+    check(!stream.isPlaying() && !stream.started(), "playing before play()");
+    check(stream.position() == -buffer, "position before play() " + std::to_string(stream.position()));
+    sleepSeconds(0.2);
+    check(stream.framesTaken() == 0, "frames taken before play()");
+
+    // Playing: the device takes the first buffer at once and goes on at real-time pace.
+    const auto start = std::chrono::steady_clock::now();
+    stream.play();
+    check(stream.isPlaying(), "not playing after play()");
+    check(waitFor([&] { return stream.started(); }, 1.0), "the device did not take the first sample");
+    sleepSeconds(0.5);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double since = stream.sinceFirstSample();
+    check(std::abs(since - (elapsed - buffer)) < 0.1, "since the first sample " + std::to_string(since) + " s after " +
+                                                         std::to_string(elapsed) + " s");
+    // Wine's wave-out hands buffers back as soon as its mixer has copied them, and a sound
+    // device without hardware plays faster than real time; so the position is only checked
+    // to have moved on at least at real-time pace.
+    const double heard = stream.position();
+    check(heard > 0.3 && heard <= 1.0, "position " + std::to_string(heard) + " s after half a second");
+    check(stream.framesTaken() >= static_cast<int64_t>(heard * 44100), "fewer frames taken than heard");
+
+    // Paused, the cursor stands still once the device's buffer has played out.
+    stream.pause();
+    check(!stream.isPlaying(), "still playing after pause()");
+    sleepSeconds(3 * buffer + 0.1);
+    const double pausedAt = stream.position();
+    const int64_t takenAt = stream.framesTaken();
+    sleepSeconds(0.3);
+    check(stream.position() == pausedAt, "the position moved while paused");
+    check(stream.framesTaken() == takenAt, "frames were taken while paused");
+
+    // A seek moves the cursor: the next buffers the device takes start there.
+    stream.seek(0.2);
+    stream.play();
+    check(waitFor([&] { return stream.framesTaken() > takenAt; }, 1.0), "nothing taken after playing again");
+    const double resumed = stream.position();
+    check(resumed > 0.1 && resumed < 0.35, "position " + std::to_string(resumed) + " s after seeking to 0.2 s and playing");
+
+    if (failures == 0) {
+        std::printf("all checks passed\n");
+        return 0;
+    }
+    std::printf("%d check(s) failed\n", failures);
+    return 1;
+}

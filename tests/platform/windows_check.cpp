@@ -1,6 +1,7 @@
-// Checks of the platform module's Windows code that need a running Windows (wine): the
-// wave-out soundtrack stream. Built by the Windows build only; run by
-// tests/main/windows_smoke.sh, which also checks that the samples reached the device.
+// Checks of the platform module's Windows code that need a running Windows (wine): native
+// paths, the executable's directory and the data folder, and the wave-out soundtrack
+// stream. Built by the Windows build only; run by tests/main/windows_smoke.sh, which also
+// checks that the stream's samples reached the device.
 //
 //   windows_check.exe DIR    (writes DIR\pattern.wav, the file it plays)
 //
@@ -10,11 +11,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/audiostream.h"
+#include "platform/datafolder.h"
 #include "platform/paths.h"
 
 namespace {
@@ -66,6 +69,35 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = toBackslashes(argv[1]);
+    namespace fs = std::filesystem;
+
+    // Logical paths are already native here.
+    check(nativePath("data\\shaders\\map.vert.glsl") == "data\\shaders\\map.vert.glsl", "nativePath changed a path");
+
+    // The executable's directory holds this executable.
+    const std::string exeDir = executableDirectory();
+    check(fs::is_regular_file(fs::path(exeDir) / "windows_check.exe"), "executableDirectory() gave " + exeDir);
+
+    // The data folder: the working directory when it holds data\shaders, else the
+    // executable's directory; neither gives an error naming both.
+    const fs::path work = fs::path(dir) / "datafolder";
+    fs::create_directories(work / "here" / "data" / "shaders");
+    fs::create_directories(work / "beside" / "data" / "shaders");
+    fs::create_directories(work / "empty");
+    const fs::path saved = fs::current_path();
+    std::string error;
+    fs::current_path(work / "here");
+    check(enterDataFolder((work / "beside").string(), error) && fs::current_path() == work / "here",
+          "left a working directory that holds the data");
+    fs::current_path(work / "empty");
+    check(enterDataFolder((work / "beside").string(), error) && fs::current_path() == work / "beside",
+          "did not move beside the executable");
+    fs::current_path(work / "empty");
+    error.clear();
+    check(!enterDataFolder((work / "empty").string(), error), "found data where there is none");
+    check(error.find((work / "empty" / "data" / "shaders").string()) != std::string::npos, "error without the place: " + error);
+    fs::current_path(saved);
+
     const std::string pattern = joinPath(dir, "pattern.wav");
     writePattern(pattern);
     std::ofstream(joinPath(dir, "text.wav")) << "not a wave file\n";

@@ -107,7 +107,7 @@ TEST(CommandLineReport, RunPrintsNothing) {
 
 struct SizeCase {
     const char* text;
-    int width;   // 0: refused
+    int width;  // 0: refused
     int height;
 };
 
@@ -126,21 +126,21 @@ TEST_P(Size, IsTwoWholeNumbersWithinTheLimits) {
     EXPECT_EQ(height, GetParam().height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Size,
-    ::testing::Values(SizeCase{"1280x720", 1280, 720}, SizeCase{"16x4096", 16, 4096}, SizeCase{"4096x16", 4096, 16},
-                      SizeCase{"0016x0020", 16, 20}, SizeCase{"15x720", 0, 0}, SizeCase{"1280x4097", 0, 0},
-                      SizeCase{"1280", 0, 0}, SizeCase{"1280x", 0, 0}, SizeCase{"x720", 0, 0}, SizeCase{"", 0, 0},
-                      SizeCase{"1280X720", 0, 0}, SizeCase{"1280x720x3", 0, 0}, SizeCase{"-1280x720", 0, 0},
-                      SizeCase{"+1280x720", 0, 0}, SizeCase{" 1280x720", 0, 0}, SizeCase{"1280x720 ", 0, 0},
-                      SizeCase{"12.5x720", 0, 0}, SizeCase{"99999999999x720", 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, Size,
+                         ::testing::Values(SizeCase{"1280x720", 1280, 720}, SizeCase{"16x4096", 16, 4096},
+                                           SizeCase{"4096x16", 4096, 16}, SizeCase{"0016x0020", 16, 20},
+                                           SizeCase{"15x720", 0, 0}, SizeCase{"1280x4097", 0, 0},
+                                           SizeCase{"1280", 0, 0}, SizeCase{"1280x", 0, 0}, SizeCase{"x720", 0, 0},
+                                           SizeCase{"", 0, 0}, SizeCase{"1280X720", 0, 0}, SizeCase{"1280x720x3", 0, 0},
+                                           SizeCase{"-1280x720", 0, 0}, SizeCase{"+1280x720", 0, 0},
+                                           SizeCase{" 1280x720", 0, 0}, SizeCase{"1280x720 ", 0, 0},
+                                           SizeCase{"12.5x720", 0, 0}, SizeCase{"99999999999x720", 0, 0}));
 
 TEST(Size, ExplainsWhichRuleIsBroken) {
     int width = 0;
     int height = 0;
     EXPECT_NE(commandline::parseSize("12x", 1, 8192, width, height).find("WIDTHxHEIGHT"), std::string::npos);
-    EXPECT_NE(commandline::parseSize("9000x10", 1, 8192, width, height).find("between 1 and 8192"),
-              std::string::npos);
+    EXPECT_NE(commandline::parseSize("9000x10", 1, 8192, width, height).find("between 1 and 8192"), std::string::npos);
 }
 
 struct NumberCase {

@@ -69,8 +69,9 @@ commandline::Outcome parse(int argc, char** argv, Options& options) {
     app.add_option("TIME", times, "show time in seconds, from " + span + " (the show starts at 0)")
         ->type_name("SECONDS")
         ->required();
-    app.footer("Run it from the directory that holds data/shaders, with a display\n"
-               "(for instance under xvfb-run -a -s \"-screen 0 1920x1080x24\").");
+    app.footer(
+        "Run it from the directory that holds data/shaders, with a display\n"
+        "(for instance under xvfb-run -a -s \"-screen 0 1920x1080x24\").");
 
     commandline::Outcome outcome = commandline::parse(app, argc, argv);
     if (outcome.action != commandline::Outcome::Action::Run) return outcome;

@@ -60,8 +60,8 @@ bool enterDataFolder(const std::string& executableDir, std::string& error) {
         return false;
     }
 
-    const std::string here = cwd.empty() ? std::string("(working directory unknown)")
-                                         : (cwd / fs::path(nativePath(shaderFolder))).string();
+    const std::string here =
+        cwd.empty() ? std::string("(working directory unknown)") : (cwd / fs::path(nativePath(shaderFolder))).string();
     const std::string beside = exeDir.empty() ? std::string("(executable's directory unknown)")
                                               : (exeDir / fs::path(nativePath(shaderFolder))).string();
     error = std::string("No ") + shaderFolder + " folder: looked in the working directory, " + here +

@@ -36,7 +36,9 @@ std::string extensibleBody(uint16_t subFormat, int channels, int rate, int bits)
            le16(subFormat) + std::string(14, '\x01');
 }
 
-std::string riff(const std::string& chunks) { return "RIFF" + le32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks; }
+std::string riff(const std::string& chunks) {
+    return "RIFF" + le32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+}
 
 std::string floats(std::initializer_list<float> values) {
     std::string out;
@@ -57,24 +59,56 @@ TEST(ParseWav, DecodesEveryAcceptedEncodingTo16Bits) {
         std::vector<int16_t> samples;
     };
     const Case cases[] = {
-        {"16-bit stereo", riff(chunk("fmt ", fmtBody(1, 2, 44100, 16)) + chunk("data", le16(1) + le16(0xFFFF) + le16(0x7FFF) + le16(0x8000))),
-         2, 44100, {1, -1, 32767, -32768}},
-        {"8-bit unsigned mono", riff(chunk("fmt ", fmtBody(1, 1, 8000, 8)) + chunk("data", std::string("\x00\x80\xff\x81", 4))),
-         1, 8000, {-32768, 0, 32512, 256}},
-        {"24-bit keeps the top 16 bits", riff(chunk("fmt ", fmtBody(1, 1, 48000, 24)) + chunk("data", std::string("\xff\xff\x7f\x00\x00\x80\x00\x01\x00", 9))),
-         1, 48000, {32767, -32768, 1}},
-        {"32-bit PCM keeps the top 16 bits", riff(chunk("fmt ", fmtBody(1, 1, 22050, 32)) + chunk("data", le32(0x7FFFFFFF) + le32(0x80000000) + le32(0x00020000))),
-         1, 22050, {32767, -32768, 2}},
-        {"32-bit float, clamped, NaN silent", riff(chunk("fmt ", fmtBody(3, 1, 44100, 32)) + chunk("data", floats({1.0f, -1.0f, 0.5f, 2.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f}))),
-         1, 44100, {32767, -32767, 16384, 32767, -32767, 0, 0}},
-        {"extensible PCM", riff(chunk("fmt ", extensibleBody(1, 2, 44100, 16)) + chunk("data", le16(5) + le16(6))),
-         2, 44100, {5, 6}},
-        {"extensible float", riff(chunk("fmt ", extensibleBody(3, 1, 44100, 32)) + chunk("data", floats({-0.5f}))),
-         1, 44100, {-16384}},
-        {"other chunks first, odd sizes padded", riff(chunk("LIST", "abc") + chunk("fmt ", fmtBody(1, 1, 44100, 16)) + chunk("junk", "x") + chunk("data", le16(7))),
-         1, 44100, {7}},
-        {"data claims more than the file holds", riff(chunk("fmt ", fmtBody(1, 2, 44100, 16)) + chunk("data", le16(1) + le16(2) + le16(3), 4000)),
-         2, 44100, {1, 2}},
+        {"16-bit stereo",
+         riff(chunk("fmt ", fmtBody(1, 2, 44100, 16)) +
+              chunk("data", le16(1) + le16(0xFFFF) + le16(0x7FFF) + le16(0x8000))),
+         2,
+         44100,
+         {1, -1, 32767, -32768}},
+        {"8-bit unsigned mono",
+         riff(chunk("fmt ", fmtBody(1, 1, 8000, 8)) + chunk("data", std::string("\x00\x80\xff\x81", 4))),
+         1,
+         8000,
+         {-32768, 0, 32512, 256}},
+        {"24-bit keeps the top 16 bits",
+         riff(chunk("fmt ", fmtBody(1, 1, 48000, 24)) +
+              chunk("data", std::string("\xff\xff\x7f\x00\x00\x80\x00\x01\x00", 9))),
+         1,
+         48000,
+         {32767, -32768, 1}},
+        {"32-bit PCM keeps the top 16 bits",
+         riff(chunk("fmt ", fmtBody(1, 1, 22050, 32)) +
+              chunk("data", le32(0x7FFFFFFF) + le32(0x80000000) + le32(0x00020000))),
+         1,
+         22050,
+         {32767, -32768, 2}},
+        {"32-bit float, clamped, NaN silent",
+         riff(chunk("fmt ", fmtBody(3, 1, 44100, 32)) +
+              chunk("data", floats({1.0f, -1.0f, 0.5f, 2.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f}))),
+         1,
+         44100,
+         {32767, -32767, 16384, 32767, -32767, 0, 0}},
+        {"extensible PCM",
+         riff(chunk("fmt ", extensibleBody(1, 2, 44100, 16)) + chunk("data", le16(5) + le16(6))),
+         2,
+         44100,
+         {5, 6}},
+        {"extensible float",
+         riff(chunk("fmt ", extensibleBody(3, 1, 44100, 32)) + chunk("data", floats({-0.5f}))),
+         1,
+         44100,
+         {-16384}},
+        {"other chunks first, odd sizes padded",
+         riff(chunk("LIST", "abc") + chunk("fmt ", fmtBody(1, 1, 44100, 16)) + chunk("junk", "x") +
+              chunk("data", le16(7))),
+         1,
+         44100,
+         {7}},
+        {"data claims more than the file holds",
+         riff(chunk("fmt ", fmtBody(1, 2, 44100, 16)) + chunk("data", le16(1) + le16(2) + le16(3), 4000)),
+         2,
+         44100,
+         {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,7 +47,8 @@ void writePattern(const std::string& path) {
     auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto le16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
     const std::string fmt = le16(1) + le16(2) + le32(44100) + le32(44100 * 4) + le16(4) + le16(16);
-    const std::string body = "WAVE" + std::string("fmt ") + le32(16) + fmt + "data" + le32(static_cast<uint32_t>(data.size())) + data;
+    const std::string body =
+        "WAVE" + std::string("fmt ") + le32(16) + fmt + "data" + le32(static_cast<uint32_t>(data.size())) + data;
     std::ofstream(path, std::ios::binary) << "RIFF" << le32(static_cast<uint32_t>(body.size())) << body;
 }
 
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
     fs::current_path(work / "empty");
     error.clear();
     check(!enterDataFolder((work / "empty").string(), error), "found data where there is none");
-    check(error.find((work / "empty" / "data" / "shaders").string()) != std::string::npos, "error without the place: " + error);
+    check(error.find((work / "empty" / "data" / "shaders").string()) != std::string::npos,
+          "error without the place: " + error);
     fs::current_path(saved);
 
     const std::string pattern = joinPath(dir, "pattern.wav");
@@ -135,8 +137,8 @@ int main(int argc, char** argv) {
     sleepSeconds(0.5);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double since = stream.sinceFirstSample();
-    check(std::abs(since - (elapsed - buffer)) < 0.1, "since the first sample " + std::to_string(since) + " s after " +
-                                                         std::to_string(elapsed) + " s");
+    check(std::abs(since - (elapsed - buffer)) < 0.1,
+          "since the first sample " + std::to_string(since) + " s after " + std::to_string(elapsed) + " s");
     // Wine's wave-out hands buffers back as soon as its mixer has copied them, and a sound
     // device without hardware plays faster than real time; so the position is only checked
     // to have moved on at least at real-time pace.
@@ -159,7 +161,8 @@ int main(int argc, char** argv) {
     stream.play();
     check(waitFor([&] { return stream.framesTaken() > takenAt; }, 1.0), "nothing taken after playing again");
     const double resumed = stream.position();
-    check(resumed > 0.1 && resumed < 0.35, "position " + std::to_string(resumed) + " s after seeking to 0.2 s and playing");
+    check(resumed > 0.1 && resumed < 0.35,
+          "position " + std::to_string(resumed) + " s after seeking to 0.2 s and playing");
 
     if (failures == 0) {
         std::printf("all checks passed\n");

@@ -42,4 +42,4 @@ add_library(glm::glm ALIAS host_glm)
 host_header_library(host_cli11 CLI CLI.hpp)
 add_library(CLI11::CLI11 ALIAS host_cli11)
 
-set(ENGINE_LIBRARIES glfw nanovg glm::glm opengl32 gdi32 winmm)
+set(ENGINE_LIBRARIES glfw nanovg glm::glm CLI11::CLI11 opengl32 gdi32 winmm)

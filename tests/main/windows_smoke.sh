@@ -6,7 +6,8 @@
 # - brimo52.exe, started from another directory, finds the data folder beside it, logs
 #   OpenGL 4.5, takes its label font from the Windows fonts folder, plays its soundtrack,
 #   shows pictures after the pre-roll and exits 0 on Escape; without data it fails at
-#   once naming both places it looked.
+#   once naming both places it looked;
+# - brimo52-edit.exe, where the build has it, starts paused and exits 0 on Escape.
 #
 #   windows_smoke.sh FOLDER CHECK_EXE
 #     FOLDER: the installed Windows folder (brimo52.exe and data/)
@@ -97,7 +98,27 @@ wait_exit 30 || fail "Escape did not end the program"
 [ "$(head -n1 "$dir/stdout.log" | tr -d '\r')" = "Starting NanoVG" ] || fail "Starting NanoVG missing on standard output"
 played_contains "$FOLDER/data/sound/track.wav" 1 || fail "the soundtrack did not reach the sound card"
 
-# 3. No data beside the executable nor in the working directory.
+# 3. The editor, where the build has it: it starts paused, so the picture stands still.
+if [ -f "$FOLDER/brimo52-edit.exe" ]; then
+  dir="$work/editor"
+  mkdir -p "$dir"
+  wine_start "$FOLDER/brimo52-edit.exe" "$dir"
+  wait_for_log "$dir" "Ready at" 90 || fail "editor: start-up did not finish"
+  log_messages "$dir" | grep -q "^Ready at .*, paused$" || fail "editor: not ready paused"
+  sleep 2
+  import -window root "$dir/first.png"
+  sleep 1.5
+  import -window root "$dir/second.png"
+  level="$(brightness "$dir/first.png")"
+  awk -v l="$level" 'BEGIN { exit !(l > 0.01) }' || fail "editor: the picture is black (mean $level)"
+  [ "$(compare -metric AE "$dir/first.png" "$dir/second.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] \
+    || fail "editor: the picture moves; it did not start paused"
+  xdotool search --sync --name "^$TITLE - editor\$" windowfocus --sync %1 key Escape
+  wait_exit 30 || fail "editor: Escape did not end it"
+  [ "${RC:-x}" = 0 ] || fail "editor: exit code after Escape was ${RC:-none}"
+fi
+
+# 4. No data beside the executable nor in the working directory.
 bare="$work/bare"
 mkdir -p "$bare"
 cp "$FOLDER/brimo52.exe" "$bare/"

@@ -52,20 +52,23 @@ played = open(sys.argv[2], "rb").read()
 sys.exit(0 if len(pcm) > 0 and pcm in played else 1)
 PY
 
-# No data folder here nor beside the executable: exit 1 at once, one Error record naming
-# both places, no window and nothing on standard output.
+# No data folder here nor beside the executable: each entry point exits 1 at once, one
+# Error record naming both places, no window and nothing on standard output.
 bare="$out/bare"
 mkdir -p "$bare"
-cp "$folder/brimo52" "$bare/"
-(cd /tmp && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$bare/audio.raw" timeout 20 "$bare/brimo52" >"$bare/stdout.log" 2>"$bare/stderr.log")
-rc=$?
-[ "$rc" = 1 ] || fail "without data the exit code was $rc, expected 1"
-[ "$(wc -l <"$bare/stderr.log")" = 1 ] || fail "without data the log should be one line: $(cat "$bare/stderr.log")"
-grep -q "ERROR" "$bare/stderr.log" || fail "without data the record is not an Error"
-grep -qF "/tmp/data/shaders" "$bare/stderr.log" || fail "the error does not name the working directory's place"
-grep -qF "$bare/data/shaders" "$bare/stderr.log" || fail "the error does not name the place beside the executable"
-[ ! -s "$bare/stdout.log" ] || fail "something was written to standard output without data"
-[ ! -e "$bare/audio.raw" ] || fail "sound started without data"
+for exe in brimo52 brimo52-edit; do
+  [ -e "$folder/$exe" ] || continue
+  cp "$folder/$exe" "$bare/"
+  (cd /tmp && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$bare/audio.raw" timeout 20 "$bare/$exe" >"$bare/stdout.log" 2>"$bare/stderr.log")
+  rc=$?
+  [ "$rc" = 1 ] || fail "$exe: without data the exit code was $rc, expected 1"
+  [ "$(wc -l <"$bare/stderr.log")" = 1 ] || fail "$exe: without data the log should be one line: $(cat "$bare/stderr.log")"
+  grep -q "ERROR" "$bare/stderr.log" || fail "$exe: without data the record is not an Error"
+  grep -qF "/tmp/data/shaders" "$bare/stderr.log" || fail "$exe: the error does not name the working directory's place"
+  grep -qF "$bare/data/shaders" "$bare/stderr.log" || fail "$exe: the error does not name the place beside the executable"
+  [ ! -s "$bare/stdout.log" ] || fail "$exe: something was written to standard output without data"
+  [ ! -e "$bare/audio.raw" ] || fail "$exe: sound started without data"
+done
 
 rm -rf "$out"
 finish

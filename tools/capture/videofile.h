@@ -1,0 +1,70 @@
+#pragma once
+// A video file being written: H.264 pictures (yuv420p, libx264) and AAC sound in an MP4 or
+// Matroska container. The only place that talks to the video libraries; the header keeps
+// them out of its users.
+//
+// Ownership: the file owns its muxer, both encoders, the colour converter and the output
+// stream, and releases them on destruction. A file that was opened but not finished is
+// closed without its trailer on destruction (call abandon() and remove the file: it is
+// not playable).
+//
+// Determinism: the encoders run with a fixed thread count and bit-exact flags, so the
+// same pictures and sound give the same bytes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/options.h"
+
+namespace capture {
+
+struct VideoSettings {
+    int width = 1280;
+    int height = 720;
+    int fps = 60;
+    int quality = 18;                // x264's constant rate factor
+    std::string preset = "ultrafast";
+    int threads = 2;                 // x264's threads; fixed, as the bitstream depends on it
+    int sampleRate = 44100;          // of the sound handed to addSound
+};
+
+class VideoFile {
+public:
+    // The x264 settings a capture uses: see the benchmark in bench/capture.
+    static constexpr const char* defaultPreset = "superfast";
+    static constexpr int defaultThreads = 2;
+
+    VideoFile();
+    ~VideoFile();
+    VideoFile(const VideoFile&) = delete;
+    VideoFile& operator=(const VideoFile&) = delete;
+
+    // Creates `path` (replacing what was there) as a `container` file, opens both encoders
+    // and writes the header. False with `error` set when the encoder is missing or refuses
+    // the settings, or the file cannot be created or written; whatever was created is
+    // closed then (the caller removes the file).
+    bool open(const std::string& path, Container container, const VideoSettings& settings, std::string& error);
+
+    // Encodes the next picture: width x height BGRA pixels, 8 bits each, bottom row first
+    // (as GL reads them). Pictures are numbered from 0 in the order they come. False with
+    // `error` set when encoding or writing fails.
+    bool addPicture(const uint8_t* bgra, std::string& error);
+    // Encodes the next `count` stereo samples (planar floats in -1..1, at sampleRate).
+    bool addSound(const float* left, const float* right, int64_t count, std::string& error);
+
+    // Drains both encoders, writes the trailer and closes the file; it is playable when
+    // this returns true. False with `error` set on any failure (the file is then closed
+    // and not playable).
+    bool finish(std::string& error);
+    // Closes the file without a trailer.
+    void abandon();
+
+    int64_t pictures() const;
+
+private:
+    struct Streams;
+    std::unique_ptr<Streams> streams;
+};
+
+}  // namespace capture

@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         std::cerr << "capture: no data/shaders here; run it from the repository root\n";
         return exitFailure;
     }
+    capture::routeLibraryMessages();
     capture::Soundtrack sound;
     std::string error;
     if (!capture::readSoundtrack(soundtrackPath, sound, error)) {

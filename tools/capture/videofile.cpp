@@ -1,6 +1,8 @@
 #include "capture/videofile.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
@@ -24,7 +26,22 @@ std::string describe(int code) {
 // The sound's bit rate: transparent for music at 44.1 or 48 kHz stereo.
 constexpr int64_t audioBitRate = 192000;
 
+void forwardMessage(void* component, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_WARNING) return;
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line2(component, level, format, arguments, line, sizeof line, &prefix);
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.empty()) return;
+    // One write per line, so lines from the encoder's threads do not interleave.
+    const std::string out = "capture: " + text + "\n";
+    std::fputs(out.c_str(), stderr);
+}
+
 }  // namespace
+
+void routeLibraryMessages() { av_log_set_callback(forwardMessage); }
 
 struct VideoFile::Streams {
     AVFormatContext* format = nullptr;
@@ -214,7 +231,7 @@ bool VideoFile::open(const std::string& path, Container container, const VideoSe
     }
     const int opened = avio_open(&s.format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (opened < 0) {
-        error = "cannot create " + path + ": " + describe(opened);
+        error = describe(opened);
         streams.reset();
         return false;
     }

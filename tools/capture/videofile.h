@@ -29,10 +29,14 @@ struct VideoSettings {
     int sampleRate = 44100;          // of the sound handed to addSound
 };
 
+// Makes the video libraries write only their warnings and errors, each as one line
+// "capture: <component>: <message>" on standard error. Call once before using them.
+void routeLibraryMessages();
+
 class VideoFile {
 public:
     // The x264 settings a capture uses: see the benchmark in bench/capture.
-    static constexpr const char* defaultPreset = "superfast";
+    static constexpr const char* defaultPreset = "ultrafast";
     static constexpr int defaultThreads = 2;
 
     VideoFile();

@@ -35,6 +35,7 @@
 #include "capture/captureloop.h"
 #include "capture/encoderthread.h"
 #include "capture/framespan.h"
+#include "capture/options.h"
 #include "capture/pixelreadback.h"
 #include "capture/soundtrack.h"
 #include "capture/videofile.h"
@@ -77,12 +78,14 @@ Cost measure(Pass&& pass) {
 
 int main(int argc, char** argv) {
     CLI::App app{"What capturing the show costs on top of rendering the same frames.", "capture_bench"};
-    std::string size = "1280x720";
-    int fps = 60;
+    // The capture command's own defaults, but for the span.
+    const capture::Options defaults;
+    std::string size = std::to_string(defaults.width) + "x" + std::to_string(defaults.height);
+    int fps = defaults.fps;
     double from = 10.0;
     double to = 20.0;
     int rounds = 2;
-    std::vector<std::string> presets{capture::VideoFile::defaultPreset};
+    std::vector<std::string> presets{capture::defaultPreset};
     app.add_option("--size", size, "picture size, WxH")->capture_default_str();
     app.add_option("--fps", fps, "frames per second of show time")->capture_default_str()->check(CLI::Range(1, 240));
     app.add_option("--from", from, "show time of the first frame")->capture_default_str();
@@ -138,6 +141,7 @@ int main(int argc, char** argv) {
         settings.width = width;
         settings.height = height;
         settings.fps = fps;
+        settings.quality = defaults.quality;
         settings.preset = preset;
         settings.sampleRate = sound.rate;
         capture::VideoFile video;
@@ -195,9 +199,9 @@ int main(int argc, char** argv) {
         std::snprintf(cost, sizeof cost, "%+.1f%%", 100.0 * overhead);
         std::printf("%-20s %14.2f %14.2f %10s\n", ("capture " + preset).c_str(), 1000.0 * c.wall / c.frames,
                     1000.0 * c.cpu / c.frames, cost);
-        if (preset == capture::VideoFile::defaultPreset) withinTarget = overhead <= targetOverhead;
+        if (preset == capture::defaultPreset) withinTarget = overhead <= targetOverhead;
     }
     std::printf("target: the capture's preset (%s) costs at most %.0f%% more wall time: %s\n",
-                capture::VideoFile::defaultPreset, 100.0 * targetOverhead, withinTarget ? "met" : "MISSED");
+                capture::defaultPreset, 100.0 * targetOverhead, withinTarget ? "met" : "MISSED");
     return 0;
 }

@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
     settings.height = options.height;
     settings.fps = options.fps;
     settings.quality = options.quality;
-    settings.preset = capture::VideoFile::defaultPreset;
-    settings.threads = capture::VideoFile::defaultThreads;
+    settings.preset = capture::defaultPreset;
+    settings.threads = capture::defaultThreads;
     settings.sampleRate = sound.rate;
     capture::VideoFile file;
     auto discard = [&] {

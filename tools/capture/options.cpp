@@ -69,11 +69,15 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv, Options& option
                  "xvfb-run -a -s \"-screen 0 1280x720x24\").",
                  "capture"};
     // Values are taken as text and checked below, so every refusal says what was wrong.
-    std::string size = "1280x720";
-    std::string fps = "60";
-    std::string from = "-3";
-    std::string to = "80";
-    std::string quality = "18";
+    std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    std::string fps = std::to_string(options.fps);
+    std::ostringstream start;
+    std::ostringstream end;
+    start << options.from;
+    end << options.to;
+    std::string from = start.str();
+    std::string to = end.str();
+    std::string quality = std::to_string(options.quality);
     app.add_option("--size", size, "picture size in pixels, even, e.g. 1280x720")->capture_default_str();
     app.add_option("--fps", fps, "frames per second of show time, 1 to 240")->capture_default_str();
     app.add_option("--from", from, "show time of the first frame (seconds, -3 to 80)")->capture_default_str();

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "main/timeline.h"
+
 namespace capture {
 
 // The containers a capture can be written to, chosen by the output's extension.
@@ -19,8 +21,8 @@ struct Options {
     int width = 1280;
     int height = 720;
     int fps = 60;
-    double from = -3.0;  // show time of the span's start (inclusive)
-    double to = 80.0;    // show time of the span's end (exclusive)
+    double from = timeline::showStart;  // show time of the span's start (inclusive)
+    double to = timeline::showEnd;      // show time of the span's end (exclusive)
     int quality = 18;    // x264's constant rate factor
     std::string output;
     Container container = Container::Mp4;

@@ -19,14 +19,23 @@
 
 namespace capture {
 
+// The x264 preset of a capture: on a machine where the encoder shares the cores with a
+// software renderer, the fastest one keeps the capture within a quarter of the rendering
+// time (see bench/capture).
+inline constexpr const char* defaultPreset = "ultrafast";
+// x264's thread count, fixed rather than taken from the machine: the bitstream depends on it.
+inline constexpr int defaultThreads = 2;
+
+// What to encode; the picture and sound fields have no defaults of their own (the command
+// line's are in options.h).
 struct VideoSettings {
-    int width = 1280;
-    int height = 720;
-    int fps = 60;
-    int quality = 18;                // x264's constant rate factor
-    std::string preset = "ultrafast";
-    int threads = 2;                 // x264's threads; fixed, as the bitstream depends on it
-    int sampleRate = 44100;          // of the sound handed to addSound
+    int width = 0;
+    int height = 0;
+    int fps = 0;
+    int quality = 0;     // x264's constant rate factor
+    int sampleRate = 0;  // of the sound handed to addSound
+    std::string preset = defaultPreset;
+    int threads = defaultThreads;
 };
 
 // Makes the video libraries write only their warnings and errors, each as one line
@@ -35,10 +44,6 @@ void routeLibraryMessages();
 
 class VideoFile {
 public:
-    // The x264 settings a capture uses: see the benchmark in bench/capture.
-    static constexpr const char* defaultPreset = "ultrafast";
-    static constexpr int defaultThreads = 2;
-
     VideoFile();
     ~VideoFile();
     VideoFile(const VideoFile&) = delete;

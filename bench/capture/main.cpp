@@ -12,9 +12,10 @@
 // capture command does (read-back ring, encoder thread, H.264 and AAC into a temporary
 // MP4). Rounds alternate the passes so that a change in the machine's load hits both.
 // It prints per pass the wall time and process CPU time (all threads: the software
-// renderer's and the encoder's) per frame, and the capture's cost over rendering alone;
-// the one-minute load average at the start and end tells how busy the machine was.
-// Target: a capture costs at most 25% more wall time than rendering alone.
+// renderer's and the encoder's) per frame, and the capture's cost over rendering alone in
+// both; the one-minute load average at the start and end tells how busy the machine was.
+// Target: a capture costs at most 25% more than rendering alone. Wall time is what the
+// target means; CPU time is the view that other load on the machine disturbs less.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -188,20 +189,23 @@ int main(int argc, char** argv) {
                 static_cast<long long>(span.count), span.showTime(span.first),
                 span.showTime(span.first + span.count), fps, width, height, rounds);
     std::printf("load average (1 min): %s at start, %s at end\n", load0.c_str(), load1.c_str());
-    std::printf("%-20s %14s %14s %10s\n", "pass", "wall ms/frame", "cpu ms/frame", "cost");
-    std::printf("%-20s %14.2f %14.2f %10s\n", "render alone", 1000.0 * aloneWall, 1000.0 * alone.cpu / alone.frames,
-                "-");
-    bool withinTarget = true;
+    std::printf("%-20s %14s %14s  %s\n", "pass", "wall ms/frame", "cpu ms/frame", "cost over rendering alone");
+    std::printf("%-20s %14.2f %14.2f\n", "render alone", 1000.0 * aloneWall, 1000.0 * alone.cpu / alone.frames);
+    // Wall time is what the target is about; on a machine shared with other work it depends
+    // on how the scheduler shares the cores, so the CPU time of the same passes is judged
+    // too: on an otherwise idle machine whose cores the renderer fills, the two agree.
     for (const std::string& preset : presets) {
         const Cost& c = totals["capture " + preset];
-        const double overhead = (c.wall / c.frames) / aloneWall - 1.0;
-        char cost[32];
-        std::snprintf(cost, sizeof cost, "%+.1f%%", 100.0 * overhead);
-        std::printf("%-20s %14.2f %14.2f %10s\n", ("capture " + preset).c_str(), 1000.0 * c.wall / c.frames,
+        const double wallCost = (c.wall / c.frames) / aloneWall - 1.0;
+        const double cpuCost = (c.cpu / c.frames) / (alone.cpu / alone.frames) - 1.0;
+        char cost[48];
+        std::snprintf(cost, sizeof cost, "%+.1f%% wall, %+.1f%% cpu", 100.0 * wallCost, 100.0 * cpuCost);
+        std::printf("%-20s %14.2f %14.2f  %s\n", ("capture " + preset).c_str(), 1000.0 * c.wall / c.frames,
                     1000.0 * c.cpu / c.frames, cost);
-        if (preset == capture::defaultPreset) withinTarget = overhead <= targetOverhead;
+        if (preset == capture::defaultPreset)
+            std::printf("target (the capture's preset, %s): at most %+.0f%%: wall %s, cpu %s\n", preset.c_str(),
+                        100.0 * targetOverhead, wallCost <= targetOverhead ? "met" : "MISSED",
+                        cpuCost <= targetOverhead ? "met" : "MISSED");
     }
-    std::printf("target: the capture's preset (%s) costs at most %.0f%% more wall time: %s\n",
-                capture::defaultPreset, 100.0 * targetOverhead, withinTarget ? "met" : "MISSED");
     return 0;
 }

@@ -166,11 +166,13 @@ int main(int argc, char** argv) {
               << options.width << "x" << options.height << " to " << output.string() << "\n";
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    capture::ProgressLine progress(std::cerr, span.count, standardErrorIsTerminal());
+    const bool terminal = standardErrorIsTerminal();
+    capture::ProgressLine progress(std::cerr, span.count, terminal);
     progress.update(0, 0.0);
     const capture::LoopResult loop = capture::captureFrames(renderer, span, readback, encoder, stopRequested,
                                                             [&] { progress.update(encoder.encoded(), elapsed()); });
-    if (loop.interrupted) std::cerr << "\ncapture: interrupted; finishing the frames done\n";
+    // On a terminal the progress line is still open.
+    if (loop.interrupted) std::cerr << (terminal ? "\n" : "") << "capture: interrupted; finishing the frames done\n";
     const bool finished = encoder.finish(error);
     progress.finish(finished ? loop.frames : encoder.encoded(), elapsed());
 

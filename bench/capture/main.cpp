@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     int width = 0;
     int height = 0;
     char extra = 0;
-    if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &extra) != 2 || width < 16 || height < 16 ||
-        width % 2 || height % 2) {
+    if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &extra) != 2 || width < 16 || height < 16 || width % 2 ||
+        height % 2) {
         std::cerr << "capture_bench: bad size " << size << "\n";
         return 2;
     }
@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
         std::cerr << "capture_bench: no window with an OpenGL 4.5 core context\n";
         return 1;
     }
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("capture_bench_" + std::to_string(std::time(nullptr)) + ".mp4");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("capture_bench_" + std::to_string(std::time(nullptr)) + ".mp4");
 
     // Each pass steps a fresh renderer to the span's start before its clock starts.
     auto renderAlone = [&]() -> Cost {
@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
             total.wall += cost.wall;
             total.cpu += cost.cpu;
             total.frames += cost.frames;
-            std::fprintf(stderr, "round %d: %-20s %7.2f ms/frame wall %7.2f ms/frame cpu\n", round + 1,
-                         name.c_str(), 1000.0 * cost.wall / cost.frames, 1000.0 * cost.cpu / cost.frames);
+            std::fprintf(stderr, "round %d: %-20s %7.2f ms/frame wall %7.2f ms/frame cpu\n", round + 1, name.c_str(),
+                         1000.0 * cost.wall / cost.frames, 1000.0 * cost.cpu / cost.frames);
         }
     }
     std::filesystem::remove(file);
@@ -186,8 +186,8 @@ int main(int argc, char** argv) {
     const Cost& alone = totals["render alone"];
     const double aloneWall = alone.wall / alone.frames;
     std::printf("capture_bench: %lld frames (show time %g to %g at %d fps), %dx%d, %d round(s)\n",
-                static_cast<long long>(span.count), span.showTime(span.first),
-                span.showTime(span.first + span.count), fps, width, height, rounds);
+                static_cast<long long>(span.count), span.showTime(span.first), span.showTime(span.first + span.count),
+                fps, width, height, rounds);
     std::printf("load average (1 min): %s at start, %s at end\n", load0.c_str(), load1.c_str());
     std::printf("%-20s %14s %14s  %s\n", "pass", "wall ms/frame", "cpu ms/frame", "cost over rendering alone");
     std::printf("%-20s %14.2f %14.2f\n", "render alone", 1000.0 * aloneWall, 1000.0 * alone.cpu / alone.frames);
@@ -202,10 +202,11 @@ int main(int argc, char** argv) {
         std::snprintf(cost, sizeof cost, "%+.1f%% wall, %+.1f%% cpu", 100.0 * wallCost, 100.0 * cpuCost);
         std::printf("%-20s %14.2f %14.2f  %s\n", ("capture " + preset).c_str(), 1000.0 * c.wall / c.frames,
                     1000.0 * c.cpu / c.frames, cost);
-        if (preset == capture::defaultPreset)
+        if (preset == capture::defaultPreset) {
             std::printf("target (the capture's preset, %s): at most %+.0f%%: wall %s, cpu %s\n", preset.c_str(),
                         100.0 * targetOverhead, wallCost <= targetOverhead ? "met" : "MISSED",
                         cpuCost <= targetOverhead ? "met" : "MISSED");
+        }
     }
     return 0;
 }

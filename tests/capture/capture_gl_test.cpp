@@ -95,12 +95,13 @@ TEST_F(CaptureGl, TheRingReturnsEachFramesPictureBottomUpInBgra) {
         const ShowFrame& frame = expected[k];
         ASSERT_EQ(frame.width, kWidth);
         size_t differences = 0;
-        for (int y = 0; y < kHeight; ++y)
+        for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const uint8_t* rgba = &frame.rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
                 const uint8_t* bgra = &collected[k][(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4];
                 if (bgra[0] != rgba[2] || bgra[1] != rgba[1] || bgra[2] != rgba[0]) ++differences;
             }
+        }
         EXPECT_EQ(differences, 0u) << "frame " << k;
     }
     // The frames are not all alike, so a ring that returned one slot every time would fail.
@@ -113,9 +114,8 @@ TEST_F(CaptureGl, EveryFrameIsRenderedAtItsExactShowTimeAndKept) {
     openFile(span);
     std::vector<float> times;
     const std::atomic<bool> never{false};
-    const capture::LoopResult loop = capture::captureFrames(*renderer, span, *readback, *encoder, never, [&] {
-        times.push_back(uploadedShowTime());
-    });
+    const capture::LoopResult loop = capture::captureFrames(*renderer, span, *readback, *encoder, never,
+                                                            [&] { times.push_back(uploadedShowTime()); });
     EXPECT_FALSE(loop.failed) << loop.error;
     EXPECT_FALSE(loop.interrupted);
     EXPECT_EQ(loop.frames, 15);

@@ -16,8 +16,9 @@ TEST(FrameSpan, TheWholeShowAt60IsFrom0For4980Frames) {
 TEST(FrameSpan, FrameKIsAtShowStartPlusKOverFpsExactly) {
     for (int fps : {1, 24, 25, 30, 60, 144, 240}) {
         const capture::FrameSpan span = capture::frameSpan(-3.0, 80.0, fps);
-        for (int64_t k : {int64_t{0}, int64_t{1}, int64_t{7}, span.count / 3, span.count - 1})
+        for (int64_t k : {int64_t{0}, int64_t{1}, int64_t{7}, span.count / 3, span.count - 1}) {
             EXPECT_EQ(span.showTime(k), -3.0 + static_cast<double>(k) / fps) << fps << " " << k;
+        }
     }
 }
 
@@ -31,14 +32,12 @@ struct SpanCase {
 
 TEST(FrameSpan, SpansKeepTheFramesTheyNameFromInclusiveToExclusive) {
     const SpanCase cases[] = {
-        {0.0, 1.0, 60, 180, 60},      // a second from the show's start
-        {0.1, 0.2, 30, 93, 3},        // decimal seconds that are frame times
-        {0.01, 1.0, 60, 181, 59},     // a start between frames takes the next frame
-        {0.0, 0.01, 60, 180, 1},      // an end between frames keeps the frame before it
-        {79.5, 80.0, 60, 4950, 30},   // up to the end of the show
-        {-3.0, -2.0, 25, 0, 25},
-        {1.0, 3.0, 30, 120, 60},
-        {0.2, 0.7, 1, 4, 0},          // no frame in the span
+        {0.0, 1.0, 60, 180, 60},     // a second from the show's start
+        {0.1, 0.2, 30, 93, 3},       // decimal seconds that are frame times
+        {0.01, 1.0, 60, 181, 59},    // a start between frames takes the next frame
+        {0.0, 0.01, 60, 180, 1},     // an end between frames keeps the frame before it
+        {79.5, 80.0, 60, 4950, 30},  // up to the end of the show
+        {-3.0, -2.0, 25, 0, 25},    {1.0, 3.0, 30, 120, 60}, {0.2, 0.7, 1, 4, 0},  // no frame in the span
     };
     for (const SpanCase& c : cases) {
         const capture::FrameSpan span = capture::frameSpan(c.from, c.to, c.fps);
@@ -68,7 +67,7 @@ TEST(FrameSpan, SoundStartsAtTheFirstFramesWavTimeAndCoversEveryFrame) {
 }
 
 TEST(FrameSpan, TheSimulationStepsOnEveryFrameAndAtLeast30TimesASecond) {
-    const std::pair<int, double> cases[] = {{60, 60}, {30, 30}, {25, 50}, {24, 48}, {10, 30},
+    const std::pair<int, double> cases[] = {{60, 60}, {30, 30}, {25, 50},     {24, 48},  {10, 30},
                                             {7, 35},  {1, 30},  {29, 29 * 2}, {240, 240}};
     for (const auto& [fps, rate] : cases) EXPECT_EQ(capture::simulationRate(fps), rate) << fps;
 }

@@ -33,9 +33,9 @@ TEST(CaptureOptions, DefaultsAreTheWholeShowAt720p60) {
 
 TEST(CaptureOptions, EveryOptionIsTaken) {
     capture::Options options;
-    const capture::ParseOutcome outcome = parse(
-        {"--size", "320x180", "--fps", "30", "--from", "-2.5", "--to", "12", "--quality", "0", "out/Show.MKV"},
-        options);
+    const capture::ParseOutcome outcome =
+        parse({"--size", "320x180", "--fps", "30", "--from", "-2.5", "--to", "12", "--quality", "0", "out/Show.MKV"},
+              options);
     ASSERT_TRUE(outcome.run) << outcome.message;
     EXPECT_EQ(options.width, 320);
     EXPECT_EQ(options.height, 180);
@@ -52,8 +52,9 @@ TEST(CaptureOptions, HelpStopsWithSuccessAndNamesEveryOption) {
     const capture::ParseOutcome outcome = parse({"--help"}, options);
     EXPECT_FALSE(outcome.run);
     EXPECT_EQ(outcome.exitCode, 0);
-    for (const char* name : {"--size", "--fps", "--from", "--to", "--quality", "OUT"})
+    for (const char* name : {"--size", "--fps", "--from", "--to", "--quality", "OUT"}) {
         EXPECT_NE(outcome.message.find(name), std::string::npos) << name;
+    }
 }
 
 struct Refusal {

@@ -4,9 +4,8 @@
 
 namespace capture {
 
-LoopResult captureFrames(ShowRenderer& renderer, const FrameSpan& span, PixelReadback& readback,
-                         EncoderThread& encoder, const std::atomic<bool>& stop,
-                         const std::function<void()>& progress) {
+LoopResult captureFrames(ShowRenderer& renderer, const FrameSpan& span, PixelReadback& readback, EncoderThread& encoder,
+                         const std::atomic<bool>& stop, const std::function<void()>& progress) {
     LoopResult result;
     int64_t rendered = 0;
     // Hands the oldest frame in flight to the encoder; false when the encoder has failed.

@@ -27,8 +27,7 @@ struct LoopResult {
 // When `stop` turns true the loop renders no further frame, but frames already rendered
 // and in flight are still handed over. `progress` is called after each frame handed over
 // (it may be empty). Leaves the encoder running: the caller finishes it.
-LoopResult captureFrames(ShowRenderer& renderer, const FrameSpan& span, PixelReadback& readback,
-                         EncoderThread& encoder, const std::atomic<bool>& stop,
-                         const std::function<void()>& progress);
+LoopResult captureFrames(ShowRenderer& renderer, const FrameSpan& span, PixelReadback& readback, EncoderThread& encoder,
+                         const std::atomic<bool>& stop, const std::function<void()>& progress);
 
 }  // namespace capture

@@ -50,8 +50,9 @@ bool EncoderThread::addSoundOf(int64_t index, std::string& error) {
     // Inside the soundtrack: its samples; past its end (a WAV shorter than the show): silence.
     const int64_t begin = std::clamp(offset + from, int64_t{0}, available);
     const int64_t end = std::clamp(offset + to, int64_t{0}, available);
-    if (end > begin && !file.addSound(sound.left.data() + begin, sound.right.data() + begin, end - begin, error))
+    if (end > begin && !file.addSound(sound.left.data() + begin, sound.right.data() + begin, end - begin, error)) {
         return false;
+    }
     const int64_t quiet = (to - from) - (end - begin);
     if (quiet > 0) {
         silence.assign(static_cast<size_t>(quiet), 0.0f);

@@ -65,22 +65,23 @@ std::string sizeProblem(const Demo& demo, int width, int height) {
     int x = 0;
     int y = 0;
     glfwGetWindowPos(demo.window, &x, &y);
-    if (mode && (x + width > mode->width || y + height > mode->height || x < 0 || y < 0))
-        return "the screen (" + std::to_string(mode->width) + "x" + std::to_string(mode->height) +
-               ") cannot hold a " + std::to_string(width) + "x" + std::to_string(height) + " window";
+    if (mode && (x + width > mode->width || y + height > mode->height || x < 0 || y < 0)) {
+        return "the screen (" + std::to_string(mode->width) + "x" + std::to_string(mode->height) + ") cannot hold a " +
+               std::to_string(width) + "x" + std::to_string(height) + " window";
+    }
     GLint viewport[2] = {0, 0};
     GLint renderbuffer = 0;
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
     const int limit = std::min({viewport[0], viewport[1], renderbuffer});
-    if (width > limit || height > limit)
-        return "OpenGL here draws at most " + std::to_string(limit) + " pixels a side";
+    if (width > limit || height > limit) return "OpenGL here draws at most " + std::to_string(limit) + " pixels a side";
     int w = 0;
     int h = 0;
     glfwGetFramebufferSize(demo.window, &w, &h);
-    if (w != width || h != height)
+    if (w != width || h != height) {
         return "the window got " + std::to_string(w) + "x" + std::to_string(h) + " pixels, not " +
                std::to_string(width) + "x" + std::to_string(height);
+    }
     return {};
 }
 
@@ -152,8 +153,7 @@ int main(int argc, char** argv) {
     }
     if (const std::string problem = sizeProblem(demo, options.width, options.height); !problem.empty()) {
         discard();
-        std::cerr << "capture: cannot capture at " << options.width << "x" << options.height << ": " << problem
-                  << "\n";
+        std::cerr << "capture: cannot capture at " << options.width << "x" << options.height << ": " << problem << "\n";
         return exitBadInput;
     }
 
@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
     capture::EncoderThread encoder(file, sound, span, readback.frameBytes(), encoderQueue);
 
     std::cerr << "capture: " << span.count << " frames at " << options.fps << " fps (show time "
-              << span.showTime(span.first) << " to " << span.showTime(span.first + span.count) << "), "
-              << options.width << "x" << options.height << " to " << output.string() << "\n";
+              << span.showTime(span.first) << " to " << span.showTime(span.first + span.count) << "), " << options.width
+              << "x" << options.height << " to " << output.string() << "\n";
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     const bool terminal = standardErrorIsTerminal();

@@ -20,8 +20,9 @@ bool parseWhole(const std::string& text, int& value) {
     if (text.empty() || text.size() > 9) return false;
     const size_t start = text[0] == '-' ? 1 : 0;
     if (start == text.size()) return false;
-    for (size_t i = start; i < text.size(); ++i)
+    for (size_t i = start; i < text.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
     value = std::stoi(text);
     return true;
 }
@@ -63,11 +64,12 @@ bool containerFor(const std::string& path, Container& container) {
 }
 
 ParseOutcome parseCommandLine(int argc, const char* const* argv, Options& options) {
-    CLI::App app{"Captures the show to a video file with its soundtrack: H.264 video, AAC sound.\n"
-                 "Run it from the directory that holds data/shaders and data/sound/track.wav,\n"
-                 "with a display that holds the window (for instance under\n"
-                 "xvfb-run -a -s \"-screen 0 1280x720x24\").",
-                 "capture"};
+    CLI::App app{
+        "Captures the show to a video file with its soundtrack: H.264 video, AAC sound.\n"
+        "Run it from the directory that holds data/shaders and data/sound/track.wav,\n"
+        "with a display that holds the window (for instance under\n"
+        "xvfb-run -a -s \"-screen 0 1280x720x24\").",
+        "capture"};
     // Values are taken as text and checked below, so every refusal says what was wrong.
     std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
     std::string fps = std::to_string(options.fps);
@@ -98,33 +100,39 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv, Options& option
     int width = 0;
     int height = 0;
     if (!parseSize(size, width, height)) return error("bad size \"" + size + "\": expected WxH, e.g. 1280x720");
-    if (width < minSide || height < minSide || width % 2 != 0 || height % 2 != 0)
-        return error("bad size " + size + ": width and height must be even and at least " +
-                     std::to_string(minSide));
+    if (width < minSide || height < minSide || width % 2 != 0 || height % 2 != 0) {
+        return error("bad size " + size + ": width and height must be even and at least " + std::to_string(minSide));
+    }
     options.width = width;
     options.height = height;
 
-    if (!parseWhole(fps, options.fps) || options.fps < 1 || options.fps > maxFps)
+    if (!parseWhole(fps, options.fps) || options.fps < 1 || options.fps > maxFps) {
         return error("bad frame rate \"" + fps + "\": expected a whole number from 1 to " + std::to_string(maxFps));
+    }
 
     if (!parseSeconds(from, options.from)) return error("bad start time \"" + from + "\": expected seconds");
     if (!parseSeconds(to, options.to)) return error("bad end time \"" + to + "\": expected seconds");
     std::ostringstream range;
     range << timeline::showStart << " to " << timeline::showEnd;
-    if (options.from < timeline::showStart || options.from > timeline::showEnd)
+    if (options.from < timeline::showStart || options.from > timeline::showEnd) {
         return error("start time " + from + " is outside the show (" + range.str() + ")");
-    if (options.to < timeline::showStart || options.to > timeline::showEnd)
+    }
+    if (options.to < timeline::showStart || options.to > timeline::showEnd) {
         return error("end time " + to + " is outside the show (" + range.str() + ")");
+    }
     if (!(options.from < options.to)) return error("empty span: --from " + from + " is not before --to " + to);
-    if (frameSpan(options.from, options.to, options.fps).count == 0)
+    if (frameSpan(options.from, options.to, options.fps).count == 0) {
         return error("no frame lies in [" + from + ", " + to + ") at " + fps + " fps");
+    }
 
-    if (!parseWhole(quality, options.quality) || options.quality < 0 || options.quality > maxQuality)
+    if (!parseWhole(quality, options.quality) || options.quality < 0 || options.quality > maxQuality) {
         return error("bad quality \"" + quality + "\": expected a whole number from 0 to " +
                      std::to_string(maxQuality));
+    }
 
-    if (!containerFor(options.output, options.container))
+    if (!containerFor(options.output, options.container)) {
         return error("unknown container for \"" + options.output + "\": the name must end in .mp4 or .mkv");
+    }
     return {true, 0, ""};
 }
 

@@ -23,7 +23,7 @@ struct Options {
     int fps = 60;
     double from = timeline::showStart;  // show time of the span's start (inclusive)
     double to = timeline::showEnd;      // show time of the span's end (exclusive)
-    int quality = 18;    // x264's constant rate factor
+    int quality = 18;                   // x264's constant rate factor
     std::string output;
     Container container = Container::Mp4;
 };

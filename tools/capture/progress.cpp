@@ -10,10 +10,11 @@ namespace {
 std::string clockText(double seconds) {
     const long total = std::lround(seconds);
     char text[32];
-    if (total >= 3600)
+    if (total >= 3600) {
         std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
-    else
+    } else {
         std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    }
     return text;
 }
 
@@ -48,10 +49,11 @@ void ProgressLine::finish(int64_t done, double seconds) {
 }
 
 void ProgressLine::write(int64_t done, double seconds) {
-    if (terminal)
+    if (terminal) {
         out << "\r" << progressText(done, total, seconds) << "\x1b[K";
-    else
+    } else {
         out << progressText(done, total, seconds) << "\n";
+    }
     out.flush();
     lastWritten = seconds;
 }

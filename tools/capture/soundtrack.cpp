@@ -22,9 +22,11 @@ std::string describe(int code) {
 // The rate of the sound for the AAC encoder: the file's own when the encoder takes it.
 int encoderRate(int fileRate) {
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (aac && aac->supported_samplerates)
-        for (const int* rate = aac->supported_samplerates; *rate != 0; ++rate)
+    if (aac && aac->supported_samplerates) {
+        for (const int* rate = aac->supported_samplerates; *rate != 0; ++rate) {
             if (*rate == fileRate) return fileRate;
+        }
+    }
     return 48000;
 }
 
@@ -103,8 +105,9 @@ bool readSoundtrack(const std::string& path, Soundtrack& sound, std::string& err
         error = "cannot decode " + path + ": " + describe(code);
         return false;
     }
-    if (r.decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    if (r.decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
         av_channel_layout_default(&r.decoder->ch_layout, r.decoder->ch_layout.nb_channels);
+    }
 
     sound.rate = encoderRate(r.decoder->sample_rate);
     sound.left.clear();

@@ -159,8 +159,8 @@ struct VideoFile::Streams {
         }
         // The converter's matrix and range match the tags above.
         converter = sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA, settings.width, settings.height,
-                                   AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
-                                   nullptr, nullptr);
+                                   AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr,
+                                   nullptr);
         if (!converter) {
             error = "no colour converter for this size";
             return false;
@@ -210,8 +210,7 @@ VideoFile::VideoFile() = default;
 
 VideoFile::~VideoFile() = default;
 
-bool VideoFile::open(const std::string& path, Container container, const VideoSettings& settings,
-                     std::string& error) {
+bool VideoFile::open(const std::string& path, Container container, const VideoSettings& settings, std::string& error) {
     streams = std::make_unique<Streams>();
     Streams& s = *streams;
     s.settings = settings;

@@ -119,9 +119,11 @@ capture --size 160x90 --fps 30 --from -3 --to -1 first.mkv
 near "$(probe -select_streams v -show_entries stream=nb_read_frames "$dir/first.mkv")" 60 0 || fail "first.mkv does not hold 60 frames"
 sound_lines_up "$dir/first.mkv" 0 2 45
 
-# 4. The same arguments give the same bytes.
+# 4. The same arguments give the same bytes, in both containers.
 capture --size 160x90 --fps 30 --from -3 --to -1 again.mkv
-cmp -s "$dir/first.mkv" "$dir/again.mkv" || fail "two captures with the same arguments differ"
+cmp -s "$dir/first.mkv" "$dir/again.mkv" || fail "two Matroska captures with the same arguments differ"
+capture --size 160x90 --fps 30 --from 1 --to 3 again.mp4
+cmp -s "$dir/short.mp4" "$dir/again.mp4" || fail "two MP4 captures with the same arguments differ"
 
 # 5. Refusals: exit 2 with a reason, before any rendering, nothing written, and an
 # existing file of that name untouched.

@@ -176,15 +176,16 @@ int main(int argc, char** argv) {
     const bool finished = encoder.finish(error);
     progress.finish(finished ? loop.frames : encoder.encoded(), elapsed());
 
+    // A file without pictures is of no use, whether or not its trailer could be written.
+    if (loop.interrupted && loop.frames == 0) {
+        discard();
+        std::cerr << "capture: interrupted before the first frame; nothing written\n";
+        return exitInterrupted;
+    }
     if (loop.failed || !finished) {
         discard();
         std::cerr << "capture: failed: " << (loop.error.empty() ? error : loop.error) << "; nothing written\n";
         return exitFailure;
-    }
-    if (loop.frames == 0) {
-        discard();
-        std::cerr << "capture: interrupted before the first frame; nothing written\n";
-        return exitInterrupted;
     }
     std::filesystem::rename(partial, output, fsError);
     if (fsError) {

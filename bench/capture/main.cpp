@@ -28,8 +28,6 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -40,6 +38,7 @@
 #include "capture/pixelreadback.h"
 #include "capture/soundtrack.h"
 #include "capture/videofile.h"
+#include "commandline/commandline.h"
 #include "main/demo.h"
 #include "main/showrenderer.h"
 
@@ -88,24 +87,28 @@ int main(int argc, char** argv) {
     int rounds = 2;
     std::vector<std::string> presets{capture::defaultPreset};
     app.add_option("--size", size, "picture size, WxH")->capture_default_str();
-    app.add_option("--fps", fps, "frames per second of show time")->capture_default_str()->check(CLI::Range(1, 240));
+    app.add_option("--fps", fps, "frames per second of show time")
+        ->capture_default_str()
+        ->check(CLI::Range(1, capture::maxFps));
     app.add_option("--from", from, "show time of the first frame")->capture_default_str();
     app.add_option("--to", to, "show time where the span ends (exclusive)")->capture_default_str();
     app.add_option("--rounds", rounds, "rounds of all passes")->capture_default_str()->check(CLI::Range(1, 100));
     app.add_option("--presets", presets, "x264 presets to compare")->delimiter(',')->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    const commandline::Outcome line = commandline::parse(app, argc, argv);
+    if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
     int width = 0;
     int height = 0;
-    char extra = 0;
-    if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &extra) != 2 || width < 16 || height < 16 || width % 2 ||
-        height % 2) {
-        std::cerr << "capture_bench: bad size " << size << "\n";
-        return 2;
+    if (const std::string problem = commandline::parseSize(size, capture::minSide, 16384, width, height);
+        !problem.empty() || width % 2 != 0 || height % 2 != 0) {
+        const commandline::Outcome refusal =
+            commandline::refuse(app, "bad --size " + size + ": " + (problem.empty() ? "must be even" : problem));
+        return commandline::report(refusal, std::cout, std::cerr);
     }
     const capture::FrameSpan span = capture::frameSpan(from, to, fps);
     if (span.count == 0 || from < ShowRenderer::showStart || to > ShowRenderer::showEnd) {
-        std::cerr << "capture_bench: no frame in [" << from << ", " << to << ")\n";
-        return 2;
+        const commandline::Outcome refusal = commandline::refuse(
+            app, "no frame in [" + std::to_string(from) + ", " + std::to_string(to) + ") within the show");
+        return commandline::report(refusal, std::cout, std::cerr);
     }
 
     capture::routeLibraryMessages();

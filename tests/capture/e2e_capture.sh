@@ -140,16 +140,16 @@ while IFS='|' read -r args says; do
   rm -f "$dir/keep.mkv" "$dir/keep.avi"
 done <<'CASES'
 --size 4000x4000 keep.mp4|cannot hold
---size 161x90 keep.mp4|even
---size big keep.mp4|expected WxH
---fps 0 keep.mp4|frame rate
---fps 29.97 keep.mp4|frame rate
---from -4 keep.mp4|outside the show
---to 81 keep.mp4|outside the show
+--size 161x90 keep.mp4|must be even
+--size big keep.mp4|bad --size big
+--fps 0 keep.mp4|bad --fps 0
+--fps 29.97 keep.mp4|bad --fps 29.97
+--from -4 keep.mp4|bad --from -4
+--to 81 keep.mp4|bad --to 81
 --from 5 --to 5 keep.mp4|empty span
 --from 6 --to 5 keep.mp4|empty span
---quality 52 keep.mp4|quality
---quality -1 keep.mp4|quality
+--quality 52 keep.mp4|bad --quality 52
+--quality -1 keep.mp4|bad --quality -1
 keep.avi|unknown container
 keep|unknown container
 --size 160x90 /nonexistent/keep.mp4|cannot write

@@ -42,7 +42,7 @@
 namespace {
 
 constexpr int exitFailure = 1;
-constexpr int exitBadInput = 2;
+constexpr int exitBadInput = commandline::exitBadCommandLine;
 constexpr int exitInterrupted = 130;
 
 // Frames in flight between the renderer and the encoder's reading of them.
@@ -95,11 +95,8 @@ std::string seconds(double value) {
 
 int main(int argc, char** argv) {
     capture::Options options;
-    const capture::ParseOutcome parsed = capture::parseCommandLine(argc, argv, options);
-    if (!parsed.run) {
-        (parsed.exitCode == 0 ? std::cout : std::cerr) << parsed.message << "\n";
-        return parsed.exitCode;
-    }
+    const commandline::Outcome line = capture::parseCommandLine(argc, argv, options);
+    if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
     const capture::FrameSpan span = capture::frameSpan(options.from, options.to, options.fps);
     const std::filesystem::path output = options.output;
     const std::filesystem::path partial = options.output + ".part";

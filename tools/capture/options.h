@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commandline/commandline.h"
 #include "main/timeline.h"
 
 namespace capture {
@@ -34,21 +35,14 @@ inline constexpr int minSide = 16;
 inline constexpr int maxFps = 240;
 inline constexpr int maxQuality = 51;
 
-// What the command line asks for: run, or stop at once with `exitCode` after printing
-// `message` (help on standard output with code 0; an error on standard error with code 2).
-struct ParseOutcome {
-    bool run = false;
-    int exitCode = 0;
-    std::string message;
-};
-
-// Parses and checks `argv`. On success `options` holds the request and `run` is true.
-// Errors (each a one-line message naming the offending value): an unknown option or a
-// missing or extra OUT; a size that is not WxH, odd, or below minSide; a rate that is not
-// a whole number in 1..maxFps; a span that is not finite, starts before the show, ends
-// after it, is empty or holds no frame; a quality that is not a whole number in
-// 0..maxQuality; an output whose extension is neither .mp4 nor .mkv.
-ParseOutcome parseCommandLine(int argc, const char* const* argv, Options& options);
+// Parses and checks `argv` in the project's command-line style (commandline.h): Run with
+// `options` holding the request, Help, or Error with one line naming the option and the
+// value at fault. Errors: an unknown option, an option given twice, a missing or extra OUT;
+// a size that is not WxH, odd, or below minSide; a rate that is not a whole number in
+// 1..maxFps; a span that is not finite, starts before the show, ends after it, is empty or
+// holds no frame; a quality that is not a whole number in 0..maxQuality; an output whose
+// extension is neither .mp4 nor .mkv.
+commandline::Outcome parseCommandLine(int argc, const char* const* argv, Options& options);
 
 // The container for a file name by its extension (case-insensitive); false when neither.
 bool containerFor(const std::string& path, Container& container);

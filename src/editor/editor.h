@@ -27,6 +27,7 @@
 // (`initialized` false) nothing but destruction may be called.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,9 +81,11 @@ public:
     const SnapshotSchedule& snapshots() const { return schedule; }
     const timegrid::StepGrid& grid() const { return stepGrid; }
 
-    // Forgets every copy of the simulation state and steps the show again from its start to
-    // the current time: for after a simulation program was rebuilt.
-    void restartSimulation();
+    // For rebuilding simulation programs: puts back the "AppInfo" the production started
+    // with, runs `rebuild` (which rebuilds programs and reruns the production's start-up
+    // passes, as reloadShaders does), forgets every copy of the simulation state, and
+    // steps the show again from its start to the current time (a seek).
+    void rebuildSimulation(const std::function<void()>& rebuild);
 
     // The twelve layer-A slider values at the current show time as score rows.
     std::vector<std::string> keysFromSliders() const;
@@ -106,9 +109,12 @@ private:
     };
 
     // Show time the clock gives now.
-    double clockTime() const;
-    // Restarts the timer's reckoning at `showTime`.
+    double clockTime();
+    // Restarts the timer's reckoning at `showTime`; the music has to catch up with it again
+    // before it is the clock.
     void anchorTimer(double showTime);
+    // Starts the music at the current time, with the timer's reckoning.
+    void startMusic();
     // Takes grid step k as a kept step (no picture); copies the state when k starts a bar
     // not copied yet.
     void takeStep(int64_t k);
@@ -142,6 +148,8 @@ private:
     // Timer reckoning: show time `anchorShow` at GLFW time `anchorClock`.
     double anchorShow = 0.0;
     double anchorClock = 0.0;
+    // What is heard has reached `anchorShow`: the music is the clock.
+    bool musicCaughtUp = false;
 
     bool showOverlay = true;
     bool scrubbing = false;

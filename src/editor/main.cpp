@@ -1,7 +1,17 @@
-// brimo52-edit: the show's editor.
+// brimo52-edit: the show's editor. Opens the production in its editing mode with the
+// music as its clock, seeking, a loop and a time display; see editor/editor.h.
+//
+//   brimo52-edit [--size WxH] [--at SECONDS] [--help]
+//
+// Exit status: 0 after the window was closed (or --help), 1 when the window or the GL
+// context could not be had, 2 for a bad command line.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include <iostream>
 
 #include "editor/commandline.h"
+#include "editor/editor.h"
 
 int main(int argc, char** argv) {
     const CommandLine line = parseCommandLine(argc, argv);
@@ -14,6 +24,13 @@ int main(int argc, char** argv) {
             return exitStatus(line.action);
         case CommandLine::Action::Run:
             break;
+    }
+
+    Editor editor(line.options, "data\\shaders", "data\\sound\\track.wav");
+    if (!editor.initialized) return 1;
+    while (!glfwWindowShouldClose(editor.window)) {
+        editor.frame();
+        glfwPollEvents();
     }
     return 0;
 }

@@ -33,8 +33,9 @@ std::string seconds(double time) {
 
 }  // namespace
 
-Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack)
-    : Demo(options.width, options.height, windowTitle, false, shaderDir) {
+Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
+               double stepsPerSecond)
+    : Demo(options.width, options.height, windowTitle, false, shaderDir), stepGrid(stepsPerSecond), schedule(stepGrid) {
     if (!initialized) return;
     windowWidth = width;
     windowHeight = height;
@@ -50,16 +51,15 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     initialState = std::make_unique<SimulationState>(*this);
     initialState->save();
     frameState = std::make_unique<SimulationState>(*this);
-    barStates.resize(static_cast<size_t>(schedule.barCount()));
-    for (auto& state : barStates) state = std::make_unique<SimulationState>(*this);
+    beatStates.resize(static_cast<size_t>(schedule.beatCount()));
+    for (auto& state : beatStates) state = std::make_unique<SimulationState>(*this);
     takeRoot();
 
     musicOpen = music.open(soundtrack);
     if (!musicOpen) LOG(Info) << "No music (" << soundtrack << " missing or no audio device): the timer drives the show";
 
-    LOG(Info) << "Editor at " << seconds(timegrid::clampToShow(options.at)) << ", paused";
+    // The first frames show the way there, with the progress in the time display.
     seek(options.at);
-    finishSeek();
     lastFrameStart = SteadyClock::now();
 }
 
@@ -75,9 +75,9 @@ void Editor::takeStep(int64_t k) {
     // The frame loop's render uploads AppInfo; the next step's passes read it.
     uploadAppInfo();
     lastStep = k;
-    if (const std::optional<int> bar = schedule.wanted(k)) {
-        barStates[static_cast<size_t>(*bar)]->save();
-        schedule.markTaken(*bar);
+    if (const std::optional<int> beat = schedule.wanted(k)) {
+        beatStates[static_cast<size_t>(*beat)]->save();
+        schedule.markTaken(*beat);
     }
 }
 
@@ -111,9 +111,9 @@ void Editor::show(double showTime) {
 
 void Editor::startSeek(double showTime) {
     const double target = timegrid::clampToShow(showTime);
-    // The root (bar 0) is always there, so there is always a plan.
+    // The root (beat 0) is always there, so there is always a plan.
     const SnapshotSchedule::Plan plan = *schedule.plan(target);
-    barStates[static_cast<size_t>(plan.bar)]->restore();
+    beatStates[static_cast<size_t>(plan.beat)]->restore();
     lastStep = plan.fromStep;
     for (KeyframeTrack& track : tracksA) track.rewind();
     for (KeyframeTrack& track : tracksB) track.rewind();
@@ -150,6 +150,10 @@ void Editor::finishSeek() {
     show(job.target);
     playingShow = wasPlaying;
     if (playingShow) startMusic();
+    if (!ready) {
+        ready = true;
+        LOG(Info) << "Ready at " << seconds(job.target) << ", paused";
+    }
 }
 
 void Editor::play(bool on) {
@@ -229,7 +233,11 @@ void Editor::frame() {
         return;
     }
 
-    double target = clockTime();
+    present(clockTime());
+}
+
+void Editor::present(double clockShowTime) {
+    double target = clockShowTime;
     if (playingShow && loopSpan) {
         target = loopSpan->fold(target);
         if (target < shownTime - loopSpan->length() / 2) {
@@ -283,7 +291,7 @@ void Editor::drawOverlay() {
         info.state = loopSpan ? EditorState::Looping : EditorState::Playing;
     }
     info.loop = loopSpan;
-    for (int bar = 0; bar < schedule.barCount(); ++bar) info.snapshots.push_back(schedule.has(bar));
+    for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
 
     glBindVertexArray(vertexArray);
     nvgBeginFrame(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), pixelRatio());

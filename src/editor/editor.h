@@ -15,13 +15,14 @@
 // each frame first takes the grid steps up to its show time, then shows the frame at that
 // exact time as one more step that is undone after drawing, so the kept state never depends
 // on when frames happened to be drawn. That makes a seek exact: the state at the first step
-// of every bar reached is copied (a SimulationState, the offline stepper's copy), and a
-// seek restores the latest copy at or before its target and steps forward from it. A seek
+// of every beat reached (so of every bar) is copied (a SimulationState, the offline
+// stepper's copy), and a seek restores the latest copy at or before its target and steps
+// forward from it, never more than a beat's worth of steps for a time already reached. A seek
 // far beyond the copies is spread over frames, with its progress in the time display.
 // While paused, frames are the same undone step at the paused time, so the picture stands
 // still; cursor and scroll events still poke "GameState" and are kept.
 //
-// Ownership: owns the music stream and one SimulationState per bar reached (plus the state
+// Ownership: owns the music stream and one SimulationState per beat of the show (plus the state
 // the production started with); the rest is the Demo's. Needs the GL context current on
 // the calling thread for every operation; when the window or context could not be had
 // (`initialized` false) nothing but destruction may be called.
@@ -43,20 +44,29 @@
 
 class Editor : public Demo {
 public:
-    static constexpr double stepsPerSecond = 30.0;
+    // The simulation's step rate. Any rate that puts a whole number of steps in a beat
+    // works (2, 4, 6, ... per second); tests use coarse ones to get through the show fast.
+    static constexpr double defaultStepsPerSecond = 30.0;
     // Wall time a frame may spend on a seek's steps before it shows its progress.
     static constexpr double seekSliceSeconds = 0.25;
 
     // Opens the window at the options' size, loads the shaders from `shaderDir` and the
-    // music from `soundtrack` (logical paths), and seeks, paused, to the options' time.
-    // Without the music (missing file, no audio device) the editor runs silently.
-    Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack);
+    // music from `soundtrack` (logical paths), and starts a seek, paused, to the options'
+    // time (the first frames take it; "Ready at ..." is logged when it is done). Without
+    // the music (missing file, no audio device) the editor runs silently.
+    Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
+           double stepsPerSecond = defaultStepsPerSecond);
     ~Editor();
 
     // One iteration of the frame loop before the event poll: reads the clock, wraps the
     // loop, stops at the show's end, works on a pending seek, steps the simulation and
     // draws the frame with the time display.
     void frame();
+    // frame()'s work once the clock has been read and no seek is pending: the frame at
+    // show time `clockShowTime` as the clock gives it (folded into a loop, held at the
+    // show's end, never backwards while playing). Public for drivers with a clock of their
+    // own (tests, benchmarks).
+    void present(double clockShowTime);
 
     // Starts a seek to `showTime` (held within the show); playing goes on from there once
     // the seek is done. Tracks are rewound and sampled at the target, so the sliders show
@@ -129,12 +139,12 @@ private:
     void takeRoot();
     void setLoop(std::optional<timegrid::LoopSpan> span);
 
-    timegrid::StepGrid stepGrid{stepsPerSecond};
-    SnapshotSchedule schedule{stepGrid};
+    timegrid::StepGrid stepGrid;
+    SnapshotSchedule schedule;
     // The state the production had when it was built: a rebuilt simulation starts from it.
     std::unique_ptr<SimulationState> initialState;
-    // Entry b: the state after the first grid step of bar b, once taken.
-    std::vector<std::unique_ptr<SimulationState>> barStates;
+    // Entry b: the state after the first grid step of beat b, once taken.
+    std::vector<std::unique_ptr<SimulationState>> beatStates;
     // The frame shown between grid steps is undone with this copy.
     std::unique_ptr<SimulationState> frameState;
     AudioStream music;
@@ -151,6 +161,8 @@ private:
     // What is heard has reached `anchorShow`: the music is the clock.
     bool musicCaughtUp = false;
 
+    // The seek to the start-up time is done.
+    bool ready = false;
     bool showOverlay = true;
     bool scrubbing = false;
     double cursorX = 0.0;

@@ -5,29 +5,29 @@
 #include "main/timeline.h"
 
 SnapshotSchedule::SnapshotSchedule(const timegrid::StepGrid& g)
-    : grid(g), taken(static_cast<size_t>(timeline::barBeatAt(timeline::showEnd).bar) + 1, false) {}
+    : grid(g), taken(static_cast<size_t>(g.stepAtOrBefore(timeline::showEnd) / g.beatSteps()) + 1, false) {}
 
-bool SnapshotSchedule::has(int bar) const { return bar >= 0 && bar < barCount() && taken[bar]; }
+bool SnapshotSchedule::has(int beat) const { return beat >= 0 && beat < beatCount() && taken[beat]; }
 
 int SnapshotSchedule::count() const { return static_cast<int>(std::count(taken.begin(), taken.end(), true)); }
 
-void SnapshotSchedule::markTaken(int bar) {
-    if (bar >= 0 && bar < barCount()) taken[bar] = true;
+void SnapshotSchedule::markTaken(int beat) {
+    if (beat >= 0 && beat < beatCount()) taken[beat] = true;
 }
 
 void SnapshotSchedule::clear() { std::fill(taken.begin(), taken.end(), false); }
 
 std::optional<int> SnapshotSchedule::wanted(int64_t step) const {
-    const int bar = grid.barStartingAt(step);
-    if (bar < 0 || bar >= barCount() || taken[bar]) return std::nullopt;
-    return bar;
+    const int beat = grid.beatStartingAt(step);
+    if (beat < 0 || beat >= beatCount() || taken[beat]) return std::nullopt;
+    return beat;
 }
 
 std::optional<SnapshotSchedule::Plan> SnapshotSchedule::plan(double target) const {
     const int64_t toStep = grid.stepAtOrBefore(timegrid::clampToShow(target));
-    const int lastBar = std::min(static_cast<int>(toStep / grid.barSteps()), barCount() - 1);
-    for (int bar = lastBar; bar >= 0; --bar) {
-        if (taken[bar]) return Plan{bar, grid.firstStepOf(bar), toStep};
+    const int lastBeat = std::min(static_cast<int>(toStep / grid.beatSteps()), beatCount() - 1);
+    for (int beat = lastBeat; beat >= 0; --beat) {
+        if (taken[beat]) return Plan{beat, grid.firstStepOf(beat), toStep};
     }
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's time display: a readout at the top right (show time, bar.beat, frame time,
 // state) and a timeline strip along the bottom of the window covering the whole show, with
-// the sections' bounds, the bars that can be sought to at once, the loop and the playhead.
+// the sections' bounds, the beats that can be sought to at once, the loop and the playhead.
 //
 // The geometry and the text are GL-free and testable; drawTimeDisplay issues NanoVG calls
 // inside a NanoVG frame the caller has begun, and leaves NanoVG's state as it found it
@@ -38,7 +38,7 @@ struct TimeDisplayInfo {
     // While seeking: the share of the steps taken, 0 to 1.
     double progress = 0.0;
     std::optional<timegrid::LoopSpan> loop;
-    // Entry b: bar b (bar 0 at show time -3) holds a copy of the simulation state.
+    // Entry b: beat b (beat 0 at show time -3) holds a copy of the simulation state.
     std::vector<bool> snapshots;
 };
 

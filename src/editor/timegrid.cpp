@@ -46,7 +46,7 @@ LoopSpan loopOver(double time) {
 }
 
 StepGrid::StepGrid(double stepsPerSecond)
-    : rate(stepsPerSecond), stepsPerBar(std::llround(stepsPerSecond * timeline::barSeconds)) {}
+    : rate(stepsPerSecond), stepsPerBeat(std::llround(stepsPerSecond * timeline::beatSeconds)) {}
 
 double StepGrid::timeOf(int64_t step) const { return timeline::showStart + static_cast<double>(step) / rate; }
 
@@ -54,11 +54,11 @@ int64_t StepGrid::stepAtOrBefore(double time) const {
     return static_cast<int64_t>(std::floor((time - timeline::showStart) * rate + onLine * rate));
 }
 
-int StepGrid::barStartingAt(int64_t step) const {
-    if (step < 0 || step % stepsPerBar != 0) return -1;
-    return static_cast<int>(step / stepsPerBar);
+int StepGrid::beatStartingAt(int64_t step) const {
+    if (step < 0 || step % stepsPerBeat != 0) return -1;
+    return static_cast<int>(step / stepsPerBeat);
 }
 
-int64_t StepGrid::firstStepOf(int bar) const { return static_cast<int64_t>(bar) * stepsPerBar; }
+int64_t StepGrid::firstStepOf(int beat) const { return static_cast<int64_t>(beat) * stepsPerBeat; }
 
 }  // namespace timegrid

@@ -37,8 +37,8 @@ struct LoopSpan {
 LoopSpan loopOver(double time);
 
 // The fixed grid the simulation is stepped on: step k lies at show time
-// timeline::showStart + k / stepsPerSecond. Bars start on grid steps when a bar holds a
-// whole number of steps, which every rate the editor uses does.
+// timeline::showStart + k / stepsPerSecond. Beats (and so bars) start on grid steps when a
+// beat holds a whole number of steps, which every rate the editor uses does.
 class StepGrid {
 public:
     explicit StepGrid(double stepsPerSecond);
@@ -47,17 +47,17 @@ public:
     double timeOf(int64_t step) const;
     // The last step at or before `time` (within onLine); -1 before the show's start.
     int64_t stepAtOrBefore(double time) const;
-    // Steps per bar.
-    int64_t barSteps() const { return stepsPerBar; }
-    // The bar number (timeline::barBeatAt's numbering: bar 0 starts at show time -3) whose
-    // first step is `step`, or -1 when `step` does not start a bar.
-    int barStartingAt(int64_t step) const;
-    // The first step of bar `bar` (bar 0 is show time -3).
-    int64_t firstStepOf(int bar) const;
+    // Steps per beat.
+    int64_t beatSteps() const { return stepsPerBeat; }
+    // The beat, counted from 0 at show time -3, whose first step is `step`, or -1 when
+    // `step` does not start a beat.
+    int beatStartingAt(int64_t step) const;
+    // The first step of beat `beat` (beat 0 is show time -3).
+    int64_t firstStepOf(int beat) const;
 
 private:
     double rate;
-    int64_t stepsPerBar;
+    int64_t stepsPerBeat;
 };
 
 }  // namespace timegrid

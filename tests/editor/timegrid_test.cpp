@@ -84,9 +84,9 @@ TEST(LoopSpan, FoldMapsEveryRepetitionBackIntoTheBar) {
     EXPECT_DOUBLE_EQ(empty.fold(81.0), 80.0);
 }
 
-TEST(StepGrid, StepsStartAtTheShowsStartAndBarsOnWholeSteps) {
+TEST(StepGrid, StepsStartAtTheShowsStartAndBeatsOnWholeSteps) {
     const StepGrid grid(30.0);
-    EXPECT_EQ(grid.barSteps(), 90);
+    EXPECT_EQ(grid.beatSteps(), 15);
     EXPECT_DOUBLE_EQ(grid.timeOf(0), -3.0);
     EXPECT_DOUBLE_EQ(grid.timeOf(90), 0.0);
     EXPECT_DOUBLE_EQ(grid.timeOf(45), -1.5);
@@ -101,18 +101,20 @@ TEST(StepGrid, StepsStartAtTheShowsStartAndBarsOnWholeSteps) {
     for (int64_t k = 0; k <= 2490; ++k) ASSERT_EQ(grid.stepAtOrBefore(grid.timeOf(k)), k) << k;
 }
 
-TEST(StepGrid, NamesTheBarEachBarStartingStepBegins) {
+TEST(StepGrid, NamesTheBeatEachBeatStartingStepBegins) {
     const StepGrid grid(30.0);
-    EXPECT_EQ(grid.barStartingAt(0), 0);
-    EXPECT_EQ(grid.barStartingAt(90), 1);
-    EXPECT_EQ(grid.barStartingAt(91), -1);
-    EXPECT_EQ(grid.barStartingAt(-90), -1);
-    EXPECT_EQ(grid.firstStepOf(5), 450);
-    for (int bar = 0; bar <= 27; ++bar) {
-        const int64_t first = grid.firstStepOf(bar);
-        EXPECT_EQ(grid.barStartingAt(first), bar);
-        EXPECT_EQ(timeline::barBeatAt(grid.timeOf(first)).bar, bar);
-        EXPECT_EQ(timeline::barBeatAt(grid.timeOf(first)).beat, 1);
+    EXPECT_EQ(grid.beatStartingAt(0), 0);
+    EXPECT_EQ(grid.beatStartingAt(15), 1);
+    EXPECT_EQ(grid.beatStartingAt(16), -1);
+    EXPECT_EQ(grid.beatStartingAt(-15), -1);
+    EXPECT_EQ(grid.firstStepOf(6), 90);
+    // Beat 0 is show time -3; every sixth beat starts a bar of the timeline.
+    for (int beat = 0; beat <= 166; ++beat) {
+        const int64_t first = grid.firstStepOf(beat);
+        EXPECT_EQ(grid.beatStartingAt(first), beat);
+        EXPECT_DOUBLE_EQ(grid.timeOf(first), -3.0 + 0.5 * beat);
+        EXPECT_EQ(timeline::barBeatAt(grid.timeOf(first)).beat, beat % 6 + 1) << beat;
+        EXPECT_EQ(timeline::barBeatAt(grid.timeOf(first)).bar, beat / 6) << beat;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/keyrows.h"
 #include "glcontext.h"
 
 namespace {
@@ -70,6 +71,12 @@ protected:
         pixels.resize(static_cast<size_t>(w) * (h - 40) * 4);
         return pixels;
     }
+    // Hides the time display and the timeline strip (H): the readout's frame time and the
+    // strip's marks of the copies taken differ between runs that show the same picture.
+    void hideOverlay() {
+        editor->onKey(GLFW_KEY_H, 0, GLFW_PRESS, 0);
+        ASSERT_FALSE(editor->overlayVisible());
+    }
     std::vector<float> points() const { return readBuffer(editor->pointCloud.vertexBuffer, 10240 * 4); }
     std::vector<float> gameState() const { return readBuffer(editor->gameStateBuffer, 24); }
 
@@ -104,6 +111,7 @@ TEST_F(EditorTest, OpensPausedAtTheGivenTimeWithNamedSlidersAtTheTopLeft) {
 // there frame by frame at irregular frame times, on the same step grid.
 TEST_F(EditorTest, ASeekGivesTheFrameOfAContinuousRun) {
     open(-3.0);
+    hideOverlay();
     const double target = 4.21;  // between two grid steps
     editor->seek(target);
     editor->finishSeek();
@@ -150,6 +158,7 @@ TEST_F(EditorTest, SeeksKeepACopyAtEveryBeatAndComeBackFromTheNearestOne) {
 
 TEST_F(EditorTest, ALoopRepeatsTheSameFrames) {
     open(3.2);
+    hideOverlay();
     editor->play(true);
     editor->toggleLoop();
     ASSERT_TRUE(editor->loop().has_value());
@@ -181,7 +190,8 @@ TEST_F(EditorTest, PausedSlidersKeepHandValuesUntilASeekSamplesTheScore) {
     const std::vector<std::string> rows = editor->keysFromSliders();
     ASSERT_EQ(rows.size(), 12u);
     EXPECT_EQ(rows[3], "/* A3  */ {4, 0.25f, S},");
-    EXPECT_EQ(rows[0], "/* A0  */ {4, 0.4f, L},");
+    // A0 runs Linear there, its value as the score sampled it.
+    EXPECT_EQ(rows[0], "/* A0  */ {4, " + scoreNumber(editor->ui->sliders[0]->value) + ", L},");
 
     editor->seek(4.5);
     editor->finishSeek();
@@ -206,6 +216,7 @@ TEST_F(EditorTest, TheEndOfTheShowPausesThere) {
 
 TEST_F(EditorTest, RebuildingTheSimulationDropsTheCopiesAndStepsAgainToTheSameState) {
     open(-3.0, 10.0);
+    hideOverlay();
     editor->seek(6.0);
     editor->finishSeek();
     editor->seek(2.3);
@@ -225,12 +236,11 @@ TEST_F(EditorTest, RebuildingTheSimulationDropsTheCopiesAndStepsAgainToTheSameSt
 TEST_F(EditorTest, TheLayersFollowTheFramebufferAndThePictureStaysWhole) {
     open(12.0, 10.0);
     glfwSetWindowSize(editor->window, 960, 540);
+    // The size query answers at once; the resize events come with a later poll.
+    for (int i = 0; i < 200 && editor->filter->framebuffers[0]->width != 960; ++i) glfwWaitEventsTimeout(0.05);
     int w = 0;
     int h = 0;
-    for (int i = 0; i < 200 && w != 960; ++i) {
-        glfwWaitEventsTimeout(0.05);
-        glfwGetFramebufferSize(editor->window, &w, &h);
-    }
+    glfwGetFramebufferSize(editor->window, &w, &h);
     ASSERT_EQ(w, 960);
     ASSERT_EQ(h, 540);
     for (const auto& layer : editor->filter->framebuffers) {

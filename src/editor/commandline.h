@@ -1,11 +1,12 @@
 #pragma once
-// The editor's command line:
+// The editor's command line, in the project's one command-line style
+// (commandline/commandline.h):
 //
 //   brimo52-edit [--size WxH] [--at SECONDS] [--help]
 //
 // GL-free: parsing only decides what the editor is to do; the entry point acts on it.
 
-#include <string>
+#include "commandline/commandline.h"
 
 struct EditorOptions {
     // Window size in screen coordinates.
@@ -20,26 +21,9 @@ struct EditorOptions {
 inline constexpr int minWindowSide = 320;
 inline constexpr int maxWindowSide = 8192;
 
-struct CommandLine {
-    enum class Action {
-        Run,   // open the editor with `options`
-        Help,  // print `usage` on standard output and exit 0
-        Error, // print `error` (one line) and `usage` on standard error and exit 2
-    };
-    Action action = Action::Run;
-    EditorOptions options;
-    // One line without its line feed, naming the option or value at fault; empty unless
-    // `action` is Error.
-    std::string error;
-    // The usage text, several lines ending with a line feed; always set.
-    std::string usage;
-};
-
-// Parses the arguments after the program name (argv[0] is skipped). Never throws and
-// never prints. Rejected: unknown options, positional arguments, a missing value, a size
-// that is not two whole numbers joined by 'x' within [minWindowSide, maxWindowSide], and a
-// time that is not a finite number within the show (-3 to 80).
-CommandLine parseCommandLine(int argc, const char* const* argv);
-
-// The exit status that goes with an action: 0 for Run and Help, 2 for Error.
-int exitStatus(CommandLine::Action action);
+// Reads the arguments (argv[0] is skipped) into `options`, whose values on entry are the
+// defaults the usage shows. Never throws and never prints. Refused, besides what every
+// command line refuses: a size that is not two whole numbers joined by 'x' within
+// [minWindowSide, maxWindowSide], and a time that is not a finite number within the show
+// (-3 to 80).
+commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, EditorOptions& options);

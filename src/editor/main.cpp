@@ -14,19 +14,11 @@
 #include "editor/editor.h"
 
 int main(int argc, char** argv) {
-    const CommandLine line = parseCommandLine(argc, argv);
-    switch (line.action) {
-        case CommandLine::Action::Help:
-            std::cout << line.usage;
-            return exitStatus(line.action);
-        case CommandLine::Action::Error:
-            std::cerr << line.error << "\n" << line.usage;
-            return exitStatus(line.action);
-        case CommandLine::Action::Run:
-            break;
-    }
+    EditorOptions options;
+    const commandline::Outcome line = parseEditorCommandLine(argc, argv, options);
+    if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
 
-    Editor editor(line.options, "data\\shaders", "data\\sound\\track.wav");
+    Editor editor(options, "data\\shaders", "data\\sound\\track.wav");
     if (!editor.initialized) return 1;
     while (!glfwWindowShouldClose(editor.window)) {
         editor.frame();

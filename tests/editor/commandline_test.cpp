@@ -2,24 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-CommandLine parse(std::vector<const char*> args) {
-    args.insert(args.begin(), "brimo52-edit");
-    return parseCommandLine(static_cast<int>(args.size()), args.data());
+using Action = commandline::Outcome::Action;
+
+struct Parsed {
+    commandline::Outcome outcome;
+    EditorOptions options;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "/some/where/brimo52-edit");
+    Parsed parsed;
+    parsed.outcome = parseEditorCommandLine(static_cast<int>(args.size()), args.data(), parsed.options);
+    return parsed;
 }
 
-TEST(CommandLine, DefaultsOpenAt1280x720AtShowTimeZero) {
-    const CommandLine line = parse({});
-    ASSERT_EQ(line.action, CommandLine::Action::Run);
+TEST(EditorCommandLine, DefaultsOpenAt1280x720AtShowTimeZero) {
+    const Parsed line = parse({});
+    ASSERT_EQ(line.outcome.action, Action::Run);
     EXPECT_EQ(line.options.width, 1280);
     EXPECT_EQ(line.options.height, 720);
     EXPECT_EQ(line.options.at, 0.0);
-    EXPECT_TRUE(line.error.empty());
-    EXPECT_EQ(exitStatus(line.action), 0);
+    EXPECT_TRUE(line.outcome.error.empty());
+    // The usage shows the defaults.
+    EXPECT_NE(line.outcome.usage.find("1280x720"), std::string::npos);
 }
 
 struct GoodCase {
@@ -32,8 +43,8 @@ struct GoodCase {
 class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodCommandLine, GivesTheOptions) {
-    const CommandLine line = parse(GetParam().args);
-    ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
+    const Parsed line = parse(GetParam().args);
+    ASSERT_EQ(line.outcome.action, Action::Run) << line.outcome.error;
     EXPECT_EQ(line.options.width, GetParam().width);
     EXPECT_EQ(line.options.height, GetParam().height);
     EXPECT_EQ(line.options.at, GetParam().at);
@@ -58,13 +69,18 @@ void PrintTo(const BadCase& c, std::ostream* out) {
 class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadCommandLine, IsAOneLineErrorWithExitStatusTwo) {
-    const CommandLine line = parse(GetParam().args);
-    ASSERT_EQ(line.action, CommandLine::Action::Error);
-    EXPECT_EQ(exitStatus(line.action), 2);
-    EXPECT_EQ(line.error.find('\n'), std::string::npos) << line.error;
-    EXPECT_EQ(line.error.rfind("brimo52-edit: ", 0), 0u) << line.error;
-    EXPECT_NE(line.error.find(GetParam().mentions), std::string::npos) << line.error;
-    EXPECT_NE(line.usage.find("--size"), std::string::npos);
+    const Parsed line = parse(GetParam().args);
+    const commandline::Outcome& outcome = line.outcome;
+    ASSERT_EQ(outcome.action, Action::Error);
+    EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << outcome.error;
+    EXPECT_EQ(outcome.error.rfind("brimo52-edit: ", 0), 0u) << outcome.error;
+    EXPECT_NE(outcome.error.find(GetParam().mentions), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.usage.find("--size"), std::string::npos);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(commandline::report(outcome, out, err), 2);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_EQ(err.str(), outcome.error + "\n" + outcome.usage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,13 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--at", "-3.5"}, "-3.5"}, BadCase{{"--at", "80.01"}, "80.01"},
                       BadCase{{"--at", "1", "--at", "2"}, "--at"}));
 
-TEST(CommandLine, HelpAsksForTheUsageWithExitStatusZero) {
+TEST(EditorCommandLine, HelpPrintsTheUsageWithExitStatusZero) {
     for (const char* flag : {"--help", "-h"}) {
-        const CommandLine line = parse({flag});
-        EXPECT_EQ(line.action, CommandLine::Action::Help) << flag;
-        EXPECT_EQ(exitStatus(line.action), 0);
-        EXPECT_NE(line.usage.find("brimo52-edit"), std::string::npos);
-        EXPECT_NE(line.usage.find("--at"), std::string::npos);
+        const Parsed line = parse({flag});
+        EXPECT_EQ(line.outcome.action, Action::Help) << flag;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(commandline::report(line.outcome, out, err), 0);
+        EXPECT_NE(out.str().find("brimo52-edit"), std::string::npos);
+        EXPECT_NE(out.str().find("--at"), std::string::npos);
+        EXPECT_TRUE(err.str().empty());
     }
 }
 

@@ -42,7 +42,8 @@ struct TimeDisplayInfo {
     std::vector<bool> snapshots;
 };
 
-// "12.50 s  bar 5.2  41.3 ms  paused"; "looping 12-15 s" and "seeking 42 %" as states.
+// "12.50 s  bar 5.2  41.3 ms  paused"; "looping 12-15 s", "paused, loop 12-15 s" and
+// "seeking 42 %" as states.
 std::string timeReadout(const TimeDisplayInfo& info);
 
 void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info);

@@ -65,8 +65,9 @@ int main() {
     double sum = 0.0;
     for (double t : times) sum += t;
     const double p95 = times[static_cast<size_t>(0.95 * static_cast<double>(times.size() - 1) + 0.5)];
-    std::printf("seek to a time already reached (%zu seeks, each up to a bar's worth of steps): mean %.0f ms, p95 %.0f ms, "
-                "worst %.0f ms (goal: under 1000 ms)\n",
-                times.size(), 1000.0 * sum / static_cast<double>(times.size()), 1000.0 * p95, 1000.0 * times.back());
+    std::printf(
+        "seek to a time already reached (%zu seeks, each up to a bar's worth of steps): mean %.0f ms, p95 %.0f ms, "
+        "worst %.0f ms (goal: under 1000 ms)\n",
+        times.size(), 1000.0 * sum / static_cast<double>(times.size()), 1000.0 * p95, 1000.0 * times.back());
     return times.back() < 1.0 ? 0 : 1;
 }

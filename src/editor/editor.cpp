@@ -56,7 +56,8 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     takeRoot();
 
     musicOpen = music.open(soundtrack);
-    if (!musicOpen) LOG(Info) << "No music (" << soundtrack << " missing or no audio device): the timer drives the show";
+    if (!musicOpen)
+        LOG(Info) << "No music (" << soundtrack << " missing or no audio device): the timer drives the show";
 
     // The first frames show the way there, with the progress in the time display.
     seek(options.at);
@@ -358,14 +359,16 @@ void Editor::onCursorPos(double x, double y) {
     cursorX = x;
     cursorY = y;
     if (scrubbing) {
-        const TimelineStrip strip = TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+        const TimelineStrip strip =
+            TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
         seek(strip.timeAt(x));
     }
     Demo::onCursorPos(x, y);
 }
 
 void Editor::onMouseButton(int button, int action, int mods) {
-    const TimelineStrip strip = TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    const TimelineStrip strip =
+        TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS && showOverlay && strip.contains(cursorX, cursorY)) {
         scrubbing = true;
         seek(strip.timeAt(cursorX));

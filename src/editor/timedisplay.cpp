@@ -70,7 +70,8 @@ std::string timeReadout(const TimeDisplayInfo& info) {
         std::snprintf(text, sizeof text, ", loop %g-%g s", info.loop->start, info.loop->end);
         readout += text;
     } else if (info.state == EditorState::Seeking) {
-        std::snprintf(text, sizeof text, " %d %%", static_cast<int>(std::floor(std::clamp(info.progress, 0.0, 1.0) * 100.0)));
+        std::snprintf(text, sizeof text, " %d %%",
+                      static_cast<int>(std::floor(std::clamp(info.progress, 0.0, 1.0) * 100.0)));
         readout += text;
     }
     return readout;

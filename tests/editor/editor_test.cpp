@@ -260,7 +260,7 @@ TEST_F(EditorTest, TheLayersFollowTheFramebufferAndThePictureStaysWhole) {
         int lit = 0;
         int all = 0;
         for (int row = 40; row < 500; ++row) {  // clear of the timeline strip and the readout
-            for (int x = 210; x < 960; ++x) {  // and of the slider column
+            for (int x = 210; x < 960; ++x) {   // and of the slider column
                 if ((x < kWidth && row < kHeight) != inOldPart) continue;
                 const unsigned char* p = &pixels[(static_cast<size_t>(row) * 960 + x) * 4];
                 ++all;

@@ -47,18 +47,17 @@ TEST_P(InterpolationBefore, IsThatOfTheLastKeyAtOrBeforeTheTime) {
     EXPECT_EQ(interpolationBefore(track, GetParam().time), GetParam().kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InterpolationBefore,
-    ::testing::Values(KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 3.0f, Linear},
-                      KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 6.0f, Step},
-                      KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 7.5f, Step},
-                      KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 50.0f, Cosine},
-                      // Before the first key: the first key's.
-                      KindCase{{{25, 0, Linear}, {28, 1, Step}}, 12.0f, Linear},
-                      // A jump: the second key of the pair governs what follows.
-                      KindCase{{{6, 0.6f, Step}, {6, 0.9f, Linear}}, 6.0f, Linear},
-                      // Unknown codes behave as Step and are written as Step.
-                      KindCase{{{0, 0, 7}}, 1.0f, Step}, KindCase{{}, 1.0f, Step}));
+INSTANTIATE_TEST_SUITE_P(Cases, InterpolationBefore,
+                         ::testing::Values(KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 3.0f, Linear},
+                                           KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 6.0f, Step},
+                                           KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 7.5f, Step},
+                                           KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 50.0f, Cosine},
+                                           // Before the first key: the first key's.
+                                           KindCase{{{25, 0, Linear}, {28, 1, Step}}, 12.0f, Linear},
+                                           // A jump: the second key of the pair governs what follows.
+                                           KindCase{{{6, 0.6f, Step}, {6, 0.9f, Linear}}, 6.0f, Linear},
+                                           // Unknown codes behave as Step and are written as Step.
+                                           KindCase{{{0, 0, 7}}, 1.0f, Step}, KindCase{{}, 1.0f, Step}));
 
 TEST(KeyRows, WriteEveryChannelAsAKeyOfItsTrack) {
     const std::vector<KeyframeTrack> tracks = buildTracksA();

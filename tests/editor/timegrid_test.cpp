@@ -30,19 +30,18 @@ TEST_P(GridMoves, LandOnTheNeighbouringLines) {
     EXPECT_DOUBLE_EQ(nextBar(c.from), c.nextBar);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GridMoves,
-    ::testing::Values(
-        // On lines: move to the neighbours.
-        MoveCase{0.0, -0.5, 0.5, -3.0, 3.0}, MoveCase{12.0, 11.5, 12.5, 9.0, 15.0},
-        MoveCase{12.5, 12.0, 13.0, 12.0, 15.0},
-        // Between lines: back to the line of the current beat or bar, on to the next one.
-        MoveCase{1.2, 1.0, 1.5, 0.0, 3.0}, MoveCase{-1.7, -2.0, -1.5, -3.0, 0.0},
-        // A float a hair off a line counts as on it.
-        MoveCase{12.000001, 11.5, 12.5, 9.0, 15.0}, MoveCase{11.999999, 11.5, 12.5, 9.0, 15.0},
-        // Held within the show.
-        MoveCase{-3.0, -3.0, -2.5, -3.0, 0.0}, MoveCase{80.0, 79.5, 80.0, 78.0, 80.0},
-        MoveCase{79.9, 79.5, 80.0, 78.0, 80.0}, MoveCase{78.5, 78.0, 79.0, 78.0, 80.0}));
+INSTANTIATE_TEST_SUITE_P(Cases, GridMoves,
+                         ::testing::Values(
+                             // On lines: move to the neighbours.
+                             MoveCase{0.0, -0.5, 0.5, -3.0, 3.0}, MoveCase{12.0, 11.5, 12.5, 9.0, 15.0},
+                             MoveCase{12.5, 12.0, 13.0, 12.0, 15.0},
+                             // Between lines: back to the line of the current beat or bar, on to the next one.
+                             MoveCase{1.2, 1.0, 1.5, 0.0, 3.0}, MoveCase{-1.7, -2.0, -1.5, -3.0, 0.0},
+                             // A float a hair off a line counts as on it.
+                             MoveCase{12.000001, 11.5, 12.5, 9.0, 15.0}, MoveCase{11.999999, 11.5, 12.5, 9.0, 15.0},
+                             // Held within the show.
+                             MoveCase{-3.0, -3.0, -2.5, -3.0, 0.0}, MoveCase{80.0, 79.5, 80.0, 78.0, 80.0},
+                             MoveCase{79.9, 79.5, 80.0, 78.0, 80.0}, MoveCase{78.5, 78.0, 79.0, 78.0, 80.0}));
 
 TEST(TimeGrid, BarsCountFromShowTimeZeroAsBarOne) {
     // The grid lines the moves land on are those of the timeline's bar.beat numbering.
@@ -67,10 +66,10 @@ TEST_P(LoopOver, CoversTheCurrentBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoopOver,
-                         ::testing::Values(LoopCase{0.0, 0.0, 3.0}, LoopCase{2.999, 0.0, 3.0}, LoopCase{12.7, 12.0, 15.0},
-                                           LoopCase{11.99999, 12.0, 15.0}, LoopCase{-3.0, -3.0, 0.0},
-                                           LoopCase{-0.1, -3.0, 0.0}, LoopCase{79.0, 78.0, 80.0},
-                                           LoopCase{80.0, 78.0, 80.0}));
+                         ::testing::Values(LoopCase{0.0, 0.0, 3.0}, LoopCase{2.999, 0.0, 3.0},
+                                           LoopCase{12.7, 12.0, 15.0}, LoopCase{11.99999, 12.0, 15.0},
+                                           LoopCase{-3.0, -3.0, 0.0}, LoopCase{-0.1, -3.0, 0.0},
+                                           LoopCase{79.0, 78.0, 80.0}, LoopCase{80.0, 78.0, 80.0}));
 
 TEST(LoopSpan, FoldMapsEveryRepetitionBackIntoTheBar) {
     const LoopSpan span{12.0, 15.0};

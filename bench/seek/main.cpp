@@ -1,7 +1,7 @@
 // seek_bench: how long the editor takes to seek, at 1280x720.
 //
 // Opens the editor at show time -3 and first steps through the whole show once (a seek to
-// the end, so every bar has its copy), reporting the cost of a simulation step and of a
+// the end, so every beat has its copy), reporting the cost of a simulation step and of a
 // shown frame. Then it seeks to times spread over the show, each one already reached, in
 // an order that jumps back and forth, and prints the mean, 95th percentile and worst wall
 // time of a seek, up to its frame being drawn and finished (glFinish). The goal is under
@@ -66,7 +66,7 @@ int main() {
     for (double t : times) sum += t;
     const double p95 = times[static_cast<size_t>(0.95 * static_cast<double>(times.size() - 1) + 0.5)];
     std::printf(
-        "seek to a time already reached (%zu seeks, each up to a bar's worth of steps): mean %.0f ms, p95 %.0f ms, "
+        "seek to a time already reached (%zu seeks, each under a beat's worth of steps): mean %.0f ms, p95 %.0f ms, "
         "worst %.0f ms (goal: under 1000 ms)\n",
         times.size(), 1000.0 * sum / static_cast<double>(times.size()), 1000.0 * p95, 1000.0 * times.back());
     return times.back() < 1.0 ? 0 : 1;

@@ -359,11 +359,25 @@ void Editor::onCursorPos(double x, double y) {
     cursorX = x;
     cursorY = y;
     if (scrubbing) {
+        // The cursor drags the playhead, not the picture: nothing pokes the simulation.
         const TimelineStrip strip =
             TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
         seek(strip.timeAt(x));
+        return;
+    }
+    if (pending) {
+        // A seek's steps are under way: the simulation takes no pokes until it has arrived,
+        // so it arrives where a continuous run would be. The sliders still follow.
+        ui->clearMark();
+        ui->updateHover();
+        ui->onCursorPos(static_cast<int>(x), static_cast<int>(y));
+        return;
     }
     Demo::onCursorPos(x, y);
+}
+
+void Editor::onScroll(double dx, double dy) {
+    if (!pending) Demo::onScroll(dx, dy);
 }
 
 void Editor::onMouseButton(int button, int action, int mods) {

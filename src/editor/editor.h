@@ -105,6 +105,7 @@ public:
     void onKey(int key, int scancode, int action, int mods) override;
     void onCursorPos(double x, double y) override;
     void onMouseButton(int button, int action, int mods) override;
+    void onScroll(double dx, double dy) override;
     void onFramebufferSize(int width, int height) override;
     void onWindowSize(int width, int height) override;
 

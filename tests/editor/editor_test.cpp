@@ -156,6 +156,25 @@ TEST_F(EditorTest, SeeksKeepACopyAtEveryBeatAndComeBackFromTheNearestOne) {
     EXPECT_EQ(editor->snapshots().count(), 13);
 }
 
+// GameState's last vec4 counts the cursor (z) and scroll (w) events since "init".
+TEST_F(EditorTest, ASeekUnderWayTakesNoPokesAndArrivesUntouched) {
+    open(-3.0, 10.0);
+    editor->seek(3.0);
+    ASSERT_TRUE(editor->seeking());
+    editor->onCursorPos(100.0, 100.0);
+    editor->onScroll(0.0, 1.0);
+    editor->finishSeek();
+    std::vector<float> state = gameState();
+    EXPECT_EQ(state[22], 0.0f);
+    EXPECT_EQ(state[23], 0.0f);
+    // Once there, the cursor and the wheel poke the simulation again.
+    editor->onCursorPos(120.0, 80.0);
+    editor->onScroll(0.0, 1.0);
+    state = gameState();
+    EXPECT_EQ(state[22], 1.0f);
+    EXPECT_EQ(state[23], 1.0f);
+}
+
 TEST_F(EditorTest, ALoopRepeatsTheSameFrames) {
     open(3.2);
     hideOverlay();

@@ -160,6 +160,8 @@ void Editor::finishSeek() {
 void Editor::play(bool on) {
     if (on == playingShow) return;
     playingShow = on;
+    // During a seek the music waits; it starts with the picture once the seek has arrived.
+    if (pending) return;
     if (on) {
         startMusic();
     } else {
@@ -308,7 +310,6 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
     const bool bar = (mods & GLFW_MOD_SHIFT) != 0;
     switch (key) {
         case GLFW_KEY_SPACE:
-            if (pending) finishSeek();
             LOG(Info) << (playingShow ? "Paused at " : "Playing from ") << seconds(shownTime);
             play(!playingShow);
             break;
@@ -339,11 +340,11 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
             showOverlay = !showOverlay;
             break;
         case GLFW_KEY_K:
-            if (playingShow || pending) {
+            if (pending) {
+                LOG(Info) << "Keys from sliders: the seek is still under way";
+            } else if (playingShow) {
                 LOG(Info) << "Keys from sliders: pause first (Space)";
-                break;
-            }
-            {
+            } else {
                 std::ostringstream rows;
                 rows << "Keys from sliders at " << seconds(shownTime) << ":";
                 for (const std::string& row : keysFromSliders()) rows << "\n" << row;

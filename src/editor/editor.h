@@ -76,7 +76,7 @@ public:
     void finishSeek();
     bool seeking() const { return pending.has_value(); }
 
-    // Plays or pauses the show and the music together.
+    // Plays or pauses the show and the music together; during a seek, from its arrival.
     void play(bool on);
     bool isPlaying() const { return playingShow; }
 

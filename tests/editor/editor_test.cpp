@@ -37,14 +37,16 @@ float uniformOf(const Shader& shader, const std::string& name) {
 
 class EditorTest : public ::testing::Test {
 protected:
-    void open(double at, double stepsPerSecond = Editor::defaultStepsPerSecond) {
+    // Opens the editor and waits for its start-up seek; false when no window could be had.
+    bool open(double at, double stepsPerSecond = Editor::defaultStepsPerSecond) {
         EditorOptions options;
         options.width = kWidth;
         options.height = kHeight;
         options.at = at;
         editor = std::make_unique<Editor>(options, "data\\shaders", noMusic, stepsPerSecond);
-        ASSERT_TRUE(editor->initialized);
+        if (!editor->initialized) return false;
         editor->finishSeek();
+        return true;
     }
     void TearDown() override { editor.reset(); }
 
@@ -84,7 +86,7 @@ protected:
 };
 
 TEST_F(EditorTest, OpensPausedAtTheGivenTimeWithNamedSlidersAtTheTopLeft) {
-    open(2.0);
+    ASSERT_TRUE(open(2.0));
     EXPECT_FALSE(editor->isPlaying());
     EXPECT_FALSE(editor->seeking());
     EXPECT_DOUBLE_EQ(editor->time(), 2.0);
@@ -110,7 +112,7 @@ TEST_F(EditorTest, OpensPausedAtTheGivenTimeWithNamedSlidersAtTheTopLeft) {
 // The frame at a time reached by a seek equals the frame at that time reached by playing
 // there frame by frame at irregular frame times, on the same step grid.
 TEST_F(EditorTest, ASeekGivesTheFrameOfAContinuousRun) {
-    open(-3.0);
+    ASSERT_TRUE(open(-3.0));
     hideOverlay();
     const double target = 4.21;  // between two grid steps
     editor->seek(target);
@@ -139,7 +141,7 @@ TEST_F(EditorTest, ASeekGivesTheFrameOfAContinuousRun) {
 }
 
 TEST_F(EditorTest, SeeksKeepACopyAtEveryBeatAndComeBackFromTheNearestOne) {
-    open(-3.0, 10.0);
+    ASSERT_TRUE(open(-3.0, 10.0));
     EXPECT_EQ(editor->snapshots().count(), 1);  // the root
     editor->seek(3.2);
     editor->finishSeek();
@@ -158,7 +160,7 @@ TEST_F(EditorTest, SeeksKeepACopyAtEveryBeatAndComeBackFromTheNearestOne) {
 
 // GameState's last vec4 counts the cursor (z) and scroll (w) events since "init".
 TEST_F(EditorTest, ASeekUnderWayTakesNoPokesAndArrivesUntouched) {
-    open(-3.0, 10.0);
+    ASSERT_TRUE(open(-3.0, 10.0));
     editor->seek(3.0);
     ASSERT_TRUE(editor->seeking());
     editor->onCursorPos(100.0, 100.0);
@@ -175,8 +177,23 @@ TEST_F(EditorTest, ASeekUnderWayTakesNoPokesAndArrivesUntouched) {
     EXPECT_EQ(state[23], 1.0f);
 }
 
+TEST_F(EditorTest, PlayDuringASeekStartsOnceTheSeekHasArrived) {
+    ASSERT_TRUE(open(-3.0, 10.0));
+    editor->seek(6.0);
+    const int64_t before = editor->simulationStep();
+    editor->play(true);
+    EXPECT_TRUE(editor->isPlaying());
+    EXPECT_TRUE(editor->seeking());
+    EXPECT_EQ(editor->simulationStep(), before);  // Space does not wait for the steps
+    editor->finishSeek();
+    EXPECT_DOUBLE_EQ(editor->time(), 6.0);
+    editor->present(6.3);
+    EXPECT_DOUBLE_EQ(editor->time(), 6.3);
+    EXPECT_TRUE(editor->isPlaying());
+}
+
 TEST_F(EditorTest, ALoopRepeatsTheSameFrames) {
-    open(3.2);
+    ASSERT_TRUE(open(3.2));
     hideOverlay();
     editor->play(true);
     editor->toggleLoop();
@@ -198,7 +215,7 @@ TEST_F(EditorTest, ALoopRepeatsTheSameFrames) {
 }
 
 TEST_F(EditorTest, PausedSlidersKeepHandValuesUntilASeekSamplesTheScore) {
-    open(4.0);
+    ASSERT_TRUE(open(4.0));
     UiSlider& a3 = *editor->ui->sliders[3];
     EXPECT_FLOAT_EQ(a3.value, 0.8f);  // A3 steps to 0.8 at 3 s
     a3.value = 0.25f;
@@ -220,7 +237,7 @@ TEST_F(EditorTest, PausedSlidersKeepHandValuesUntilASeekSamplesTheScore) {
 }
 
 TEST_F(EditorTest, TheEndOfTheShowPausesThere) {
-    open(79.0, 2.0);
+    ASSERT_TRUE(open(79.0, 2.0));
     editor->play(true);
     editor->present(79.6);
     EXPECT_TRUE(editor->isPlaying());
@@ -234,7 +251,7 @@ TEST_F(EditorTest, TheEndOfTheShowPausesThere) {
 }
 
 TEST_F(EditorTest, RebuildingTheSimulationDropsTheCopiesAndStepsAgainToTheSameState) {
-    open(-3.0, 10.0);
+    ASSERT_TRUE(open(-3.0, 10.0));
     hideOverlay();
     editor->seek(6.0);
     editor->finishSeek();
@@ -253,7 +270,7 @@ TEST_F(EditorTest, RebuildingTheSimulationDropsTheCopiesAndStepsAgainToTheSameSt
 }
 
 TEST_F(EditorTest, TheLayersFollowTheFramebufferAndThePictureStaysWhole) {
-    open(12.0, 10.0);
+    ASSERT_TRUE(open(12.0, 10.0));
     glfwSetWindowSize(editor->window, 960, 540);
     // The size query answers at once; the resize events come with a later poll.
     for (int i = 0; i < 200 && editor->filter->framebuffers[0]->width != 960; ++i) glfwWaitEventsTimeout(0.05);

@@ -45,7 +45,13 @@ int main() {
     constexpr int frames = 20;
     for (int i = 0; i < frames; ++i) editor.frame();
     glFinish();
-    std::printf("paused frame at 1280x720: %.1f ms\n", 1000.0 * secondsSince(start) / frames);
+    std::printf("paused frame at 1280x720: %.1f ms", 1000.0 * secondsSince(start) / frames);
+    editor.onKey(GLFW_KEY_H, 0, GLFW_PRESS, 0);
+    start = Clock::now();
+    for (int i = 0; i < frames; ++i) editor.frame();
+    glFinish();
+    std::printf(" (%.1f ms without the time display)\n", 1000.0 * secondsSince(start) / frames);
+    editor.onKey(GLFW_KEY_H, 0, GLFW_PRESS, 0);
 
     // Times all over the show, visited out of order: each seek goes back or far ahead.
     std::vector<double> targets;

@@ -96,13 +96,18 @@ void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, cons
     const TimelineStrip strip = TimelineStrip::inWindow(windowWidth, windowHeight);
     fillRect(vg, strip.x, strip.y, strip.w, strip.h, nvgRGBA(20, 20, 22, 200));
 
-    // Beats that can be sought to at once: a green band along the strip's bottom edge.
+    // Beats that can be sought to at once: a green band along the strip's bottom edge, one
+    // rectangle per run of such beats.
     const int beats = static_cast<int>(info.snapshots.size());
-    for (int beat = 0; beat < beats; ++beat) {
-        if (!info.snapshots[beat]) continue;
-        const double start = timeline::showStart + beat * timeline::beatSeconds;
-        const float x0 = strip.xAt(start);
-        const float x1 = strip.xAt(std::min(start + timeline::beatSeconds, timeline::showEnd));
+    for (int beat = 0; beat < beats;) {
+        if (!info.snapshots[beat]) {
+            ++beat;
+            continue;
+        }
+        const int first = beat;
+        while (beat < beats && info.snapshots[beat]) ++beat;
+        const float x0 = strip.xAt(timeline::showStart + first * timeline::beatSeconds);
+        const float x1 = strip.xAt(std::min(timeline::showStart + beat * timeline::beatSeconds, timeline::showEnd));
         fillRect(vg, x0, strip.y + strip.h - 4.0f, x1 - x0, 4.0f, nvgRGBA(90, 150, 90, 200));
     }
 

@@ -190,7 +190,10 @@ double Editor::clockTime() {
         // started or moved to; until then the picture waits for it, unless the device
         // takes nothing at all.
         if (!musicCaughtUp) musicCaughtUp = music.started() && heard >= anchorShow - 1e-3;
-        if (musicCaughtUp) return heard;
+        // A soundtrack shorter than the show stops at its end; the timer's reckoning
+        // carries the show on from there.
+        const double musicEnd = timeline::showTimeOfWav(music.duration());
+        if (musicCaughtUp) return heard < musicEnd - 1e-3 ? heard : std::max(heard, anchorShow + sinceAnchor);
         if (sinceAnchor < musicWaitSeconds) return anchorShow;
     }
     return anchorShow + sinceAnchor;

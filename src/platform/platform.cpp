@@ -7,6 +7,8 @@
 #include <mmsystem.h>
 #else
 #include <SDL2/SDL.h>
+
+#include <csignal>
 #endif
 
 #ifdef _WIN32
@@ -18,6 +20,8 @@ bool prepareConsole() {
     if (!GetConsoleMode(out, &mode)) return false;
     return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
+
+void ignoreBrokenPipes() {}
 
 std::tm localTime(std::time_t t) {
     std::tm result{};
@@ -32,6 +36,8 @@ void playSoundtrack(const std::string& logicalPath) {
 #else
 
 bool prepareConsole() { return true; }
+
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 std::tm localTime(std::time_t t) {
     std::tm result{};

@@ -11,6 +11,11 @@
 // elsewhere interpret the sequences without a switch, so there it does nothing and succeeds.
 bool prepareConsole();
 
+// Makes a write to a pipe or socket whose reader has gone fail with an error instead of
+// ending the process (POSIX raises SIGPIPE for it; this ignores that signal for the whole
+// process). Windows has no such signal. Idempotent.
+void ignoreBrokenPipes();
+
 // The calendar time `t` in the local time zone.
 std::tm localTime(std::time_t t);
 

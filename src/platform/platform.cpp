@@ -11,6 +11,10 @@
 #include <csignal>
 #endif
 
+#ifdef __linux__
+#include <alsa/error.h>
+#endif
+
 #ifdef _WIN32
 
 bool prepareConsole() {
@@ -45,8 +49,27 @@ std::tm localTime(std::time_t t) {
     return result;
 }
 
+#ifdef __linux__
+namespace {
+
+// Takes ALSA's error reports in place of its default printer, and drops them: SDL reports
+// through its own results what the program needs to know.
+void dropAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                   const char* /*format*/, ...) {}
+
+}  // namespace
+#endif
+
+bool startAudio() {
+#ifdef __linux__
+    // SDL loads the same libasound.so.2 later, so the handler set here is the one it uses.
+    snd_lib_error_set_handler(dropAlsaError);
+#endif
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 void playSoundtrack(const std::string& logicalPath) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!startAudio()) return;
 
     SDL_AudioSpec spec{};
     Uint8* samples = nullptr;

@@ -19,6 +19,14 @@ void ignoreBrokenPipes();
 // The calendar time `t` in the local time zone.
 std::tm localTime(std::time_t t);
 
+// Initialises SDL's audio subsystem (SDL_InitSubSystem), first turning off the printer with
+// which the system's audio library (ALSA on Linux) writes its own errors to standard error,
+// so that only the program's records reach its log: a machine without a sound card would
+// otherwise get lines of "ALSA lib ..." text. False when SDL cannot start audio. Every
+// start of audio goes through here. (Windows plays its sound through the multimedia
+// functions instead and has no SDL audio.)
+bool startAudio();
+
 // Starts playing the WAV file at `logicalPath` asynchronously and returns at once. Plays
 // nothing, silently, when the file is missing or unreadable or no audio device opens. The
 // sound is never stopped explicitly: it ends with the file or with the process.

@@ -34,7 +34,9 @@ void GlFilter::bindBlocks(GLuint appInfoBuffer, GLuint) {
 }
 
 void GlFilter::draw() {
-    if (program.isValid) glUseProgram(program.programId);
+    // Any other program that happens to be current would draw in its place.
+    if (!program.isValid) return;
+    glUseProgram(program.programId);
     for (GLuint unit = 0; unit < gpu::layerTextureUnits; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, framebuffers[unit]->textures[0]);

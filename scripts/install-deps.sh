@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libglfw3-dev libmrpt-nanogui-dev python3-glad libglm-dev libsdl2-dev libasound2-dev
+  libglfw3-dev libmrpt-nanogui-dev python3-glad libglm-dev libsdl2-dev libasound2-dev libx11-dev
   libfontconfig-dev fonts-dejavu-core libpng-dev
   libgtest-dev libgmock-dev
   xvfb xauth libgl1-mesa-dri mesa-utils xdotool imagemagick

@@ -58,6 +58,9 @@ bool App::init(int32_t w, int32_t h, const char* title, bool fullscreen) {
     ignoreBrokenPipes();
     // Before glfwInit, so a failing initialisation is reported too.
     glfwSetErrorCallback(glfwErrorCallback);
+    // The next App of this process (offline renderers start one after another) must find
+    // the display server still accepting connections when this one terminates GLFW.
+    holdDisplayConnection();
     if (!glfwInit()) return false;
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);

@@ -39,7 +39,9 @@ void GlFilter::draw() {
     glUseProgram(program.programId);
     for (GLuint unit = 0; unit < gpu::layerTextureUnits; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, framebuffers[unit]->textures[0]);
+        // An incomplete target holds no picture; the unit samples as black instead.
+        const Framebuffer& layer = *framebuffers[unit];
+        glBindTexture(GL_TEXTURE_2D, layer.complete ? layer.textures[0] : 0);
     }
     // The program makes the covering geometry from this single point.
     glBindVertexArray(vertexArray);

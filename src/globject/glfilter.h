@@ -50,7 +50,8 @@ public:
     // The camera draw keeps the base's empty default.
     using GlObject::draw;
     // Composes the three colour textures into the bound framebuffer: binds them to units
-    // 0 to 2 and draws one point without attributes. Binds no framebuffer and sets no blend,
+    // 0 to 2 (texture 0, which samples as black, for a target that is not complete) and
+    // draws one point without attributes. Binds no framebuffer and sets no blend,
     // depth or viewport state. Leaves unit 2 active with the three textures bound, `program`
     // current, and no vertex array bound. Does nothing, GL state untouched, when `program`
     // is invalid.

@@ -8,6 +8,8 @@
 #else
 #include <SDL2/SDL.h>
 
+#include <X11/Xlib.h>
+
 #include <csignal>
 #endif
 
@@ -27,6 +29,8 @@ bool prepareConsole() {
 
 void ignoreBrokenPipes() {}
 
+void holdDisplayConnection() {}
+
 std::tm localTime(std::time_t t) {
     std::tm result{};
     localtime_s(&result, &t);
@@ -42,6 +46,12 @@ void playSoundtrack(const std::string& logicalPath) {
 bool prepareConsole() { return true; }
 
 void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+void holdDisplayConnection() {
+    // Deliberately never closed: the process's exit closes it.
+    static Display* held = nullptr;
+    if (held == nullptr) held = XOpenDisplay(nullptr);
+}
 
 std::tm localTime(std::time_t t) {
     std::tm result{};

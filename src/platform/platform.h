@@ -16,6 +16,16 @@ bool prepareConsole();
 // process). Windows has no such signal. Idempotent.
 void ignoreBrokenPipes();
 
+// Opens one connection to the display server named by the environment and keeps it, unused,
+// for the rest of the process; later calls do nothing once it is held. An X server resets
+// when its last client disconnects, and drops the connections that arrive while it resets:
+// a process that ends its window system session and starts a new one at once (terminating
+// and initialising GLFW again, as the offline stepper's users do) would then fail to open
+// the display. With this connection held, closing the window system session never
+// disconnects the process's last client. Does nothing where there is no display server
+// connection to hold (Windows, or no display).
+void holdDisplayConnection();
+
 // The calendar time `t` in the local time zone.
 std::tm localTime(std::time_t t);
 

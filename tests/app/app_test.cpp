@@ -140,6 +140,19 @@ TEST(App, ResizesReachTheWindowAndFramebufferHandlers) {
     EXPECT_FLOAT_EQ(app.pixelRatio(), 400.0f / 320.0f);
 }
 
+TEST(App, StartsAgainAndAgainInOneProcess) {
+    // Each App terminates GLFW, closing its display connection. Were that the process's
+    // last connection, an X server with no other client would reset, and a start that
+    // follows at once would race the reset and fail to open the display (about one start
+    // in twenty on Xvfb). Sixty starts in a row must all succeed.
+    for (int start = 0; start < 60; ++start) {
+        LogCapture log;
+        StreamCapture out(std::cout);
+        App app(64, 64, "app restart test", false);
+        ASSERT_TRUE(app.initialized) << "start " << start << ": " << (log.records().empty() ? "" : log.records()[0].message);
+    }
+}
+
 // How a start can fail, and the start of what GLFW says about it.
 struct StartFailureCase {
     const char* title;

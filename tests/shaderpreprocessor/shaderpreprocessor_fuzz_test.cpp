@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "preprocessorfixture.h"
 #include "tempdir.h"
 
@@ -157,9 +156,9 @@ TEST(PreprocessorFuzz, RandomTreesAlwaysComeBackConsistent) {
         std::vector<std::string> messages;
         bool result = false;
         {
-            StreamCapture err(std::cerr);
+            LogCapture log;
             result = loadShaderSource(lines, path, defines);
-            messages = levelledMessages(err);
+            messages = log.levelled();
         }
         SCOPED_TRACE("round " + std::to_string(round));
         checkRun(path, result, lines, messages);
@@ -185,9 +184,9 @@ TEST(PreprocessorFuzz, RandomBytesAsTheTopLevelFile) {
         std::vector<std::string> messages;
         bool result = false;
         {
-            StreamCapture err(std::cerr);
+            LogCapture log;
             result = loadShaderSource(lines, path, {"A"});
-            messages = levelledMessages(err);
+            messages = log.levelled();
         }
         SCOPED_TRACE("round " + std::to_string(round));
         checkRun(path, result, lines, messages);

@@ -156,13 +156,13 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
 
     // Lines are split here rather than by a text-mode stream so that CR LF files read the
     // same on every system.
-    uint64_t n = 0;
+    // n is the 1-based number of the line being read, also while getline reads it.
+    uint64_t n = 1;
     std::string line;
     // The limits keep a sane run far below what memory holds, yet a machine short of memory
     // may still refuse an allocation; that fails the stage instead of ending the process.
     try {
-        while (std::getline(file, line)) {
-            ++n;
+        for (; std::getline(file, line); ++n) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             // GL reads the source as NUL-terminated text: a NUL would silently end it there.
             if (line.find('\0') != std::string::npos) {
@@ -192,6 +192,13 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
                 LOG(Error) << "Include error at line " << n << " in file " << path;
                 return false;
             }
+        }
+        // getline reports a failed read, and a failed allocation of its own, only through
+        // the stream's bad bit: the file would otherwise end silently at that line.
+        if (file.bad()) {
+            LOG(Error) << "Unable to read line " << n << " in file " << path
+                       << " (a read error or out of memory); include chain: " << run.chainTo({});
+            return false;
         }
     } catch (const std::bad_alloc&) {
         LOG(Error) << "Out of memory at line " << n << " in file " << path << "; include chain: "

@@ -55,7 +55,8 @@ bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
 //     when the text would outgrow maxExpandedBytes, or a file alone is bigger than that;
 //   - Error "NUL byte at line <n> in file <path>": GL would end the text at that byte;
 //   - Error "Out of memory at line <n> in file <path>; include chain: ..." when an allocation
-//     fails (the process goes on);
+//     fails (the process goes on), or Error "Unable to read line <n> in file <path> (a read
+//     error or out of memory); include chain: ..." when reading the line fails;
 //   - then one Error "Include error at line <n> in file <path>" per enclosing file, where n
 //     is the 1-based line of that file's directive.
 // The list is not rolled back on failure: it keeps every line appended before the problem.

@@ -54,7 +54,9 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     installScore(tracksA, tracksB);
 
     pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f)));
-    pointCloud.texture = filter->framebuffers[0]->textures[0];
+    // Texture 0 samples as black, which is what an incomplete first layer holds.
+    const Framebuffer& firstLayer = *filter->framebuffers[0];
+    pointCloud.texture = firstLayer.complete ? firstLayer.textures[0] : 0;
 
     reloadShaders();
 
@@ -175,6 +177,8 @@ void Demo::render() {
 
     const std::pair<Shader*, int> layers[] = {{&mapShaderA, 0}, {&mapShaderB, 1}};
     for (const auto& [map, index] : layers) {
+        // A target that could not be completed gets no pass (the filter reads black for it).
+        if (!filter->framebuffers[index]->complete) continue;
         filter->framebuffers[index]->bind();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (!map->isValid) continue;
@@ -186,9 +190,11 @@ void Demo::render() {
         glBindVertexArray(0);
     }
 
-    filter->framebuffers[2]->bind();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    pointCloud.draw(camera);
+    if (filter->framebuffers[2]->complete) {
+        filter->framebuffers[2]->bind();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        pointCloud.draw(camera);
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     filter->draw();
@@ -210,6 +216,7 @@ void Demo::render() {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
+    drawOverlay();
     glfwSwapBuffers(window);
 }
 

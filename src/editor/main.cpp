@@ -3,8 +3,9 @@
 //
 //   brimo52-edit [--size WxH] [--at SECONDS] [--help]
 //
-// Exit status: 0 after the window was closed (or --help), 1 when the window or the GL
-// context could not be had, 2 for a bad command line.
+// Exit status: 0 after the window was closed (or --help), 1 when there is no data folder
+// (see platform/datafolder.h) or the window or the GL context could not be had, 2 for a bad
+// command line.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -12,11 +13,17 @@
 
 #include "editor/commandline.h"
 #include "editor/editor.h"
+#include "logger/logger.h"
+#include "platform/datafolder.h"
 
 int main(int argc, char** argv) {
     EditorOptions options;
     const commandline::Outcome line = parseEditorCommandLine(argc, argv, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
+    if (std::string error; !enterDataFolder(error)) {
+        LOG(Error) << error;
+        return 1;
+    }
 
     Editor editor(options, "data\\shaders", "data\\sound\\track.wav");
     if (!editor.initialized) return 1;

@@ -99,21 +99,25 @@ wait_exit 30 || fail "Escape did not end the program"
 played_contains "$FOLDER/data/sound/track.wav" 1 || fail "the soundtrack did not reach the sound card"
 
 # 3. The editor, where the build has it: it starts paused, so the picture stands still.
+# Its time display, along the window's top edge, shows the frame time, which changes
+# with every frame; the comparison leaves that strip out.
 if [ -f "$FOLDER/brimo52-edit.exe" ]; then
   dir="$work/editor"
   mkdir -p "$dir"
   wine_start "$FOLDER/brimo52-edit.exe" "$dir"
   wait_for_log "$dir" "Ready at" 90 || fail "editor: start-up did not finish"
   log_messages "$dir" | grep -q "^Ready at .*, paused$" || fail "editor: not ready paused"
+  window="$(xdotool search --sync --name "^$TITLE - editor\$" | head -n1)"
   sleep 2
-  import -window root "$dir/first.png"
+  import -window "$window" "$dir/first.png"
   sleep 1.5
-  import -window root "$dir/second.png"
-  level="$(brightness "$dir/first.png")"
+  import -window "$window" "$dir/second.png"
+  for shot in first second; do convert "$dir/$shot.png" -gravity North -chop 0x40 "$dir/$shot-picture.png"; done
+  level="$(brightness "$dir/first-picture.png")"
   awk -v l="$level" 'BEGIN { exit !(l > 0.01) }' || fail "editor: the picture is black (mean $level)"
-  [ "$(compare -metric AE "$dir/first.png" "$dir/second.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] \
+  [ "$(compare -metric AE "$dir/first-picture.png" "$dir/second-picture.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] \
     || fail "editor: the picture moves; it did not start paused"
-  xdotool search --sync --name "^$TITLE - editor\$" windowfocus --sync %1 key Escape
+  xdotool windowfocus --sync "$window" key Escape
   wait_exit 30 || fail "editor: Escape did not end it"
   [ "${RC:-x}" = 0 ] || fail "editor: exit code after Escape was ${RC:-none}"
 fi

@@ -125,6 +125,7 @@ void Demo::dispatchGameState(const Shader& program) {
 }
 
 void Demo::update() {
+    if (passTimer) passTimer->beginFrame();
     // While paused the offset absorbs every clock advance, so show time stands still.
     if (!playing) timeOffset += appInfo[2];
     float clock = static_cast<float>(glfwGetTime());
@@ -135,7 +136,10 @@ void Demo::update() {
 
     pointCloud.bindBlocks(appInfoBuffer, gameStateBuffer);
     filter->bindBlocks(appInfoBuffer, gameStateBuffer);
-    pointCloud.updatePoints();
+    {
+        PassScope pass(passTimer, Pass::PointUpdate);
+        pointCloud.updatePoints();
+    }
 
     float e = timeOffset + clock;
 
@@ -178,6 +182,7 @@ void Demo::render() {
 
     const std::pair<Shader*, int> layers[] = {{&mapShaderA, 0}, {&mapShaderB, 1}};
     for (const auto& [map, index] : layers) {
+        PassScope pass(passTimer, index == 0 ? Pass::LayerA : Pass::LayerB);
         filter->framebuffers[index]->bind();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (!map->isValid) continue;
@@ -189,24 +194,32 @@ void Demo::render() {
         glBindVertexArray(0);
     }
 
-    filter->framebuffers[2]->bind();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    pointCloud.draw(camera);
+    {
+        PassScope pass(passTimer, Pass::PointDraw);
+        filter->framebuffers[2]->bind();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        pointCloud.draw(camera);
+    }
+    {
+        PassScope pass(passTimer, Pass::Filter);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        filter->draw();
+    }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    filter->draw();
-
-    glBindVertexArray(vertexArray);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    nvgBeginFrame(vg, static_cast<float>(width), static_cast<float>(height), pixelRatio());
-    ui->update();
-    ui->draw(vg);
-    nvgEndFrame(vg);
-    glBindVertexArray(0);
+    {
+        PassScope pass(passTimer, Pass::Ui);
+        glBindVertexArray(vertexArray);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        nvgBeginFrame(vg, static_cast<float>(width), static_cast<float>(height), pixelRatio());
+        ui->update();
+        ui->draw(vg);
+        nvgEndFrame(vg);
+        glBindVertexArray(0);
+    }
 
     if (appInfo[2] + timeOffset <= -1.0f) {
         glClearColor(0, 0, 0, 1);
@@ -214,6 +227,7 @@ void Demo::render() {
     }
 
     glfwSwapBuffers(window);
+    if (passTimer) passTimer->endFrame();
 }
 
 void Demo::onKey(int key, int /*scancode*/, int action, int /*mods*/) {

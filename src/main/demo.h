@@ -26,6 +26,7 @@
 #include "globject/glfilter.h"
 #include "globject/glpointcloud.h"
 #include "main/keyframetrack.h"
+#include "main/passtimer.h"
 #include "shader/shader.h"
 #include "ui/ui.h"
 
@@ -83,6 +84,8 @@ public:
     float timeOffset = -3.0f;
     float trackTimeOffset = 0.0f;
     bool editing = false;
+    // When set, every frame's passes are measured by it; not owned.
+    PassTimer* passTimer = nullptr;
 
 private:
     // Runs one work group of a program that reads and writes the "GameState" storage block.

@@ -28,6 +28,10 @@ inline constexpr std::uint32_t gameStateUniformBinding = 2;
 // point cloud keeps its point buffer at the same point during its own passes and draw.
 inline constexpr std::uint32_t gameStateStorageBinding = 1;
 inline constexpr std::uint32_t pointStorageBinding = 1;
+// Shader-storage point of the point cloud's places (one vec4 per point: where the
+// choreography had the point at the last update, and that update's show time) during its
+// per-frame pass.
+inline constexpr std::uint32_t pointPlaceStorageBinding = 2;
 // Texture units 0 to 2 carry the filter's three layers; unit 0 also carries the map
 // programs' "iChannel1" texture and the point cloud's colour texture.
 inline constexpr std::uint32_t layerTextureUnits = 3;

@@ -3,6 +3,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "globject/gpublocks.h"
@@ -29,6 +31,13 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     if (!initialized) return;
 
     filter.emplace(width, height);
+    // The frames clear only the parts of the scene layers that are read (render); the rest
+    // is cleared here once, so a layer read back whole shows nothing stale.
+    for (const auto& target : filter->framebuffers) {
+        target->bind();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shaderDirectory = shaderDir;
 
     glEnable(GL_DEPTH_TEST);
@@ -177,6 +186,14 @@ void Demo::uploadAppInfo() {
 void Demo::render() {
     uploadAppInfo();
 
+    // Only the traced corner of a scene layer and the mark row above it are ever read, so
+    // the clear and the pass stay inside them: clearing the whole float layer costs as much
+    // again as tracing a scene into its corner.
+    const auto traced = [this](int axis) {
+        return static_cast<GLsizei>(std::floor(std::max(appInfo[axis], 2.0f) * gpu::sceneScale));
+    };
+    glScissor(0, 0, traced(0), traced(1) + 1);
+    glEnable(GL_SCISSOR_TEST);
     const std::pair<Shader*, int> layers[] = {{&mapShaderA, 0}, {&mapShaderB, 1}};
     for (const auto& [map, index] : layers) {
         PassScope pass(passTimer, index == 0 ? Pass::LayerA : Pass::LayerB);
@@ -190,6 +207,7 @@ void Demo::render() {
         glDrawArrays(GL_POINTS, 0, 1);
         glBindVertexArray(0);
     }
+    glDisable(GL_SCISSOR_TEST);
 
     {
         PassScope pass(passTimer, Pass::PointDraw);

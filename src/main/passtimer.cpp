@@ -81,7 +81,7 @@ void PassTimer::endFrame() {
     if (!frameOpen) return;
     if (running) end();
     frameOpen = false;
-    const uint64_t frame = framesClosed++;
+    const uint64_t frame = closedCount++;
     if (how == Method::FinishCpu) {
         current.frame = frame;
         newest = current;

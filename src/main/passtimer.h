@@ -71,6 +71,8 @@ public:
     // become `latest` if GL has all of its results.
     void endFrame();
 
+    // Frames closed so far; the last one closed is number framesClosed() - 1.
+    uint64_t framesClosed() const { return closedCount; }
     // The most recent complete figures; empty until the first are in.
     const std::optional<PassTimes>& latest() const { return newest; }
 
@@ -86,7 +88,7 @@ private:
     Method how;
     bool frameOpen = false;
     std::optional<Pass> running;
-    uint64_t framesClosed = 0;
+    uint64_t closedCount = 0;
     // FinishCpu: the open frame's running sums and the start of the running pass.
     PassTimes current;
     double passStartMs = 0.0;

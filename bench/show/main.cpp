@@ -199,7 +199,9 @@ bool writeChart(const std::string& path, const std::vector<Sample>& show, const 
     double yMax = 10;
     for (const auto* set : {&show, &floor})
         for (const Sample& s : *set) yMax = std::max(yMax, s.wallMs);
-    yMax = std::ceil(yMax / 20.0) * 20.0;
+    // About eight gridlines, at a round number of milliseconds apart.
+    const double gridStep = std::max(10.0, std::ceil(yMax / 8.0 / 10.0) * 10.0);
+    yMax = std::ceil(yMax / gridStep) * gridStep;
     const double t0 = sections[0].from, t1 = sections[sectionCount - 1].to;
     const auto x = [&](double t) { return left + (t - t0) / (t1 - t0) * chartW; };
     const auto y = [&](double ms) { return top + chartH - ms / yMax * chartH; };
@@ -212,7 +214,7 @@ bool writeChart(const std::string& path, const std::vector<Sample>& show, const 
                   "render to glFinish); load average %s</text>\n",
                   left, width, height, load.c_str());
     out << buf;
-    for (double ms = 0; ms <= yMax; ms += 20) {
+    for (double ms = 0; ms <= yMax; ms += gridStep) {
         std::snprintf(buf, sizeof buf,
                       "<line x1=\"%g\" x2=\"%g\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#eeeeee\"/><text x=\"%g\" "
                       "y=\"%.1f\" text-anchor=\"end\">%g</text>\n",

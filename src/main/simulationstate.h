@@ -1,8 +1,8 @@
 #pragma once
 // A copy of everything the show's simulation carries from one frame to the next: the point
-// buffer, the point cloud's places, "GameState" and "AppInfo". Saving and restoring one lets a driver step the show
-// and undo it (the offline stepper's frames between grid steps), or keep the state of a
-// moment to come back to (the editor's snapshots).
+// buffer, the point cloud's places, "GameState" and "AppInfo". Saving and restoring one
+// lets a driver step the show and undo it (the offline stepper's frames between grid
+// steps), or keep the state of a moment to come back to (the editor's snapshots).
 //
 // Ownership: the copy owns four GL buffers, created at construction at the sizes of the
 // Demo's buffers then, and deleted on destruction; it refers to the Demo, which must outlive

@@ -39,18 +39,12 @@
 #include <string>
 #include <vector>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include "main/demo.h"
 #include "main/passtimer.h"
 #include "main/showrenderer.h"
 #include "main/timeline.h"
 
 namespace {
-
-// The App does not say why a window could not be had; GLFW does.
-void reportGlfwError(int code, const char* text) { std::cerr << "GLFW error " << code << ": " << text << "\n"; }
 
 // A frame at show time t belongs to the section with from < t <= to.
 constexpr const auto& sections = timeline::sections;
@@ -307,7 +301,6 @@ int main(int argc, char** argv) {
     }
     const std::string loadAtStart = loadAverage();
 
-    glfwSetErrorCallback(reportGlfwError);
     double constructionMs = 0.0;
     double startupMs = 0.0;
     std::vector<std::vector<Sample>> show;

@@ -2,12 +2,22 @@
 
 #include "globject/gpublocks.h"
 
+namespace {
+
+std::unique_ptr<Framebuffer> makeLayer(int32_t width, int32_t height) {
+    return std::make_unique<Framebuffer>(width, height,
+                                         std::vector<FramebufferAttachment>{{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1);
+}
+
+}  // namespace
+
 GlFilter::GlFilter(int32_t width, int32_t height) : GlObject("GlFilter", "filter"), copyProgram("fbcopy") {
-    for (int i = 0; i < 3; ++i) {
-        framebuffers.push_back(std::make_unique<Framebuffer>(
-            width, height, std::vector<FramebufferAttachment>{{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1));
-    }
+    for (int i = 0; i < 3; ++i) framebuffers.push_back(makeLayer(width, height));
     glGenVertexArrays(1, &vertexArray);
+}
+
+void GlFilter::resize(int32_t width, int32_t height) {
+    for (std::unique_ptr<Framebuffer>& layer : framebuffers) layer = makeLayer(width, height);
 }
 
 GlFilter::~GlFilter() {
@@ -34,10 +44,14 @@ void GlFilter::bindBlocks(GLuint appInfoBuffer, GLuint) {
 }
 
 void GlFilter::draw() {
-    if (program.isValid) glUseProgram(program.programId);
+    // Any other program that happens to be current would draw in its place.
+    if (!program.isValid) return;
+    glUseProgram(program.programId);
     for (GLuint unit = 0; unit < gpu::layerTextureUnits; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, framebuffers[unit]->textures[0]);
+        // An incomplete target holds no picture; the unit samples as black instead.
+        const Framebuffer& layer = *framebuffers[unit];
+        glBindTexture(GL_TEXTURE_2D, layer.complete ? layer.textures[0] : 0);
     }
     // The program makes the covering geometry from this single point.
     glBindVertexArray(vertexArray);

@@ -84,7 +84,9 @@ void GlPointCloud::bindBlocks(GLuint appInfoBuffer, GLuint gameStateBuffer) {
 }
 
 void GlPointCloud::resetPoints() {
-    if (initProgram.isValid) glUseProgram(initProgram.programId);
+    // Any other program that happens to be current would run once per point.
+    if (!initProgram.isValid) return;
+    glUseProgram(initProgram.programId);
     initProgram.setUniform("nbPoints", static_cast<int32_t>(nbPoints));
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::pointStorageBinding, vertexBuffer);
     // One work group per point.
@@ -93,7 +95,8 @@ void GlPointCloud::resetPoints() {
 }
 
 void GlPointCloud::updatePoints() {
-    if (updateProgram.isValid) glUseProgram(updateProgram.programId);
+    if (!updateProgram.isValid) return;
+    glUseProgram(updateProgram.programId);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::pointStorageBinding, vertexBuffer);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::pointPlaceStorageBinding, placeBuffer);
     glDispatchCompute(static_cast<GLuint>(nbPoints), 1, 1);
@@ -101,8 +104,11 @@ void GlPointCloud::updatePoints() {
 }
 
 void GlPointCloud::draw(const Camera& camera) {
+    // Without its own program the draw would run whatever program is current once per
+    // point, a full-screen pass of the scene's program, for instance.
+    if (!program.isValid) return;
     glEnable(GL_PROGRAM_POINT_SIZE);
-    if (program.isValid) glUseProgram(program.programId);
+    glUseProgram(program.programId);
     program.setUniform("model", model);
     program.setUniform("view", camera.view);
     program.setUniform("proj", camera.projection);

@@ -19,10 +19,10 @@
 // initPoints ran.
 //
 // Failure: nothing throws and nothing is retried. A program that failed to load is not made
-// current: its uniforms are not set, its block bindings log their warning, and the buffer
-// binding, dispatch or draw is still issued with whatever program is current (GL rejects it
-// when that program lacks the needed stage). More points than GL allows work groups along x
-// (at least 65535) make the dispatches fail.
+// current: its uniforms are not set, its block bindings log their warning (once per load),
+// and the dispatch or draw that needs it is skipped, GL state untouched, until a later
+// loadShaders builds it. More points than GL allows work groups along x (at least 65535)
+// make the dispatches fail.
 //
 // Every operation except construction needs the GL context current on the calling thread.
 
@@ -76,15 +76,17 @@ public:
     // program lacks is logged and skipped. Leaves the render program current when valid.
     void bindBlocks(GLuint appInfoBuffer, GLuint gameStateBuffer);
     // Runs `initProgram` (with its "nbPoints" uniform) over every point. Leaves it current
-    // when valid and the point buffer bound at shader-storage point 1.
+    // and the point buffer bound at shader-storage point 1; does nothing when it is invalid.
     void resetPoints();
-    // Runs `updateProgram` over every point. Leaves it current when valid, the point buffer
-    // bound at shader-storage point 1 and the place buffer at point 2.
+    // Runs `updateProgram` over every point. Leaves it current, the point buffer bound at
+    // shader-storage point 1 and the place buffer at point 2; does nothing when it is
+    // invalid.
     void updatePoints();
     // Draws every point into the bound framebuffer with the camera's view, projection and
     // resolution. Enables GL_PROGRAM_POINT_SIZE and leaves it on; leaves texture unit 0
-    // active with `texture` bound, the render program current when valid, and no vertex
-    // array bound. Changes no depth, blend or framebuffer state.
+    // active with `texture` bound, the render program current, and no vertex array bound.
+    // Changes no depth, blend or framebuffer state. Does nothing when the render program
+    // is invalid.
     void draw(const Camera& camera) override;
 
     // Number of points; 0 until initPoints.

@@ -63,7 +63,9 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     installScore(tracksA, tracksB);
 
     pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f)));
-    pointCloud.texture = filter->framebuffers[0]->textures[0];
+    // Texture 0 samples as black, which is what an incomplete first layer holds.
+    const Framebuffer& firstLayer = *filter->framebuffers[0];
+    pointCloud.texture = firstLayer.complete ? firstLayer.textures[0] : 0;
 
     reloadShaders();
 
@@ -196,6 +198,8 @@ void Demo::render() {
     glEnable(GL_SCISSOR_TEST);
     const std::pair<Shader*, int> layers[] = {{&mapShaderA, 0}, {&mapShaderB, 1}};
     for (const auto& [map, index] : layers) {
+        // A target that could not be completed gets no pass (the filter reads black for it).
+        if (!filter->framebuffers[index]->complete) continue;
         PassScope pass(passTimer, index == 0 ? Pass::LayerA : Pass::LayerB);
         filter->framebuffers[index]->bind();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -209,7 +213,7 @@ void Demo::render() {
     }
     glDisable(GL_SCISSOR_TEST);
 
-    {
+    if (filter->framebuffers[2]->complete) {
         PassScope pass(passTimer, Pass::PointDraw);
         filter->framebuffers[2]->bind();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -241,6 +245,7 @@ void Demo::render() {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
+    drawOverlay();
     glfwSwapBuffers(window);
     if (passTimer) passTimer->endFrame();
 }

@@ -123,6 +123,12 @@ public:
     // When set, every frame's passes are measured by it; not owned.
     PassTimer* passTimer = nullptr;
 
+protected:
+    // Drawn by render last, over the finished frame (after the pre-roll blackout) and just
+    // before the buffer swap; the production draws nothing there. The editor draws its time
+    // display there. Framebuffer 0 is bound and the UI pass's GL state is in place.
+    virtual void drawOverlay() {}
+
 private:
     bool ended = false;
 

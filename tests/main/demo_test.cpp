@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "logcapture.h"
 #include "glcontext.h"
 #include "tempdir.h"
 
@@ -483,6 +484,48 @@ TEST_F(DemoTest, TheShowEndsAfterEightyWithoutEndingTheProcess) {
     demo->seek(79.0);
     demo->update();
     EXPECT_FALSE(demo->showEnded());
+}
+
+TEST(DemoTargets, LayersBeyondTheLargestTextureAreReportedAndGetNoPass) {
+    GLint largest = 0;
+    {
+        LogCapture quiet;
+        StreamCapture out(std::cout);
+        Demo probe(64, 64, "demo test", false);
+        ASSERT_TRUE(probe.initialized);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    }
+    LogCapture log;
+    StreamCapture out(std::cout);
+    Demo demo(largest + 1, 48, "demo test", false);
+    ASSERT_TRUE(demo.initialized);
+    int reports = 0;
+    for (const std::string& message : log.messagesAt(LogLevel::Error))
+        if (message.rfind("Framebuffer not complete! ", 0) == 0) ++reports;
+    EXPECT_EQ(reports, 3) << "one report per layer";
+    for (const auto& layer : demo.filter->framebuffers) EXPECT_FALSE(layer->complete);
+    // The point cloud samples no texture of an incomplete layer.
+    EXPECT_EQ(demo.pointCloud.texture, 0u);
+
+    // No pass is drawn into an incomplete target, which GL would refuse with an error. The
+    // errors are counted as GL raises them: NanoVG's debug checks read and clear the error
+    // flag before the frame ends.
+    std::vector<std::string> glErrors;
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(
+        [](GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void* errors) {
+            if (type == GL_DEBUG_TYPE_ERROR)
+                static_cast<std::vector<std::string>*>(const_cast<void*>(errors))->push_back(message);
+        },
+        &glErrors);
+    demo.setPlaying(true);
+    demo.seek(5.0);
+    demo.update();
+    demo.render();
+    glDisable(GL_DEBUG_OUTPUT);
+    glDebugMessageCallback(nullptr, nullptr);
+    EXPECT_TRUE(glErrors.empty()) << glErrors.front();
 }
 
 TEST(DemoDeathTest, FailedStartTouchesNothing) {

@@ -4,8 +4,6 @@
 // the same picture.
 #include "main/showrenderer.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,13 +64,9 @@ float brightestComponent(const std::vector<float>& rgba) {
     return brightest;
 }
 
-// The App does not say why a window could not be had; GLFW does.
-void reportGlfwError(int code, const char* text) { std::cerr << "GLFW error " << code << ": " << text << "\n"; }
-
 // One fresh production with its renderer; only one can exist at a time (one App).
 struct Show {
     explicit Show(double rate = kRate) {
-        glfwSetErrorCallback(reportGlfwError);
         demo = std::make_unique<Demo>(kWidth, kHeight, "show test", false);
         if (demo->initialized) renderer = std::make_unique<ShowRenderer>(*demo, rate);
     }

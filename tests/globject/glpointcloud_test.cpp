@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -151,6 +153,15 @@ TEST_F(GlPointCloudTest, InitPointsUploadsPositionsAndRecordsTheVertexLayout) {
     EXPECT_EQ(size, 48);
     EXPECT_EQ(immutable, GL_TRUE);
     EXPECT_EQ(flags, 0);
+    // The places: one record per point, none stamped with a show time an update could have.
+    ASSERT_TRUE(glIsBuffer(cloud.placeBuffer));
+    EXPECT_NE(cloud.placeBuffer, cloud.vertexBuffer);
+    glGetNamedBufferParameteriv(cloud.placeBuffer, GL_BUFFER_SIZE, &size);
+    glGetNamedBufferParameteriv(cloud.placeBuffer, GL_BUFFER_STORAGE_FLAGS, &flags);
+    EXPECT_EQ(size, 48);
+    EXPECT_EQ(flags, 0);
+    const std::vector<float> places = bufferContents(cloud.placeBuffer, 12);
+    for (size_t w = 3; w < places.size(); w += 4) EXPECT_TRUE(std::isnan(places[w])) << "place " << w / 4;
 
     // Nothing is left bound.
     EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0);
@@ -245,6 +256,7 @@ TEST_F(GlPointCloudTest, UpdatePointsAdvancesEveryPointAndStepsAccumulate) {
               (std::vector<float>{2.0f, 0.0f, 3.25f, 0.5f, 0.0f, -2.0f, 10.25f, 0.5f}));
     EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.updateProgram.programId));
     EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
+    EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 2), static_cast<GLint>(cloud.placeBuffer));
 
     // The second pass reads what the first wrote.
     cloud.updatePoints();
@@ -510,18 +522,21 @@ TEST_F(GlPointCloudTest, DestructionReleasesThePointObjectsOnlyAfterInitPoints) 
     glDeleteVertexArrays(1, &foreignArray);
     glDeleteBuffers(1, &foreignBuffer);
 
-    // Initialised: the point buffer and the vertex array go with the object.
-    GLuint array = 0, buffer = 0;
+    // Initialised: the point buffer, the place buffer and the vertex array go with the object.
+    GLuint array = 0, buffer = 0, places = 0;
     {
         GlPointCloud cloud;
         cloud.initPoints({{1.0f, 2.0f, 3.0f}});
         array = cloud.vertexArray;
         buffer = cloud.vertexBuffer;
+        places = cloud.placeBuffer;
         ASSERT_TRUE(glIsVertexArray(array));
         ASSERT_TRUE(glIsBuffer(buffer));
+        ASSERT_TRUE(glIsBuffer(places));
     }
     EXPECT_FALSE(glIsVertexArray(array));
     EXPECT_FALSE(glIsBuffer(buffer));
+    EXPECT_FALSE(glIsBuffer(places));
     EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0);
 }
 

@@ -16,7 +16,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 targets=(brimo52 soundtrack)
-if cmake --build "$build" --target help | grep -q '^\.\.\. brimo52-edit$'; then
+# The editor where the tree has it. The list is read whole: a reader that stops early would
+# break the pipe under the build tool.
+target_list="$(cmake --build "$build" --target help)"
+if grep -qx '\.\.\. brimo52-edit' <<<"$target_list"; then
   targets+=(brimo52-edit)
 fi
 echo "package: building ${targets[*]}"
@@ -33,7 +36,8 @@ packages=(libgl1 libgl1-mesa-dri fonts-dejavu-core)
 for exe in "$stage/$name"/*; do
   [ -f "$exe" ] && [ -x "$exe" ] || continue
   for lib in $(objdump -p "$exe" | awk '/NEEDED/ {print $2}'); do
-    path="$(ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64/ {print $NF; exit}')"
+    # awk reads the whole cache: leaving early would break ldconfig's pipe.
+    path="$(ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64/ && !found {print $NF; found = 1}')"
     [ -n "$path" ] || { echo "package: $lib (needed by $(basename "$exe")) is not installed" >&2; exit 1; }
     owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null || true)"
     [ -n "$owner" ] || { echo "package: no Debian package owns $path" >&2; exit 1; }

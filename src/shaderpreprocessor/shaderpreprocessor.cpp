@@ -42,23 +42,42 @@ private:
     std::vector<OpenFile>& chain;
 };
 
+// Appends the origin of the line just output, when the caller keeps a line map.
+void record(LineMap* map, LineOrigin::Kind kind, uint32_t file, uint64_t line) {
+    if (map != nullptr) map->lines.push_back(LineOrigin{kind, file, line});
+}
+
+// Keeps a problem in compiler form for the caller, beside its log record.
+void problem(LineMap* map, const std::string& path, uint64_t line, const std::string& severity,
+             const std::string& text) {
+    if (map != nullptr) map->problems.push_back(compilerMessage(path, line, 0, severity, text));
+}
+
 }  // namespace
 
 // The worker behind the public loadShaderSourceAux, carrying the chain of files being read.
 // It shares that name because log records carry the calling function's name.
 static bool loadShaderSourceAux(const std::string& path, const std::vector<std::string>& defines,
-                                std::vector<std::string>& lines, std::vector<OpenFile>& chain) {
+                                std::vector<std::string>& lines, std::vector<OpenFile>& chain, LineMap* map) {
+    using Kind = LineOrigin::Kind;
     // Any path ending in the virtual name selects it, so a directive naming "sys:defines"
     // works from any directory.
     if (endsWith(path, definesFile)) {
         lines.push_back(beginMarker + " " + definesFile);
-        for (const std::string& entry : defines) lines.push_back(defineKeyword + " " + entry);
+        record(map, Kind::BeginMarker, LineMap::virtualFile, 0);
+        for (size_t i = 0; i < defines.size(); ++i) {
+            lines.push_back(defineKeyword + " " + defines[i]);
+            record(map, Kind::Define, LineMap::virtualFile, i + 1);
+        }
         lines.push_back(endMarker + " " + definesFile);
+        record(map, Kind::EndMarker, LineMap::virtualFile, 0);
         return true;
     }
 
     // The marker goes in before the file is opened, so it is there even when opening fails.
     lines.push_back(beginMarker + " " + path);
+    const uint32_t fileIndex = map != nullptr ? map->fileIndex(path) : 0;
+    record(map, Kind::BeginMarker, fileIndex, 0);
 
     std::filesystem::path location = locationOf(path);
     for (size_t i = 0; i < chain.size(); ++i) {
@@ -66,6 +85,7 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
         std::string cycle;
         for (size_t j = i; j < chain.size(); ++j) cycle += chain[j].path + " -> ";
         LOG(Error) << "Include cycle: " << cycle << path;
+        problem(map, path, 0, "error", "include cycle: " + cycle + path);
         return false;
     }
 
@@ -77,6 +97,7 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
     if (!std::filesystem::is_directory(native, ec)) file.open(native, std::ios::binary);
     if (!file.is_open()) {
         LOG(Warning) << "Unable to open file: " << path;
+        problem(map, path, 0, "error", "unable to open file");
         return false;
     }
     ChainEntry entry(chain, OpenFile{path, location});
@@ -91,6 +112,7 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
         // Only the keyword's length is lowered: a long line need not be copied whole.
         if (!startsWith(toLower(line.substr(0, includeKeyword.size())), includeKeyword)) {
             lines.push_back(line);
+            record(map, Kind::Text, fileIndex, n);
             continue;
         }
 
@@ -99,30 +121,34 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
         if (argument.empty() || argument.front() != '"' || argument.back() != '"') {
             LOG(Error) << "Syntax error in #include directive at line " << n << " in file " << path;
             LOG(Error) << "  filename is expected to be enclosed in double quotes (\")";
+            problem(map, path, n, "error",
+                    "syntax error in #include directive: filename is expected to be enclosed in double quotes (\")");
             return false;
         }
         // A lone double quote is both the first and the last character: the name is empty.
         std::string name = argument.size() < 2 ? std::string() : argument.substr(1, argument.size() - 2);
 
-        if (!loadShaderSourceAux(joinPath(directoryOf(path), name), defines, lines, chain)) {
+        if (!loadShaderSourceAux(joinPath(directoryOf(path), name), defines, lines, chain, map)) {
             LOG(Error) << "Include error at line " << n << " in file " << path;
+            problem(map, path, n, "note", "included from here");
             return false;
         }
     }
 
     lines.push_back(endMarker);
+    record(map, Kind::EndMarker, fileIndex, 0);
     return true;
 }
 
 bool loadShaderSourceAux(const std::string& path, const std::vector<std::string>& defines,
-                         std::vector<std::string>& lines) {
+                         std::vector<std::string>& lines, LineMap* map) {
     std::vector<OpenFile> chain;
-    return loadShaderSourceAux(path, defines, lines, chain);
+    return loadShaderSourceAux(path, defines, lines, chain, map);
 }
 
 bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
-                      const std::vector<std::string>& defines) {
-    return loadShaderSourceAux(path, defines, lines);
+                      const std::vector<std::string>& defines, LineMap* map) {
+    return loadShaderSourceAux(path, defines, lines, map);
 }
 
 std::vector<char> joinLines(const std::vector<std::string>& lines) {

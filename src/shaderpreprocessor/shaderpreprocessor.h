@@ -24,10 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "shaderpreprocessor/linemap.h"
+
 // Appends the expanded lines of the file at `path` to `lines`, which the caller passes in
-// empty. Same result and log records as loadShaderSourceAux.
+// empty. Same result, log records and line map as loadShaderSourceAux.
 bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
-                      const std::vector<std::string>& defines);
+                      const std::vector<std::string>& defines, LineMap* map = nullptr);
 
 // The recursive worker: appends the bracketed, expanded lines of the file at `path` to
 // `lines`. True when the file and everything it includes were read. On failure it returns
@@ -44,8 +46,14 @@ bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
 //     is the 1-based line of that file's directive.
 // The list is not rolled back on failure: it keeps every line appended before the problem.
 // A file may be included any number of times side by side; each inclusion splices a copy.
+//
+// With a `map`, every line appended to `lines` also gets its origin appended to
+// map->lines, every file reached (opened or not) is listed in map->files, and a failure
+// adds its problems to map->problems, innermost first: the problem itself, then one
+// "note: included from here" per enclosing directive. The text of `lines` is the same with
+// or without a map.
 bool loadShaderSourceAux(const std::string& path, const std::vector<std::string>& defines,
-                         std::vector<std::string>& lines);
+                         std::vector<std::string>& lines, LineMap* map = nullptr);
 
 // The source text of a line list: every line followed by a line feed (the last one too),
 // then one NUL byte, which is part of the returned buffer (so its size is the text length

@@ -32,23 +32,15 @@
 
 #include "main/demo.h"
 #include "main/showrenderer.h"
-#include "shader/shader.h"
+#include "main/timeline.h"
 
 namespace {
 
 // The App does not say why a window could not be had; GLFW does.
 void reportGlfwError(int code, const char* text) { std::cerr << "GLFW error " << code << ": " << text << "\n"; }
 
-struct Section {
-    double from;
-    double to;
-};
-
-// The sections of the score; a frame at show time t belongs to the section with
-// from < t <= to.
-constexpr Section sections[] = {{-1, 0},  {0, 6},   {6, 9},   {9, 12},  {12, 15}, {15, 21},
-                                {21, 24}, {24, 25}, {25, 28}, {28, 37}, {37, 44}, {44, 55},
-                                {55, 58}, {58, 70}, {70, 77}, {77, 80}};
+// A frame at show time t belongs to the section with from < t <= to.
+constexpr const auto& sections = timeline::sections;
 constexpr size_t sectionCount = std::size(sections);
 
 constexpr double budgetMeanMs = 40.0;
@@ -157,25 +149,30 @@ int main(int argc, char** argv) {
     const std::string loadAtStart = loadAverage();
 
     glfwSetErrorCallback(reportGlfwError);
-    const auto startupBegin = std::chrono::steady_clock::now();
-    Demo demo(width, height, "show bench", false);
-    if (!demo.initialized) {
-        std::cerr << "show_bench: no window with an OpenGL 4.5 core context (is there a display?)\n";
-        return 1;
-    }
-    const double constructionMs = msSince(startupBegin);
+    double constructionMs = 0.0;
     double startupMs = 0.0;
-    {
-        // The first frame of the show: its first step, rendered and presented.
-        ShowRenderer first(demo);
-        first.renderAt(ShowRenderer::showStart);
-        startupMs = msSince(startupBegin);
+    std::vector<std::vector<Sample>> show;
+    std::vector<std::vector<Sample>> floor;
+    // The show and then the floor, each in a production of its own built from its own
+    // shader directory, one after the other in this process.
+    const char* directories[] = {"data\\shaders", "bench\\show\\floor"};
+    for (const char* directory : directories) {
+        const bool isShow = directory == directories[0];
+        const auto startupBegin = std::chrono::steady_clock::now();
+        Demo demo(width, height, "show bench", false, directory);
+        if (!demo.initialized) {
+            std::cerr << "show_bench: no window with an OpenGL 4.5 core context (is there a display?)\n";
+            return 1;
+        }
+        if (isShow) {
+            constructionMs = msSince(startupBegin);
+            // The first frame of the show: its first step, rendered and presented.
+            ShowRenderer first(demo);
+            first.renderAt(ShowRenderer::showStart);
+            startupMs = msSince(startupBegin);
+        }
+        (isShow ? show : floor) = timeShow(demo, every);
     }
-
-    const std::vector<std::vector<Sample>> show = timeShow(demo, every);
-    shaderDirectory = "bench\\show\\floor";
-    demo.reloadShaders();
-    const std::vector<std::vector<Sample>> floor = timeShow(demo, every);
 
     std::printf("\nShow benchmark at %dx%d: a frame every %.3g s of show time, 30 simulation steps/s\n", width,
                 height, every);

@@ -4,20 +4,18 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "globject/gpublocks.h"
 #include "logger/logger.h"
 #include "main/score.h"
+#include "main/timeline.h"
 #include "platform/paths.h"
 #include "ui/uifont.h"
 
 namespace {
 
 constexpr int pointCount = 10240;
-constexpr float showEnd = 80.0f;
 
 void use(const Shader& shader) {
     if (shader.isValid) glUseProgram(shader.programId);
@@ -25,14 +23,15 @@ void use(const Shader& shader) {
 
 }  // namespace
 
-Demo::Demo(int32_t w, int32_t h, const char* title, bool playback) : App(w, h, title, playback) {
+Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::string& shaderDir)
+    : App(w, h, title, playback) {
     playing = playback;
     editing = !playback;
     ui = std::make_unique<Ui>();
     if (!initialized) return;
 
     filter.emplace(width, height);
-    shaderDirectory = "data\\shaders";
+    shaderDirectory = shaderDir;
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_MULTISAMPLE);
@@ -140,10 +139,12 @@ void Demo::dispatchGameState(const Shader& program) {
     glMemoryBarrier(GL_UNIFORM_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
 }
 
-void Demo::update() {
+void Demo::update() { advance(glfwGetTime()); }
+
+void Demo::advance(double clockReading) {
     // While paused the offset absorbs every clock advance, so show time stands still.
     if (!playing) timeOffset += appInfo[2];
-    float clock = static_cast<float>(glfwGetTime());
+    float clock = static_cast<float>(clockReading);
     appInfo[2] = clock;
     if (!playing) timeOffset -= clock;
 
@@ -159,14 +160,10 @@ void Demo::update() {
     filter->program.setUniform("alpha2", alpha2(e));
 
     // Re-seed the particles on the frames just after show time 0.
-    if (e > 0.0f && static_cast<double>(e) < 0.1) pointCloud.resetPoints();
+    if (e > 0.0f && static_cast<double>(e) < timeline::reseedUntil) pointCloud.resetPoints();
 
-    if (e > showEnd) {
-        // The show is over: leave at once, without teardown.
-        std::cout.flush();
-        std::cerr.flush();
-        std::_Exit(0);
-    }
+    ended = static_cast<double>(e) > timeline::showEnd;
+    if (ended) return;
 
     float t = e + trackTimeOffset;
     use(mapShaderA);
@@ -224,7 +221,7 @@ void Demo::render() {
     nvgEndFrame(vg);
     glBindVertexArray(0);
 
-    if (appInfo[2] + timeOffset <= -1.0f) {
+    if (static_cast<double>(appInfo[2] + timeOffset) <= timeline::blackoutUntil) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -245,14 +242,20 @@ void Demo::onKey(int key, int /*scancode*/, int action, int /*mods*/) {
             reloadShaders();
             break;
         case GLFW_KEY_F6:
-            for (KeyframeTrack& track : tracksA) track.rewind();
-            for (KeyframeTrack& track : tracksB) track.rewind();
-            timeOffset = -appInfo[2];
+            restart();
             break;
         default:
             break;
     }
 }
+
+void Demo::seek(double showTime) {
+    for (KeyframeTrack& track : tracksA) track.rewind();
+    for (KeyframeTrack& track : tracksB) track.rewind();
+    timeOffset = static_cast<float>(showTime) - appInfo[2];
+}
+
+void Demo::placeSliders(float x, float y, float w, float h) { ui->setGeometry(x, y, w, h); }
 
 void Demo::onFramebufferSize(int w, int h) {
     glViewport(0, 0, w, h);

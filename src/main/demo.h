@@ -6,9 +6,19 @@
 // behind the "AppInfo" and "GameState" blocks, the slider column (the parameter store) and
 // the two lists of keyframe tracks that make up the score.
 //
-// Each frame the entry point calls update (clock, simulation, tracks into sliders and
+// Each frame its driver calls update or advance (clock, simulation, tracks into sliders and
 // uniforms), then render (three layers, composite, slider column, pre-roll blackout, swap),
 // then polls events, which reach the key, cursor, button, scroll and framebuffer handlers.
+//
+// Time is an input: `advance` takes the driver's clock reading. The playback frame loop
+// hands in the GLFW timer (that is all `update` does); the offline stepper and the editor
+// hand in clocks of their own. Show time is `timeOffset` + clock in single precision, so a
+// driver that places show time at clock 0 (see `seek`) and then hands in show times as
+// clock readings gets exactly float(show time) in "AppInfo".
+//
+// The production never ends the process itself: once show time passes the end, `advance`
+// skips the rest of the frame's update and `showEnded` reports it; the driver decides what
+// that means (the playback entry point exits, the editor stops there).
 //
 // When the App base failed to start (`initialized` false), construction and destruction
 // make no GL, NanoVG or window call and no handler may be called.
@@ -36,7 +46,10 @@ public:
     // `playback` opens a fullscreen window at the primary monitor's mode, starts playing and
     // keeps the slider column out of sight; its inverse opens the editing mode: a window of
     // the requested size, paused, with the slider column at the top left.
-    Demo(int32_t width, int32_t height, const char* title, bool playback);
+    // The programs are read from `shaderDir` (a logical path), which becomes the
+    // process-wide shader directory.
+    Demo(int32_t width, int32_t height, const char* title, bool playback,
+         const std::string& shaderDir = "data\\shaders");
     // Deletes the production's own GL objects; the members then release theirs while the
     // context still exists (the App base goes last).
     ~Demo();
@@ -81,7 +94,26 @@ public:
     // programs), so that a keeper of copies of the simulation state knows they are stale.
     uint64_t simulationRestarts = 0;
 
+    // One frame's update at the GLFW timer's reading: advance(glfwGetTime()).
     void update() override;
+    // The frame's update at clock reading `clock` (seconds on the driver's clock): the time
+    // base, the simulation passes, the tracks into the sliders and uniforms, the "update"
+    // dispatch. When show time has passed the end, it stops after the point-cloud reseed
+    // check and `showEnded` becomes true.
+    void advance(double clock);
+    // Whether the last advance saw show time past the end of the show.
+    bool showEnded() const { return ended; }
+
+    // Rewinds both track lists and places show time `showTime` at the last clock reading,
+    // so the next advance continues from it (playing) or stays there (paused), with the
+    // tracks sampled at the new time. F6 is seek(0).
+    void seek(double showTime);
+    void restart() { seek(0.0); }
+    void setPlaying(bool play) { playing = play; }
+    bool isPlaying() const { return playing; }
+    // Places the slider column in window coordinates (a width or height of 1 at -1, -1
+    // keeps it out of sight).
+    void placeSliders(float x, float y, float w, float h);
     void render() override;
     void onKey(int key, int scancode, int action, int mods) override;
     void onCursorPos(double x, double y) override;
@@ -96,6 +128,8 @@ public:
 
     // Show time at the last clock reading: timeOffset + clock.
     float showTime() const { return timeOffset + appInfo[2]; }
+    // The clock of the last reading.
+    double clock() const { return appInfo[2]; }
 
     Camera camera;
     // Present only when the App base started: its framebuffers need the GL context.
@@ -123,6 +157,8 @@ public:
     bool editing = false;
 
 private:
+    bool ended = false;
+
     // Runs one work group of a program that reads and writes the "GameState" storage block.
     void dispatchGameState(const Shader& program);
     // Loads one of the two "map" programs and gives it its blocks and constant uniforms.

@@ -1,24 +1,28 @@
-// Entry point: builds the production in playback mode, starts the soundtrack and runs
-// the frame loop until the window is asked to close.
+// Entry point: builds the production in playback mode and plays the show with its
+// soundtrack until the window is asked to close or the show ends.
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
+#include <cstdlib>
+#include <iostream>
 
 #include "main/demo.h"
-#include "platform/platform.h"
+#include "main/playback.h"
+#include "platform/audiostream.h"
 
 int main() {
+    const char* soundtrack = "data\\sound\\track.wav";
     int result = 0;
     {
         Demo demo(1080, 720, "Brimo52 - Korvel12", true);
         if (!demo.initialized) {
             result = 1;
         } else {
-            playSoundtrack("data\\sound\\track.wav");
-            while (!glfwWindowShouldClose(demo.window)) {
-                demo.update();
-                demo.render();
-                glfwPollEvents();
+            AudioStream sound;
+            sound.open(soundtrack);
+            if (runPlayback(demo, sound, soundtrack) == PlaybackEnd::ShowEnded) {
+                // The show is over: leave at once, without teardown.
+                std::cout.flush();
+                std::cerr.flush();
+                std::_Exit(0);
             }
         }
     }

@@ -69,8 +69,8 @@ protected:
     }
     // Plays from the start of the pre-roll: timer 0 is show time -3.
     void play() {
-        demo->playing = true;
-        demo->timeOffset = -3.0f;
+        demo->setPlaying(true);
+        demo->seek(-3.0 + demo->clock());
     }
     std::vector<float> appInfo() { return readBuffer(demo->appInfoBuffer, 0, 4); }
     std::vector<float> points() { return readBuffer(demo->pointCloud.vertexBuffer, 0, 10240 * 4); }
@@ -192,7 +192,7 @@ TEST_F(DemoTest, AppInfoCarriesSizeAndShowTimeFrozenWhilePaused) {
     EXPECT_EQ(info[3], 0.0f);
 
     demo->onKey(GLFW_KEY_SPACE, 0, GLFW_PRESS, 0);
-    EXPECT_FALSE(demo->playing);
+    EXPECT_FALSE(demo->isPlaying());
     for (double clock : {15.8, 17.0, 30.0}) {
         frame(clock);
         EXPECT_NEAR(appInfo()[2], 12.3f, 1e-5f) << "clock " << clock;
@@ -221,7 +221,7 @@ TEST_F(DemoTest, TracksDriveTheSlidersAndBothMapPrograms) {
 
 TEST_F(DemoTest, DraggingASliderWhilePausedReachesTheUniformOnTheNextFrame) {
     // Editing mode starts paused with the column at 200 x 240: slider 3 spans y 60..79.
-    ASSERT_FALSE(demo->playing);
+    ASSERT_FALSE(demo->isPlaying());
     frame(1.0);
     demo->onCursorPos(100.0, 70.0);
     demo->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
@@ -260,9 +260,9 @@ TEST_F(DemoTest, F6RewindsEveryTrackAndRestartsAtShowTimeZero) {
 TEST_F(DemoTest, KeysActOnPressOnly) {
     demo->onKey(GLFW_KEY_SPACE, 0, GLFW_RELEASE, 0);
     demo->onKey(GLFW_KEY_SPACE, 0, GLFW_REPEAT, 0);
-    EXPECT_FALSE(demo->playing);
+    EXPECT_FALSE(demo->isPlaying());
     demo->onKey(GLFW_KEY_SPACE, 0, GLFW_PRESS, GLFW_MOD_SHIFT);
-    EXPECT_TRUE(demo->playing);
+    EXPECT_TRUE(demo->isPlaying());
     demo->onKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
     EXPECT_FALSE(glfwWindowShouldClose(demo->window));
     demo->onKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
@@ -404,7 +404,7 @@ TEST_F(DemoScratchTest, MissingShaderDirectoryIsReportedAndF5RecoversOnceItExist
     EXPECT_FALSE(demo->mapShaderA.isValid);
     EXPECT_FALSE(demo->updateShader.isValid);
     EXPECT_NE(err.text().find("Unable to open file: data\\shaders\\map.vert.glsl"), std::string::npos);
-    demo->playing = true;
+    demo->setPlaying(true);
     frames(5);  // the loop keeps running without programs
 
     installShaders();
@@ -419,7 +419,7 @@ TEST_F(DemoScratchTest, ABrokenProgramAfterF5KeepsTheShowRunningUntilItIsFixed) 
     installShaders();
     demo = std::make_unique<Demo>(kWidth, kHeight, "demo test", false);
     ASSERT_TRUE(demo->initialized);
-    demo->playing = true;
+    demo->setPlaying(true);
     frames(3);
     ASSERT_GT(layerABright(), kWidth * kHeight / 20);
 
@@ -462,20 +462,24 @@ TEST_F(DemoTest, PointDrawFindsThePointBufferAtTheSharedStoragePoint) {
     EXPECT_EQ(gameState()[23], 1.0f);
 }
 
-TEST(DemoDeathTest, ShowEndsTheProcessAfterEighty) {
-    EXPECT_EXIT(
-        {
-            Demo demo(kWidth, kHeight, "demo test", false);
-            demo.playing = true;
-            demo.timeOffset = -3.0f;
-            glfwSetTime(83.0);  // show time exactly 80 still renders
-            demo.update();
-            demo.render();
-            glfwSetTime(83.05);
-            demo.update();
-            std::exit(3);  // not reached
-        },
-        ::testing::ExitedWithCode(0), "");
+TEST_F(DemoTest, TheShowEndsAfterEightyWithoutEndingTheProcess) {
+    play();
+    frame(83.0);  // show time exactly 80 still renders
+    EXPECT_FALSE(demo->showEnded());
+    const std::vector<float> stateAt80 = gameState();
+    const float slider0At80 = uniformOf(demo->mapShaderA, "slider0");
+
+    glfwSetTime(83.05);
+    demo->update();
+    EXPECT_TRUE(demo->showEnded());
+    // The rest of that update is skipped: no "update" dispatch, no track samples.
+    EXPECT_EQ(gameState(), stateAt80);
+    EXPECT_EQ(uniformOf(demo->mapShaderA, "slider0"), slider0At80);
+
+    // A driver that stays (the editor) can go back into the show.
+    demo->seek(79.0);
+    demo->update();
+    EXPECT_FALSE(demo->showEnded());
 }
 
 TEST(DemoDeathTest, FailedStartTouchesNothing) {

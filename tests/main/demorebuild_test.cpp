@@ -49,8 +49,7 @@ protected:
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
             clock += 0.1;
-            glfwSetTime(clock);
-            demo->update();
+            demo->advance(clock);
             demo->render();
             glfwPollEvents();
         }

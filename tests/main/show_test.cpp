@@ -217,11 +217,33 @@ TEST(ShowSimulation, ParticlesMoveTheSameAtTenAndFortyStepsPerSecond) {
     }
 }
 
+TEST(ShowRendering, FramesOnASixtiethGridHoldTheirExactShowTime) {
+    Show show(60.0);
+    ASSERT_TRUE(show.demo->initialized);
+    // Grid steps, then times between the steps of this grid.
+    std::vector<double> times;
+    for (int k : {1, 7, 180, 241, 300}) times.push_back(ShowRenderer::showStart + k / 60.0);
+    times.push_back(2.0 + 1.0 / 7.0);
+    times.push_back(2.0 + 1.0 / 7.0 + 1e-6);
+    for (double time : times) {
+        float uploaded = NAN;
+        ASSERT_TRUE(show.renderer->renderAt(time, [&] {
+            glGetNamedBufferSubData(show.demo->appInfoBuffer, 8, sizeof uploaded, &uploaded);
+        }));
+        EXPECT_EQ(uploaded, static_cast<float>(time)) << "show time " << time;
+    }
+    // Time only moves forward, and nothing beyond the end of the show is stepped.
+    EXPECT_FALSE(show.renderer->renderAt(1.0));
+    EXPECT_FALSE(show.renderer->advanceTo(ShowRenderer::showEnd + 0.01));
+}
+
 TEST(ShowRendering, SameShowTimeGivesTheSamePictureInEveryRun) {
-    // 12.5 lies between grid steps, 20 on one. The second run also takes frames at other
-    // times in between, which must not change the frames asked for by both runs.
-    const std::vector<double> asked = {12.5, 20.0};
-    const std::vector<std::vector<double>> runs = {{12.5, 20.0}, {3.01, 12.5, 16.0, 20.0}};
+    // 12.5 lies between grid steps, 20 on one; 12.5 + 1/60 lies on no grid of the show's,
+    // nor on any grid of a power of two. The second run also takes frames at other times in
+    // between, which must not change the frames asked for by both runs.
+    const double sixtieth = 12.5 + 1.0 / 60.0;
+    const std::vector<double> asked = {12.5, sixtieth, 20.0};
+    const std::vector<std::vector<double>> runs = {{12.5, sixtieth, 20.0}, {3.01, 12.5, sixtieth, 16.0, 20.0}};
     std::vector<std::vector<ShowFrame>> pictures;
     for (const std::vector<double>& times : runs) {
         Show show;

@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::cout << path << "  show time " << ShowRenderer::quantise(time) << "\n";
+        std::cout << path << "  show time " << time << "\n";
     }
     return failures == 0 ? 0 : 1;
 }

@@ -2,11 +2,9 @@
 // One store into the game state.
 layout(local_size_x = 1) in;
 #include "blocks.glsl"
-layout(std430, binding = 1) buffer GameState {
-    GAME_STATE_FIELDS
-} gs;
+#include "..\..\..\data\shaders\gamestate-storage.glsl"
 uniform vec2 mouse;
 
 void main() {
-    gs.state[0].xy = mouse;
+    gs.mouse = mouse;
 }

@@ -5,11 +5,9 @@ layout(std430, binding = 1) buffer Points {
     vec4 points[];
 };
 #include "blocks.glsl"
-layout(std140, binding = 2) uniform GameState {
-    GAME_STATE_FIELDS
-} gs;
+#include "..\..\..\data\shaders\gamestate-uniform.glsl"
 
 void main() {
     uint i = gl_WorkGroupID.x;
-    if (i < uint(points.length()) && app.time < -1e30) points[i] += gs.state[0];
+    if (i < uint(points.length()) && app.time < -1e30) points[i] += gs.poke;
 }

@@ -1,0 +1,45 @@
+#include "main/playback.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "main/demo.h"
+#include "platform/audiostream.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Holds the timer at 0 until the first sample is heard, then sets it to the time since.
+// True once aligned.
+bool alignClock(const AudioStream& sound) {
+    const double heard = sound.sinceFirstSample();
+    if (heard < 0.0) {
+        glfwSetTime(0.0);
+        return false;
+    }
+    glfwSetTime(heard);
+    return true;
+}
+
+}  // namespace
+
+PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::string& soundtrackPath,
+                        const std::function<void()>& afterFrame) {
+    bool aligned = false;
+    if (sound.isOpen()) {
+        sound.play();
+    } else {
+        playSoundtrack(soundtrackPath);
+        glfwSetTime(0.0);
+        aligned = true;
+    }
+    while (!glfwWindowShouldClose(demo.window)) {
+        if (!aligned) aligned = alignClock(sound);
+        demo.update();
+        if (demo.showEnded()) return PlaybackEnd::ShowEnded;
+        demo.render();
+        if (afterFrame) afterFrame();
+        glfwPollEvents();
+    }
+    return PlaybackEnd::WindowClosed;
+}

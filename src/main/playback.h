@@ -1,0 +1,35 @@
+#pragma once
+// The playback run: the soundtrack and the frame loop of the show, the music and the
+// picture starting together.
+//
+// The show clock is the GLFW timer, zeroed at the moment the first sample of the soundtrack
+// is heard: the timer is held at 0 (show time -3, the start of the pre-roll) until the
+// audio device has taken the file's first sample and one device buffer has played since
+// (what the device takes is heard after the buffer it holds), then set to how long ago
+// that was. Without a soundtrack
+// stream (no file, no audio device) the fallback player is started and the timer starts
+// from 0 at once. After that first alignment the timer alone drives the show, as pausing
+// (Space) and restarting (F6) do not touch the music.
+//
+// Every GL call needs the Demo's context current; the Demo must have started
+// (`initialized`).
+
+#include <functional>
+#include <string>
+
+class AudioStream;
+class Demo;
+
+enum class PlaybackEnd {
+    WindowClosed,  // the window was asked to close (Escape, the window manager)
+    ShowEnded,     // show time passed the end; the caller ends the process
+};
+
+// Starts `sound` (opened by the caller from `soundtrackPath`; when it is not open, the
+// platform's fire-and-forget player plays `soundtrackPath` instead) and runs the frame
+// loop: while the window is not asked to close, align the clock (see above), the Demo's
+// update, its render, then glfwPollEvents. Stops right after the update that sees the end
+// of the show, before rendering it. `afterFrame`, when given, runs after each frame's
+// render and before the poll (tests observe the show there).
+PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::string& soundtrackPath,
+                        const std::function<void()>& afterFrame = {});

@@ -38,6 +38,7 @@
 #include "globject/glfilter.h"
 #include "globject/glpointcloud.h"
 #include "main/keyframetrack.h"
+#include "main/timeline.h"
 #include "shader/shader.h"
 #include "ui/ui.h"
 
@@ -152,7 +153,7 @@ public:
     std::vector<KeyframeTrack> tracksA;
     std::vector<KeyframeTrack> tracksB;
     bool playing = false;
-    float timeOffset = -3.0f;
+    float timeOffset = static_cast<float>(timeline::showStart);
     float trackTimeOffset = 0.0f;
     bool editing = false;
 

@@ -42,8 +42,9 @@ struct FileWatcher::Native {
         std::vector<std::string> unwatched;
         for (const std::string& path : paths) {
             std::filesystem::path p(path);
-            std::string dir = p.parent_path().string();
-            if (dir.empty()) dir = ".";
+            // A bare file name lies in the working directory.
+            const std::filesystem::path parent = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+            const std::string dir = parent.string();
             // Watching an already watched directory again gives its descriptor back.
             int wd = inotify_add_watch(fd, dir.c_str(), changeMask | IN_ONLYDIR);
             if (wd < 0) {
@@ -62,9 +63,10 @@ struct FileWatcher::Native {
         }
     }
 
-    // The watched paths named by the notifications that have arrived.
-    std::vector<std::string> drain() {
-        std::vector<std::string> changed;
+    // The watched paths named by the notifications that have arrived, in arrival order,
+    // each with whether that change left a complete file in place.
+    std::vector<std::pair<std::string, bool>> drain() {
+        std::vector<std::pair<std::string, bool>> changed;
         if (fd < 0) return changed;
         alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
         for (;;) {
@@ -76,20 +78,21 @@ struct FileWatcher::Native {
                 if (event->mask & IN_Q_OVERFLOW) {
                     // Notifications were lost: any watched file may have changed.
                     for (const auto& [wd, files] : directories)
-                        for (const auto& [name, path] : files) changed.push_back(path);
+                        for (const auto& [name, path] : files) changed.emplace_back(path, false);
                     continue;
                 }
                 auto dir = directories.find(event->wd);
                 if (dir == directories.end()) continue;
                 if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
                     // The directory itself went: every file in it is gone with it.
-                    for (const auto& [name, path] : dir->second) changed.push_back(path);
+                    for (const auto& [name, path] : dir->second) changed.emplace_back(path, false);
                     if (event->mask & IN_IGNORED) directories.erase(dir);
                     continue;
                 }
                 if (event->len == 0) continue;
+                const bool finished = (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0;
                 auto range = dir->second.equal_range(std::string(event->name));
-                for (auto it = range.first; it != range.second; ++it) changed.push_back(it->second);
+                for (auto it = range.first; it != range.second; ++it) changed.emplace_back(it->second, finished);
             }
         }
         return changed;
@@ -108,6 +111,6 @@ void FileWatcher::watch(const std::vector<std::string>& paths) {
 }
 
 std::vector<std::string> FileWatcher::poll(double now) {
-    for (const std::string& path : native->drain()) debouncer.note(path, now);
+    for (const auto& [path, finished] : native->drain()) debouncer.note(path, now, finished);
     return debouncer.settled(now);
 }

@@ -5,8 +5,9 @@
 // that hold them, so a file that is replaced by a rename, deleted, or created after it was
 // named is noticed like one written in place. poll() never blocks: it takes the
 // notifications that have arrived and returns the watched files of a burst once it has
-// settled (see ChangeDebouncer: ~100 ms without a change, 250 ms at most), so that an
-// editor's write-and-rename save is reported once.
+// settled (see ChangeDebouncer: at once when every file was left complete, closed after
+// writing or renamed into place; else after ~100 ms without a change, 250 ms at most), so
+// that an editor's write-and-rename save is reported once.
 //
 // Linux uses inotify; the Windows side fits the same interface on directory-change
 // notifications (one ReadDirectoryChangesW per directory).

@@ -1,4 +1,4 @@
-// Bursts of change notifications become one report once they settle.
+// Bursts of change notifications become one report once they are over.
 
 #include "platform/changedebouncer.h"
 
@@ -9,10 +9,12 @@
 
 namespace {
 
+// One step: a path noted at `time` (finished or not), or, with an empty path, a look at what
+// has settled by then.
 struct Step {
     double time;
-    // A path noted at `time`, or empty for a look at what has settled by then.
     std::string noted;
+    bool finished;
     std::vector<std::string> reported;
 };
 
@@ -21,28 +23,39 @@ struct BurstCase {
     std::vector<Step> steps;
 };
 
-TEST(ChangeDebouncer, ReportsEachSettledBurstOnce) {
+TEST(ChangeDebouncer, ReportsEachBurstOnceWhenItIsOver) {
     const BurstCase cases[] = {
-        {"one write settles after the quiet period",
-         {{0.00, "a", {}}, {0.05, "", {}}, {0.099, "", {}}, {0.10, "", {"a"}}, {0.20, "", {}}}},
-        {"write-and-rename: the moves of one save are one change",
-         {{0.000, "a", {}}, {0.002, "a", {}}, {0.004, "a", {}}, {0.10, "", {}}, {0.105, "", {"a"}}, {0.5, "", {}}}},
+        {"a file renamed into place is complete at once",
+         {{0.00, "a", true, {}}, {0.00, "", false, {"a"}}, {0.20, "", false, {}}}},
+        {"a write still going on waits for the quiet period",
+         {{0.00, "a", false, {}}, {0.05, "", false, {}}, {0.099, "", false, {}}, {0.10, "", false, {"a"}},
+          {0.20, "", false, {}}}},
+        {"the original moved aside, then a new file written: one change",
+         {{0.000, "a", false, {}}, {0.01, "", false, {}}, {0.012, "a", false, {}}, {0.014, "a", true, {}},
+          {0.014, "", false, {"a"}}, {0.5, "", false, {}}}},
+        {"a deletion may be followed by a new file, so it waits",
+         {{0.00, "a", false, {}}, {0.05, "", false, {}}, {0.15, "", false, {"a"}}}},
         {"a save of several files is one report, in the order first noted",
-         {{0.00, "b", {}}, {0.03, "a", {}}, {0.06, "b", {}}, {0.10, "", {}}, {0.16, "", {"b", "a"}}}},
+         {{0.00, "b", false, {}}, {0.03, "a", true, {}}, {0.06, "b", false, {}}, {0.10, "", false, {}},
+          {0.16, "", false, {"b", "a"}}}},
+        {"one finished and one unfinished file wait together",
+         {{0.00, "a", true, {}}, {0.00, "b", false, {}}, {0.05, "", false, {}}, {0.10, "", false, {"a", "b"}}}},
         {"a stream of writes is reported after the longest wait at the latest",
-         {{0.00, "a", {}}, {0.08, "a", {}}, {0.16, "a", {}}, {0.24, "a", {}}, {0.249, "", {}}, {0.25, "", {"a"}},
-          {0.30, "a", {}}, {0.40, "", {"a"}}}},
-        {"nothing noted, nothing reported", {{0.0, "", {}}, {10.0, "", {}}}},
+         {{0.00, "a", false, {}}, {0.08, "a", false, {}}, {0.16, "a", false, {}}, {0.24, "a", false, {}},
+          {0.249, "", false, {}}, {0.25, "", false, {"a"}}, {0.30, "a", false, {}}, {0.40, "", false, {"a"}}}},
+        {"nothing noted, nothing reported", {{0.0, "", false, {}}, {10.0, "", false, {}}}},
         {"a change after a report starts a new burst",
-         {{0.0, "a", {}}, {0.2, "", {"a"}}, {0.3, "a", {}}, {0.35, "", {}}, {0.4, "", {"a"}}}},
+         {{0.0, "a", false, {}}, {0.2, "", false, {"a"}}, {0.3, "a", false, {}}, {0.35, "", false, {}},
+          {0.4, "", false, {"a"}}}},
     };
     for (const BurstCase& c : cases) {
         SCOPED_TRACE(c.title);
         ChangeDebouncer debouncer(0.1, 0.25);
         for (const Step& step : c.steps) {
             if (!step.noted.empty()) {
-                debouncer.note(step.noted, step.time);
+                debouncer.note(step.noted, step.time, step.finished);
                 EXPECT_TRUE(debouncer.pending());
+                continue;
             }
             EXPECT_EQ(debouncer.settled(step.time), step.reported) << "at " << step.time;
         }
@@ -51,11 +64,12 @@ TEST(ChangeDebouncer, ReportsEachSettledBurstOnce) {
 
 TEST(ChangeDebouncer, RetainDropsPathsNoLongerWatched) {
     ChangeDebouncer debouncer(0.1, 0.25);
-    debouncer.note("a", 0.0);
-    debouncer.note("b", 0.0);
+    debouncer.note("a", 0.0, false);
+    debouncer.note("b", 0.0, true);
+    // With the unfinished path gone, the rest is complete.
     debouncer.retain({"b", "c"});
-    EXPECT_EQ(debouncer.settled(1.0), std::vector<std::string>{"b"});
-    debouncer.note("a", 2.0);
+    EXPECT_EQ(debouncer.settled(0.0), std::vector<std::string>{"b"});
+    debouncer.note("a", 2.0, true);
     debouncer.retain({});
     EXPECT_FALSE(debouncer.pending());
     EXPECT_TRUE(debouncer.settled(3.0).empty());

@@ -27,34 +27,40 @@ struct SaveCase {
     std::string title;
     std::function<void(const fs::path& dir)> save;
     std::vector<std::string> reported;  // file names below the fixture directory
+    // Reported by the first poll: every file was left complete. Otherwise after a quiet
+    // period.
+    bool atOnce;
 };
 
-// Notifications are queued by the kernel while the file operation runs, so they are there
-// for the poll that follows; the times handed to poll() are the test's own clock.
+// Notifications are queued by the kernel while the file operation runs, so they are all
+// there for the poll that follows; the times handed to poll() are the test's own clock.
 TEST(FileWatcher, EachWayOfSavingIsReportedOnce) {
     const SaveCase cases[] = {
-        {"write in place", [](const fs::path& d) { writeFile(d / "a.glsl", "new"); }, {"a.glsl"}},
+        {"write in place", [](const fs::path& d) { writeFile(d / "a.glsl", "new"); }, {"a.glsl"}, true},
         {"write a temporary file and rename it over the original",
          [](const fs::path& d) {
              writeFile(d / "a.glsl.tmp~", "new");
              fs::rename(d / "a.glsl.tmp~", d / "a.glsl");
          },
-         {"a.glsl"}},
+         {"a.glsl"}, true},
         {"move the original aside, write anew, delete the backup",
          [](const fs::path& d) {
              fs::rename(d / "a.glsl", d / "a.glsl~");
              writeFile(d / "a.glsl", "new");
              fs::remove(d / "a.glsl~");
          },
-         {"a.glsl"}},
-        {"delete", [](const fs::path& d) { fs::remove(d / "a.glsl"); }, {"a.glsl"}},
-        {"create the missing file", [](const fs::path& d) { writeFile(d / "absent.glsl", "x"); }, {"absent.glsl"}},
-        {"a file in a subdirectory", [](const fs::path& d) { writeFile(d / "sub" / "c.glsl", "x"); }, {"sub/c.glsl"}},
+         {"a.glsl"}, true},
+        {"delete", [](const fs::path& d) { fs::remove(d / "a.glsl"); }, {"a.glsl"}, false},
+        {"move away", [](const fs::path& d) { fs::rename(d / "a.glsl", d / "moved.glsl"); }, {"a.glsl"}, false},
+        {"create the missing file", [](const fs::path& d) { writeFile(d / "absent.glsl", "x"); }, {"absent.glsl"}, true},
+        {"a file in a subdirectory", [](const fs::path& d) { writeFile(d / "sub" / "c.glsl", "x"); }, {"sub/c.glsl"},
+         true},
         {"two files saved together", [](const fs::path& d) {
              writeFile(d / "sub" / "c.glsl", "x");
              writeFile(d / "a.glsl", "x");
-         }, {"sub/c.glsl", "a.glsl"}},
-        {"an unwatched file beside the watched ones", [](const fs::path& d) { writeFile(d / "other.glsl", "x"); }, {}},
+         }, {"sub/c.glsl", "a.glsl"}, true},
+        {"an unwatched file beside the watched ones", [](const fs::path& d) { writeFile(d / "other.glsl", "x"); }, {},
+         false},
     };
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -68,12 +74,18 @@ TEST(FileWatcher, EachWayOfSavingIsReportedOnce) {
         EXPECT_TRUE(watcher.poll(0.0).empty());
 
         c.save(d);
-        // The burst is collected but not reported before it has been quiet for a while.
-        EXPECT_TRUE(watcher.poll(1.0).empty());
-        EXPECT_EQ(watcher.pending(), !c.reported.empty());
         std::vector<std::string> expected;
         for (const std::string& name : c.reported) expected.push_back((d / name).string());
-        EXPECT_EQ(watcher.poll(1.2), expected);
+        if (c.atOnce) {
+            EXPECT_EQ(watcher.poll(1.0), expected);
+        } else {
+            // The burst is collected but not reported before it has been quiet for a while.
+            EXPECT_TRUE(watcher.poll(1.0).empty());
+            EXPECT_EQ(watcher.pending(), !c.reported.empty());
+            EXPECT_TRUE(watcher.poll(1.05).empty());
+            EXPECT_EQ(watcher.poll(1.2), expected);
+        }
+        EXPECT_FALSE(watcher.pending());
         EXPECT_TRUE(watcher.poll(2.0).empty());
         EXPECT_TRUE(watcher.poll(3.0).empty());
     }
@@ -86,8 +98,9 @@ TEST(FileWatcher, WatchReplacesTheWatchedSet) {
     const fs::path& d = tmp.path();
     FileWatcher watcher;
     watcher.watch({(d / "a.glsl").string()});
-    writeFile(d / "a.glsl", "changed");
+    fs::remove(d / "a.glsl");
     EXPECT_TRUE(watcher.poll(0.0).empty());
+    EXPECT_TRUE(watcher.pending());
 
     // A change already seen but not reported goes when its file is no longer watched.
     watcher.watch({(d / "sub/b.glsl").string()});
@@ -95,8 +108,7 @@ TEST(FileWatcher, WatchReplacesTheWatchedSet) {
     EXPECT_TRUE(watcher.poll(1.0).empty());
     writeFile(d / "a.glsl", "again");
     writeFile(d / "sub/b.glsl", "changed");
-    watcher.poll(2.0);
-    EXPECT_EQ(watcher.poll(3.0), std::vector<std::string>{(d / "sub/b.glsl").string()});
+    EXPECT_EQ(watcher.poll(2.0), std::vector<std::string>{(d / "sub/b.glsl").string()});
 }
 
 TEST(FileWatcher, AMissingDirectoryIsNotWatchedAndNothingBreaks) {
@@ -112,8 +124,7 @@ TEST(FileWatcher, AMissingDirectoryIsNotWatchedAndNothingBreaks) {
         EXPECT_NE(messages[0].find("nowhere"), std::string::npos) << messages[0];
     }
     writeFile(d / "a.glsl", "b");
-    watcher.poll(0.0);
-    EXPECT_EQ(watcher.poll(1.0), std::vector<std::string>{(d / "a.glsl").string()});
+    EXPECT_EQ(watcher.poll(0.0), std::vector<std::string>{(d / "a.glsl").string()});
 }
 
 TEST(FileWatcher, TheWatchedDirectoryGoingAwayReportsItsFiles) {

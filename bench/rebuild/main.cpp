@@ -12,12 +12,16 @@
 //    frame loop (poll, advance, render, glFinish) until the first frame drawn after the
 //    rebuild; timed from the save to that frame's glFinish, with the rebuild's share.
 // 2. Per program: every program of the production rebuilt alone three times (its build
-//    and set-up, then glFinish); the median.
-// Before every build a fresh comment is appended to the files it compiles, so that the
-// driver's shader cache never answers in place of a compile, as after a real edit.
+//    and set-up, then glFinish), each followed by one frame; the medians of the build time
+//    and of what that frame took beyond a frame without a rebuild (the driver finishes the
+//    compile at a program's first use, so the build alone does not tell the whole cost).
+// Edits append a fresh comment. Mesa's shader cache keys the compiled code on the shader
+// without its comments, so run with MESA_SHADER_CACHE_DISABLE=true to pay what a real edit
+// costs; without it the figures are those of an edit the cache already knows.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -79,7 +83,12 @@ int main() {
     fs::current_path(scratch);
 
     std::vector<SaveFigures> saves;
-    std::vector<std::pair<std::string, double>> perProgram;
+    struct ProgramFigures {
+        std::string label;
+        double buildMs;
+        double firstUseMs;
+    };
+    std::vector<ProgramFigures> perProgram;
     {
         // The production's own log would drown the figures.
         std::cerr.setstate(std::ios::failbit);
@@ -92,11 +101,15 @@ int main() {
         demo.setPlaying(true);
         LiveRebuild live(demo);
         const Clock::time_point start = Clock::now();
-        auto frame = [&] {
-            std::optional<Demo::RebuildReport> report = live.poll(secondsSince(start));
+        auto draw = [&] {
             demo.advance(3.0 + secondsSince(start));
             demo.render();
             glFinish();
+        };
+        // The editor's frame: rebuild on save first, then the picture.
+        auto frame = [&] {
+            std::optional<Demo::RebuildReport> report = live.poll(secondsSince(start));
+            draw();
             return report;
         };
         for (int i = 0; i < 5; ++i) frame();
@@ -111,6 +124,13 @@ int main() {
                 saveByRename(path, original + "\n// edit " + std::to_string(++edit) + "\n");
                 std::optional<Demo::RebuildReport> report;
                 while (!report) report = frame();
+                // Timing a build that failed would measure the wrong thing.
+                if (!report->failed.empty()) {
+                    std::cerr.clear();
+                    std::cerr << "rebuild_bench: the build after editing " << file << " failed\n";
+                    for (const std::string& line : demo.buildErrors()) std::cerr << line << "\n";
+                    return 1;
+                }
                 // The frame that polled the rebuild drew with the new programs.
                 std::string programs;
                 for (const std::string& p : report->rebuilt) programs += (programs.empty() ? "" : ", ") + p;
@@ -122,6 +142,15 @@ int main() {
             }
         }
 
+        // From here on the programs are rebuilt directly, without the watcher.
+        std::vector<double> plainFrames;
+        for (int i = 0; i < 7; ++i) {
+            const Clock::time_point begin = Clock::now();
+            draw();
+            plainFrames.push_back(secondsSince(begin) * 1000.0);
+        }
+        const double plainFrameMs = median(plainFrames);
+
         for (const Demo::Program& program : demo.programs()) {
             // The stage files: includes are compiled as part of them.
             std::vector<std::pair<fs::path, std::string>> stages;
@@ -131,21 +160,32 @@ int main() {
                 if (fs::exists(path) && name.find(program.shader->name + ".") == 0) stages.emplace_back(path, readFile(path));
             }
             std::vector<double> times;
+            std::vector<double> firstUse;
             for (int run = 0; run < runs; ++run) {
                 for (const auto& [path, text] : stages) saveByRename(path, text + "\n// edit " + std::to_string(++edit) + "\n");
                 const Clock::time_point begin = Clock::now();
                 program.build();
                 glFinish();
                 times.push_back(secondsSince(begin) * 1000.0);
+                if (!program.shader->lastLoadLinked()) {
+                    std::cerr.clear();
+                    std::cerr << "rebuild_bench: " << program.label << " failed to build\n";
+                    return 1;
+                }
+                const Clock::time_point drawn = Clock::now();
+                draw();
+                firstUse.push_back(secondsSince(drawn) * 1000.0 - plainFrameMs);
             }
             for (const auto& [path, text] : stages) saveByRename(path, text);
-            perProgram.emplace_back(program.label, median(times));
+            perProgram.push_back({program.label, median(times), median(firstUse)});
         }
         std::cerr.clear();
     }
     fs::current_path(source.parent_path().parent_path());
     fs::remove_all(scratch);
 
+    if (std::getenv("MESA_SHADER_CACHE_DISABLE") == nullptr)
+        std::printf("Note: the driver's shader cache is on; MESA_SHADER_CACHE_DISABLE=true gives a real edit's cost\n\n");
     std::printf("Save to first frame with the new program (1280x720, write-and-rename save, %d runs each)\n", runs);
     std::printf("  %-22s %-52s %12s %12s\n", "file", "programs rebuilt", "save->frame", "rebuild");
     for (const SaveFigures& s : saves)
@@ -153,7 +193,11 @@ int main() {
     std::vector<double> all;
     for (const SaveFigures& s : saves) all.push_back(s.saveToFrameMs);
     std::printf("  median save->frame %.0f ms, worst %.0f ms\n", median(all), *std::max_element(all.begin(), all.end()));
-    std::printf("\nRebuild time per program (build and set-up to glFinish, median of %d)\n", runs);
-    for (const auto& [label, ms] : perProgram) std::printf("  %-22s %9.1f ms\n", label.c_str(), ms);
+    std::printf("\nRebuild time per program (median of %d): build and set-up to glFinish; the next frame's\n"
+                "time beyond a frame without a rebuild (the driver's compile at first use)\n",
+                runs);
+    std::printf("  %-22s %12s %12s\n", "program", "build", "first use");
+    for (const ProgramFigures& p : perProgram)
+        std::printf("  %-22s %9.1f ms %9.1f ms\n", p.label.c_str(), p.buildMs, p.firstUseMs);
     return 0;
 }

@@ -16,8 +16,8 @@
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    constexpr double kBudgetSeconds = 2.0;
-    const double audioSeconds = static_cast<double>(synth::kSongFrames) / synth::kSampleRate;
+    constexpr double budgetSeconds = 2.0;
+    const double audioSeconds = static_cast<double>(synth::songFrames) / synth::sampleRate;
     std::cout << std::fixed << std::setprecision(3);
     std::cout << "rendering " << audioSeconds << " s of audio, " << runs << " runs\n";
 
@@ -33,12 +33,12 @@ int main(int argc, char** argv) {
         const double render = std::chrono::duration<double>(rendered - start).count();
         const double encode = std::chrono::duration<double>(encoded - rendered).count();
         best = std::min(best, render + encode);
-        std::cout << "run " << run + 1 << ": render " << render << " s, encode " << encode
-                  << " s (" << bytes << " bytes), cpu " << cpu << " s (all threads)"
+        std::cout << "run " << run + 1 << ": render " << render << " s, encode " << encode << " s (" << bytes
+                  << " bytes), cpu " << cpu << " s (all threads)"
                   << (track.problems.empty() ? "" : ", arrangement has problems") << '\n';
     }
-    std::cout << "best " << best << " s for " << audioSeconds << " s of audio ("
-              << audioSeconds / best << "x real time), budget " << kBudgetSeconds << " s: "
-              << (best < kBudgetSeconds ? "within" : "OVER") << '\n';
+    std::cout << "best " << best << " s for " << audioSeconds << " s of audio (" << audioSeconds / best
+              << "x real time), budget " << budgetSeconds << " s: " << (best < budgetSeconds ? "within" : "OVER")
+              << '\n';
     return 0;
 }

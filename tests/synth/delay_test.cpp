@@ -14,16 +14,16 @@ namespace {
 // Where the largest magnitude of `x` lies within [from, to).
 std::size_t loudest(const std::vector<float>& x, std::size_t from, std::size_t to) {
     std::size_t best = from;
-    for (std::size_t i = from; i < to; ++i)
-        if (std::fabs(x[i]) > std::fabs(x[best]))
-            best = i;
+    for (std::size_t i = from; i < to; ++i) {
+        if (std::fabs(x[i]) > std::fabs(x[best])) best = i;
+    }
     return best;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PingPongDelay, EchoesBounceBetweenTheSidesAndFade) {
-    const std::size_t d = kSampleRate / 4;
+    const std::size_t d = sampleRate / 4;
     PingPongDelay delay(0.25, 0.5f, 15000.0);
     StereoBuffer bus(5 * d);
     bus.left[10] = 1.0f;
@@ -47,7 +47,7 @@ TEST(PingPongDelay, EchoesBounceBetweenTheSidesAndFade) {
 TEST(PingPongDelay, CarriesItsEchoesAcrossCalls) {
     PingPongDelay whole(0.1, 0.4f, 5000.0);
     PingPongDelay split(0.1, 0.4f, 5000.0);
-    StereoBuffer a(kSampleRate);
+    StereoBuffer a(sampleRate);
     a.left[5] = 1.0f;
     StereoBuffer b = a;
     whole.process(viewOf(a));

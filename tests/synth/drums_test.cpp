@@ -16,7 +16,7 @@ namespace {
 struct DrumCase {
     Drum drum;
     const char* name;
-    double seconds; // how long the hit lasts
+    double seconds;  // how long the hit lasts
 };
 
 // Shown in test names and messages.
@@ -32,18 +32,17 @@ StereoBuffer hit(Drum drum, float velocity, std::uint64_t seed, double length = 
 // Sign changes per second: a rough measure of where a sound's energy sits.
 double crossingsPerSecond(const std::vector<float>& x) {
     std::size_t changes = 0;
-    for (std::size_t i = 1; i < x.size(); ++i)
-        changes += (x[i - 1] < 0.0f) != (x[i] < 0.0f);
-    return static_cast<double>(changes) * kSampleRate / static_cast<double>(x.size());
+    for (std::size_t i = 1; i < x.size(); ++i) changes += (x[i - 1] < 0.0f) != (x[i] < 0.0f);
+    return static_cast<double>(changes) * sampleRate / static_cast<double>(x.size());
 }
 
 class Drums : public ::testing::TestWithParam<DrumCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(Drums, StartFromSilenceAndFadeBackToIt) {
     const StereoBuffer out = hit(GetParam().drum, 1.0f, 3);
-    EXPECT_NEAR(static_cast<double>(out.frames()) / kSampleRate, GetParam().seconds, 0.001);
+    EXPECT_NEAR(static_cast<double>(out.frames()) / sampleRate, GetParam().seconds, 0.001);
     for (const std::vector<float>* channel : {&out.left, &out.right}) {
         EXPECT_EQ(channel->front(), 0.0f);
         EXPECT_LT(std::fabs(channel->back()), 1e-3f);
@@ -65,11 +64,12 @@ TEST_P(Drums, AreTheSameForTheSameSeedAndScaleWithVelocity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kit, Drums,
-    ::testing::Values(DrumCase{Drum::Kick, "Kick", 0.45}, DrumCase{Drum::Snare, "Snare", 0.32},
-        DrumCase{Drum::Clap, "Clap", 0.4}, DrumCase{Drum::ClosedHat, "ClosedHat", 0.14},
-        DrumCase{Drum::OpenHat, "OpenHat", 0.6}, DrumCase{Drum::Crash, "Crash", 3.0},
-        DrumCase{Drum::Impact, "Impact", 3.5}, DrumCase{Drum::Sweep, "Sweep", 1.25}),
-    [](const ::testing::TestParamInfo<DrumCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(DrumCase{Drum::Kick, "Kick", 0.45}, DrumCase{Drum::Snare, "Snare", 0.32},
+                                           DrumCase{Drum::Clap, "Clap", 0.4},
+                                           DrumCase{Drum::ClosedHat, "ClosedHat", 0.14},
+                                           DrumCase{Drum::OpenHat, "OpenHat", 0.6}, DrumCase{Drum::Crash, "Crash", 3.0},
+                                           DrumCase{Drum::Impact, "Impact", 3.5}, DrumCase{Drum::Sweep, "Sweep", 1.25}),
+                         [](const ::testing::TestParamInfo<DrumCase>& info) { return std::string(info.param.name); });
 
 TEST(Drums, SitLowToHighFromKickToHats) {
     const double kick = crossingsPerSecond(hit(Drum::Kick, 1.0f, 1).left);
@@ -84,8 +84,8 @@ TEST(Drums, SitLowToHighFromKickToHats) {
 
 TEST(Drums, TheSweepRisesOverItsLengthAndSpreadsAcrossTheStereoField) {
     const StereoBuffer sweep = hit(Drum::Sweep, 1.0f, 5, 4.0);
-    EXPECT_NEAR(static_cast<double>(sweep.frames()) / kSampleRate, 4.25, 0.001);
-    const std::size_t second = kSampleRate;
+    EXPECT_NEAR(static_cast<double>(sweep.frames()) / sampleRate, 4.25, 0.001);
+    const std::size_t second = sampleRate;
     const double early = measure::rms(sweep.left.data() + second / 2, second / 2);
     const double late = measure::rms(sweep.left.data() + 3 * second, second);
     EXPECT_GT(measure::db(late) - measure::db(early), 20.0);

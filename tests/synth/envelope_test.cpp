@@ -13,20 +13,19 @@ namespace {
 
 // Levels from note-on, with the gate closed after `gate` samples, until the envelope ends
 // (at most `limit` samples).
-std::vector<float> run(const AdsrShape& shape, std::size_t gate, std::size_t limit = 10 * kSampleRate) {
+std::vector<float> run(const AdsrShape& shape, std::size_t gate, std::size_t limit = 10 * sampleRate) {
     Adsr envelope(shape);
     std::vector<float> levels;
     for (std::size_t i = 0; i < limit && !envelope.done(); ++i) {
-        if (i == gate)
-            envelope.noteOff();
+        if (i == gate) envelope.noteOff();
         levels.push_back(envelope.next());
     }
     return levels;
 }
 
-std::size_t samples(double seconds) { return static_cast<std::size_t>(seconds * kSampleRate); }
+std::size_t samples(double seconds) { return static_cast<std::size_t>(seconds * sampleRate); }
 
-} // namespace
+}  // namespace
 
 TEST(Adsr, RisesFromZeroLinearlyThenDecaysToTheSustainLevel) {
     const std::vector<float> levels = run({0.01f, 0.1f, 0.5f, 0.1f}, samples(1.0));
@@ -45,11 +44,10 @@ TEST(Adsr, ReleaseFallsSixtyDecibelsInItsTimeAndEndsAtZero) {
     EXPECT_NEAR(levels[gate + samples(0.2)], 0.8f * 0.001f, 0.8f * 0.0002f);
     // Ends where it passes -80 dB (78 dB below the sustain level of 0.8), and the last
     // level is tiny.
-    EXPECT_NEAR(static_cast<double>(levels.size() - gate) / kSampleRate,
-        0.2 * (80.0 + 20.0 * std::log10(0.8)) / 60.0, 0.002);
+    EXPECT_NEAR(static_cast<double>(levels.size() - gate) / sampleRate, 0.2 * (80.0 + 20.0 * std::log10(0.8)) / 60.0,
+                0.002);
     EXPECT_LT(levels.back(), 1.1e-4f);
-    for (std::size_t i = gate + 1; i < levels.size(); ++i)
-        ASSERT_LE(levels[i], levels[i - 1]);
+    for (std::size_t i = gate + 1; i < levels.size(); ++i) ASSERT_LE(levels[i], levels[i - 1]);
 }
 
 TEST(Adsr, ClosingTheGateDuringTheAttackReleasesFromTheLevelReached) {
@@ -73,7 +71,8 @@ TEST(Adsr, ZeroTimesAreStretchedSoNothingSteps) {
     EXPECT_LT(levels[1], 0.05f);
     EXPECT_GE(levels.size(), gate + samples(0.005));
     float largestStep = 0.0f;
-    for (std::size_t i = 1; i < levels.size(); ++i)
+    for (std::size_t i = 1; i < levels.size(); ++i) {
         largestStep = std::max(largestStep, std::fabs(levels[i] - levels[i - 1]));
+    }
     EXPECT_LT(largestStep, 0.05f);
 }

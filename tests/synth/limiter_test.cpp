@@ -14,22 +14,21 @@ namespace {
 
 // A 0.5 sine at 220 Hz for two seconds with a 10 ms burst of amplitude 2 at one second.
 StereoBuffer sineWithBurst() {
-    StereoBuffer x(2 * kSampleRate);
+    StereoBuffer x(2 * sampleRate);
     for (std::size_t i = 0; i < x.frames(); ++i) {
-        const bool burst = i >= kSampleRate && i < kSampleRate + kSampleRate / 100;
+        const bool burst = i >= sampleRate && i < sampleRate + sampleRate / 100;
         const float amplitude = burst ? 2.0f : 0.5f;
-        x.left[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * i / kSampleRate));
+        x.left[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * i / sampleRate));
         x.right[i] = -x.left[i] * 0.5f;
     }
     return x;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SoftClip, LeavesTheSignalBelowTheKneeAndBendsTheRestUnderTheCeiling) {
     StereoBuffer x(4001);
-    for (std::size_t i = 0; i < x.frames(); ++i)
-        x.left[i] = x.right[i] = -4.0f + 0.002f * static_cast<float>(i);
+    for (std::size_t i = 0; i < x.frames(); ++i) x.left[i] = x.right[i] = -4.0f + 0.002f * static_cast<float>(i);
     const StereoBuffer before = x;
     softClip(x, 0.5f, 0.9f);
     for (std::size_t i = 0; i < x.frames(); ++i) {
@@ -65,15 +64,14 @@ TEST(Limiter, KeepsEveryPeakUnderTheCeilingWithAGainThatGlides) {
     // From 1 down to 0.4 over the 2 ms look-ahead, a little at a time.
     EXPECT_LT(largestStep, 0.03);
     // Untouched until the look-ahead reaches the burst; recovered half a second after it.
-    const std::size_t lookahead = kSampleRate * 2 / 1000;
-    for (std::size_t i = 0; i + lookahead < kSampleRate; ++i)
-        ASSERT_EQ(x.left[i], before.left[i]) << i;
-    const std::size_t later = kSampleRate + kSampleRate / 100 + kSampleRate / 2;
+    const std::size_t lookahead = sampleRate * 2 / 1000;
+    for (std::size_t i = 0; i + lookahead < sampleRate; ++i) ASSERT_EQ(x.left[i], before.left[i]) << i;
+    const std::size_t later = sampleRate + sampleRate / 100 + sampleRate / 2;
     EXPECT_GT(x.left[later + 25] / before.left[later + 25], 0.98f);
 }
 
 TEST(Limiter, LeavesQuietAudioUntouched) {
-    StereoBuffer x(kSampleRate);
+    StereoBuffer x(sampleRate);
     Prng noise(3);
     for (std::size_t i = 0; i < x.frames(); ++i) {
         x.left[i] = 0.7f * noise.bipolar();

@@ -11,8 +11,7 @@ namespace measure {
 
 inline double rms(const float* x, std::size_t n) {
     double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-        sum += static_cast<double>(x[i]) * x[i];
+    for (std::size_t i = 0; i < n; ++i) sum += static_cast<double>(x[i]) * x[i];
     return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
 }
 
@@ -20,8 +19,7 @@ inline double rms(const std::vector<float>& x) { return rms(x.data(), x.size());
 
 inline double peak(const float* x, std::size_t n) {
     double p = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-        p = std::max(p, static_cast<double>(std::fabs(x[i])));
+    for (std::size_t i = 0; i < n; ++i) p = std::max(p, static_cast<double>(std::fabs(x[i])));
     return p;
 }
 
@@ -42,4 +40,4 @@ inline double amplitudeAt(const float* x, std::size_t n, double hz, double rate)
     return 2.0 * std::hypot(re, im) / static_cast<double>(n);
 }
 
-} // namespace measure
+}  // namespace measure

@@ -15,8 +15,7 @@ namespace {
 
 std::vector<float> samples(Oscillator oscillator, std::size_t n) {
     std::vector<float> out(n);
-    for (float& x : out)
-        x = oscillator.next();
+    for (float& x : out) x = oscillator.next();
     return out;
 }
 
@@ -25,20 +24,20 @@ std::vector<float> samples(Oscillator oscillator, std::size_t n) {
 double aliasAmplitude(const std::vector<float>& saw) {
     double sum = 0.0;
     for (int k = 8; k <= 40; ++k) {
-        double f = std::fmod(3001.0 * k, kSampleRate);
-        if (f > kSampleRate / 2.0)
-            f = kSampleRate - f;
-        const double a = measure::amplitudeAt(saw.data(), saw.size(), f, kSampleRate);
+        double f = std::fmod(3001.0 * k, sampleRate);
+        if (f > sampleRate / 2.0) f = sampleRate - f;
+        const double a = measure::amplitudeAt(saw.data(), saw.size(), f, sampleRate);
         sum += a * a;
     }
     return std::sqrt(sum);
 }
 
-} // namespace
+}  // namespace
 
 TEST(SineTurns, MatchesTheSineAtAnyPhase) {
-    for (double turns = -3.0; turns < 3.0; turns += 0.01237)
+    for (double turns = -3.0; turns < 3.0; turns += 0.01237) {
         EXPECT_NEAR(sineTurns(turns), std::sin(2.0 * std::numbers::pi * turns), 2e-6) << turns;
+    }
 }
 
 struct WaveCase {
@@ -53,12 +52,11 @@ class OscillatorWaves : public ::testing::TestWithParam<WaveCase> {};
 
 TEST_P(OscillatorWaves, HasTheRightPeriodAmplitudeAndNoOffset) {
     Oscillator oscillator(GetParam().wave);
-    oscillator.setFrequency(441.0); // exactly 100 samples per period
+    oscillator.setFrequency(441.0);  // exactly 100 samples per period
     const std::vector<float> x = samples(oscillator, 44100);
     EXPECT_NEAR(measure::peak(x), 1.0, 0.1);
     double mean = 0.0;
-    for (float v : x)
-        mean += v;
+    for (float v : x) mean += v;
     EXPECT_NEAR(mean / x.size(), 0.0, 1e-3);
     // Periodic with 100 samples, and not with half of that.
     double periodDifference = 0.0;
@@ -79,15 +77,15 @@ TEST_P(OscillatorWaves, RenderingABlockGivesTheSameWaveAsSampleBySample) {
     std::vector<float> block(32);
     for (int b = 0; b < 200; ++b) {
         byBlock.render(block.data(), 32);
-        for (int k = 0; k < 32; ++k)
-            ASSERT_NEAR(block[k], bySample.next(), 2e-3) << "block " << b << " sample " << k;
+        for (int k = 0; k < 32; ++k) ASSERT_NEAR(block[k], bySample.next(), 2e-3) << "block " << b << " sample " << k;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, OscillatorWaves,
-    ::testing::Values(WaveCase{Waveform::Sine, "Sine"}, WaveCase{Waveform::Saw, "Saw"},
-        WaveCase{Waveform::Square, "Square"}, WaveCase{Waveform::Triangle, "Triangle"}),
-    [](const ::testing::TestParamInfo<WaveCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(WaveCase{Waveform::Sine, "Sine"}, WaveCase{Waveform::Saw, "Saw"},
+                                           WaveCase{Waveform::Square, "Square"},
+                                           WaveCase{Waveform::Triangle, "Triangle"}),
+                         [](const ::testing::TestParamInfo<WaveCase>& info) { return std::string(info.param.name); });
 
 TEST(Oscillator, BandLimitedSawFoldsBackFarLessThanANaiveOne) {
     Oscillator saw(Waveform::Saw);
@@ -97,12 +95,12 @@ TEST(Oscillator, BandLimitedSawFoldsBackFarLessThanANaiveOne) {
     double phase = 0.0;
     for (float& x : naive) {
         x = static_cast<float>(2.0 * phase - 1.0);
-        phase += 3001.0 / kSampleRate;
+        phase += 3001.0 / sampleRate;
         phase -= std::floor(phase);
     }
     // The fundamental is the same, the aliases at least 10 dB lower.
-    EXPECT_NEAR(measure::amplitudeAt(blep.data(), blep.size(), 3001.0, kSampleRate),
-        measure::amplitudeAt(naive.data(), naive.size(), 3001.0, kSampleRate), 0.02);
+    EXPECT_NEAR(measure::amplitudeAt(blep.data(), blep.size(), 3001.0, sampleRate),
+                measure::amplitudeAt(naive.data(), naive.size(), 3001.0, sampleRate), 0.02);
     EXPECT_LT(measure::db(aliasAmplitude(blep)), measure::db(aliasAmplitude(naive)) - 10.0);
 }
 
@@ -110,7 +108,6 @@ TEST(Oscillator, FrequenciesAboveAQuarterOfTheRateAreClamped) {
     Oscillator high(Waveform::Saw);
     Oscillator quarter(Waveform::Saw);
     high.setFrequency(20000.0);
-    quarter.setFrequency(kSampleRate * 0.25);
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ(high.next(), quarter.next());
+    quarter.setFrequency(sampleRate * 0.25);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(high.next(), quarter.next());
 }

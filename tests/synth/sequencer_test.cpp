@@ -6,26 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "main/timeline.h"
 #include "synth/timing.h"
 
 using namespace synth;
 
 namespace {
 
-constexpr Chord kA{"A", 33, {57, 60, 64, 67}};
-constexpr Chord kB{"B", 35, {59, 62, 66, 69}};
+constexpr Chord chordA{"A", 33, {57, 60, 64, 67}};
+constexpr Chord chordB{"B", 35, {59, 62, 66, 69}};
 
 // A small song to sequence: everything empty, one mix row per lane (unity, full gate).
 struct Song {
     std::vector<Section> sections;
-    std::vector<ChordChange> harmony{{-3.0, &kA}};
+    std::vector<ChordChange> harmony{{-3.0, &chordA}};
     std::vector<Phrase> phrases;
     std::vector<Hit> hits;
     std::vector<LaneMix> mix;
 
     Song() {
-        for (std::size_t l = 0; l < kLaneCount; ++l)
+        for (std::size_t l = 0; l < laneCount; ++l) {
             mix.push_back({static_cast<Lane>(l), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0});
+        }
     }
 
     // A section from `start` playing `pattern` on the pattern lane `lane` only.
@@ -49,25 +51,24 @@ struct Song {
 
 std::vector<NoteEvent> on(const Sequence& sequence, Lane lane) {
     std::vector<NoteEvent> events;
-    for (const NoteEvent& e : sequence.events)
-        if (e.lane == lane)
-            events.push_back(e);
+    for (const NoteEvent& e : sequence.events) {
+        if (e.lane == lane) events.push_back(e);
+    }
     return events;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Sequencer, TheSoundtrackIsSpelledRightAndEveryNoteFallsOnTheGrid) {
     const Sequence sequence = synth::sequence(soundtrack());
-    for (const std::string& problem : sequence.problems)
-        ADD_FAILURE() << problem;
+    for (const std::string& problem : sequence.problems) ADD_FAILURE() << problem;
     ASSERT_GT(sequence.events.size(), 1000u);
     for (const NoteEvent& e : sequence.events) {
         SCOPED_TRACE(std::string(laneName(e.lane)) + " at " + std::to_string(e.time));
-        const double steps = (e.time - kSongStart) / kStep;
+        const double steps = timeline::wavTime(e.time) / stepSeconds;
         EXPECT_NEAR(steps, std::round(steps), 1e-9);
-        EXPECT_GE(e.time, kSongStart);
-        EXPECT_LT(e.time, kSongEnd);
+        EXPECT_GE(e.time, timeline::showStart);
+        EXPECT_LT(e.time, timeline::showEnd);
         EXPECT_GT(e.velocity, 0.0f);
         EXPECT_LE(e.velocity, 1.0f);
         if (!isDrumLane(e.lane)) {
@@ -96,7 +97,7 @@ struct PitchedCase {
     const char* name;
     Lane lane;
     const char* pattern;
-    std::vector<std::pair<double, double>> notes; // start, length
+    std::vector<std::pair<double, double>> notes;  // start, length
     std::vector<int> pitches;
 };
 
@@ -108,7 +109,7 @@ class SequencerPitched : public ::testing::TestWithParam<PitchedCase> {};
 TEST_P(SequencerPitched, PlaysTheChordToneTheSymbolNames) {
     // Chord A until 0.5, then B; the section runs from 0 to 1.
     Song song;
-    song.harmony.push_back({0.5, &kB});
+    song.harmony.push_back({0.5, &chordB});
     song.section(0.0, GetParam().lane, GetParam().pattern);
     song.section(1.0, GetParam().lane, nullptr);
     const Sequence sequence = song.run();
@@ -123,15 +124,34 @@ TEST_P(SequencerPitched, PlaysTheChordToneTheSymbolNames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Symbols, SequencerPitched,
+INSTANTIATE_TEST_SUITE_P(
+    Symbols, SequencerPitched,
     ::testing::Values(
-        PitchedCase{"RootsOctavesAndFifths", Lane::Bass, "rRfF", {{0, 0.125}, {0.125, 0.125}, {0.25, 0.125}, {0.375, 0.125}, {0.5, 0.125}, {0.625, 0.125}, {0.75, 0.125}, {0.875, 0.125}},
-            {33, 45, 40, 52, 35, 47, 42, 54}},
-        PitchedCase{"AHeldNoteIsStruckAgainWhenTheChordChanges", Lane::Sub, "r=======", {{0, 0.5}, {0.5, 0.5}}, {33, 35}},
+        PitchedCase{"RootsOctavesAndFifths",
+                    Lane::Bass,
+                    "rRfF",
+                    {{0, 0.125},
+                     {0.125, 0.125},
+                     {0.25, 0.125},
+                     {0.375, 0.125},
+                     {0.5, 0.125},
+                     {0.625, 0.125},
+                     {0.75, 0.125},
+                     {0.875, 0.125}},
+                    {33, 45, 40, 52, 35, 47, 42, 54}},
+        PitchedCase{
+            "AHeldNoteIsStruckAgainWhenTheChordChanges", Lane::Sub, "r=======", {{0, 0.5}, {0.5, 0.5}}, {33, 35}},
         PitchedCase{"ARestEndsTheNote", Lane::Sub, "r=..", {{0, 0.25}, {0.5, 0.25}}, {33, 35}},
-        PitchedCase{"TheWholeChord", Lane::Pad, "C===", {{0, 0.5}, {0, 0.5}, {0, 0.5}, {0, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}},
-            {57, 60, 64, 67, 59, 62, 66, 69}},
-        PitchedCase{"ArpeggioStepsClimbTheLadder", Lane::Arp, "0347....", {{0, 0.125}, {0.125, 0.125}, {0.25, 0.125}, {0.375, 0.125}}, {57, 67, 69, 79}}),
+        PitchedCase{"TheWholeChord",
+                    Lane::Pad,
+                    "C===",
+                    {{0, 0.5}, {0, 0.5}, {0, 0.5}, {0, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}},
+                    {57, 60, 64, 67, 59, 62, 66, 69}},
+        PitchedCase{"ArpeggioStepsClimbTheLadder",
+                    Lane::Arp,
+                    "0347....",
+                    {{0, 0.125}, {0.125, 0.125}, {0.25, 0.125}, {0.375, 0.125}},
+                    {57, 67, 69, 79}}),
     [](const ::testing::TestParamInfo<PitchedCase>& info) { return std::string(info.param.name); });
 
 TEST(Sequencer, GateAndTransposeOfTheLaneApply) {
@@ -199,20 +219,19 @@ void PrintTo(const NoteNameCase& c, std::ostream* os) { *os << c.text; }
 
 class NoteNames : public ::testing::TestWithParam<NoteNameCase> {};
 
-TEST_P(NoteNames, ParseToMidiNumbers) {
-    EXPECT_EQ(parseNoteName(GetParam().text), GetParam().pitch);
-}
+TEST_P(NoteNames, ParseToMidiNumbers) { EXPECT_EQ(parseNoteName(GetParam().text), GetParam().pitch); }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, NoteNames,
-    ::testing::Values(NoteNameCase{"c4", 60}, NoteNameCase{"a4", 69}, NoteNameCase{"A4", 69},
-        NoteNameCase{"f#5", 78}, NoteNameCase{"bb3", 58}, NoteNameCase{"g#5", 80}, NoteNameCase{"c0", 12},
-        NoteNameCase{"h4", -1}, NoteNameCase{"c", -1}, NoteNameCase{"c#", -1}, NoteNameCase{"c10", -1},
-        NoteNameCase{"c4x", -1}, NoteNameCase{"", -1}));
+                         ::testing::Values(NoteNameCase{"c4", 60}, NoteNameCase{"a4", 69}, NoteNameCase{"A4", 69},
+                                           NoteNameCase{"f#5", 78}, NoteNameCase{"bb3", 58}, NoteNameCase{"g#5", 80},
+                                           NoteNameCase{"c0", 12}, NoteNameCase{"h4", -1}, NoteNameCase{"c", -1},
+                                           NoteNameCase{"c#", -1}, NoteNameCase{"c10", -1}, NoteNameCase{"c4x", -1},
+                                           NoteNameCase{"", -1}));
 
 struct MistakeCase {
     const char* name;
     void (*make)(Song&);
-    const char* mentions; // a word the problem report contains
+    const char* mentions;  // a word the problem report contains
 };
 
 // Shown in test names and messages.
@@ -226,23 +245,50 @@ TEST_P(SequencerMistakes, AreReported) {
     const Sequence sequence = song.run();
     ASSERT_FALSE(sequence.problems.empty());
     bool mentioned = false;
-    for (const std::string& problem : sequence.problems)
+    for (const std::string& problem : sequence.problems) {
         mentioned = mentioned || problem.find(GetParam().mentions) != std::string::npos;
+    }
     EXPECT_TRUE(mentioned) << sequence.problems.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SequencerMistakes,
-    ::testing::Values(
-        MistakeCase{"UnknownDrumCharacter", [](Song& s) { s.section(0, Lane::Kick, "X.y."); }, "'y'"},
-        MistakeCase{"PitchSymbolOnADrum", [](Song& s) { s.section(0, Lane::Kick, "X.r."); }, "'r'"},
-        MistakeCase{"PatternOfPartBeats", [](Song& s) { s.section(0, Lane::Hat, "x.x"); }, "whole beats"},
-        MistakeCase{"HoldWithoutANote", [](Song& s) { s.section(0, Lane::Bass, "..=."); }, "holds no note"},
-        MistakeCase{"SectionsOutOfOrder", [](Song& s) { s.section(2, Lane::Kick, "X..."); s.section(1, Lane::Kick, "X..."); }, "out of order"},
-        MistakeCase{"SectionOffTheGrid", [](Song& s) { s.section(0.1, Lane::Kick, "X..."); }, "grid"},
-        MistakeCase{"BadPhraseToken", [](Song& s) { s.phrases.push_back({Lane::Lead, 0, 1, 0.25, "a4 x4"}); }, "'x4'"},
-        MistakeCase{"PhraseOnADrumLane", [](Song& s) { s.phrases.push_back({Lane::Kick, 0, 1, 0.25, "a4"}); }, "drum lane"},
-        MistakeCase{"HitOnAPitchedLane", [](Song& s) { s.hits.push_back({1.0, Lane::Bass, 1.0f}); }, "pitched lane"},
-        MistakeCase{"HitAfterTheSong", [](Song& s) { s.hits.push_back({81.0, Lane::Crash, 1.0f}); }, "outside"},
-        MistakeCase{"MixRowsOutOfOrder", [](Song& s) { std::swap(s.mix[0], s.mix[1]); }, "mix row"},
-        MistakeCase{"ChordsOutOfOrder", [](Song& s) { s.harmony.push_back({-4.0, &kB}); }, "chord change"}),
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SequencerMistakes,
+    ::testing::Values(MistakeCase{"UnknownDrumCharacter", [](Song& s) { s.section(0, Lane::Kick, "X.y."); }, "'y'"},
+                      MistakeCase{"PitchSymbolOnADrum", [](Song& s) { s.section(0, Lane::Kick, "X.r."); }, "'r'"},
+                      MistakeCase{"PatternOfPartBeats", [](Song& s) { s.section(0, Lane::Hat, "x.x"); }, "whole beats"},
+                      MistakeCase{"HoldWithoutANote", [](Song& s) { s.section(0, Lane::Bass, "..=."); },
+                                  "holds no note"},
+                      MistakeCase{"SectionsOutOfOrder",
+                                  [](Song& s) {
+                                      s.section(2, Lane::Kick, "X...");
+                                      s.section(1, Lane::Kick, "X...");
+                                  },
+                                  "out of order"},
+                      MistakeCase{"SectionOffTheGrid", [](Song& s) { s.section(0.1, Lane::Kick, "X..."); }, "grid"},
+                      MistakeCase{"BadPhraseToken",
+                                  [](Song& s) {
+                                      s.phrases.push_back({Lane::Lead, 0, 1, 0.25, "a4 x4"});
+                                  },
+                                  "'x4'"},
+                      MistakeCase{"PhraseOnADrumLane",
+                                  [](Song& s) {
+                                      s.phrases.push_back({Lane::Kick, 0, 1, 0.25, "a4"});
+                                  },
+                                  "drum lane"},
+                      MistakeCase{"HitOnAPitchedLane",
+                                  [](Song& s) {
+                                      s.hits.push_back({1.0, Lane::Bass, 1.0f});
+                                  },
+                                  "pitched lane"},
+                      MistakeCase{"HitAfterTheSong",
+                                  [](Song& s) {
+                                      s.hits.push_back({81.0, Lane::Crash, 1.0f});
+                                  },
+                                  "outside"},
+                      MistakeCase{"MixRowsOutOfOrder", [](Song& s) { std::swap(s.mix[0], s.mix[1]); }, "mix row"},
+                      MistakeCase{"ChordsOutOfOrder",
+                                  [](Song& s) {
+                                      s.harmony.push_back({-4.0, &chordB});
+                                  },
+                                  "chord change"}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });

@@ -20,8 +20,7 @@ namespace {
 const std::vector<std::uint8_t>& renderedFile() {
     static const std::vector<std::uint8_t> bytes = [] {
         const Soundtrack track = renderSoundtrack(soundtrack());
-        for (const std::string& problem : track.problems)
-            ADD_FAILURE() << problem;
+        for (const std::string& problem : track.problems) ADD_FAILURE() << problem;
         return encodeWav(track.audio);
     }();
     return bytes;
@@ -40,8 +39,7 @@ Parsed parse(const std::vector<std::uint8_t>& bytes) {
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (SDL_LoadWAV_RW(stream, 1, &parsed.spec, &buffer, &length) == nullptr)
-        return parsed;
+    if (SDL_LoadWAV_RW(stream, 1, &parsed.spec, &buffer, &length) == nullptr) return parsed;
     parsed.loaded = true;
     if (parsed.spec.format == AUDIO_S16LSB && parsed.spec.channels == 2) {
         const std::size_t frames = length / 4;
@@ -71,7 +69,7 @@ double loudness(const Parsed& audio, double from, double to) {
     return measure::db(std::sqrt(0.5 * (left * left + right * right)));
 }
 
-} // namespace
+}  // namespace
 
 TEST(SoundtrackFile, ParsesAsSixteenBitStereoCoveringTheWholeShow) {
     const Parsed& audio = renderedAudio();
@@ -85,7 +83,7 @@ TEST(SoundtrackFile, ParsesAsSixteenBitStereoCoveringTheWholeShow) {
 
 TEST(SoundtrackFile, LoudnessFollowsTheArrangementWithoutClipping) {
     const Parsed& audio = renderedAudio();
-    ASSERT_EQ(audio.left.size(), kSongFrames);
+    ASSERT_EQ(audio.left.size(), songFrames);
 
     // No sample above -1 dBFS.
     const double peak = std::max(measure::peak(audio.left), measure::peak(audio.right));
@@ -124,8 +122,9 @@ TEST(SoundtrackFile, LoudnessFollowsTheArrangementWithoutClipping) {
     EXPECT_GT(loudness(audio, 52.0, 55.0), loudness(audio, 44.0, 47.0) + 3.0);
 
     // The fade: every second from 70 quieter than the one before, the last one far down.
-    for (double t = 71.0; t < 77.0; t += 1.0)
+    for (double t = 71.0; t < 77.0; t += 1.0) {
         EXPECT_LT(loudness(audio, t, t + 1.0), loudness(audio, t - 1.0, t) - 0.5) << "second from " << t;
+    }
     EXPECT_LT(loudness(audio, 76.0, 77.0), loudness(audio, 70.0, 71.0) - 20.0);
 
     // Silence from 77 to the end of the file.

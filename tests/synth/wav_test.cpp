@@ -35,16 +35,17 @@ void PrintTo(const PcmCase& c, std::ostream* os) { *os << c.sample; }
 
 class Pcm16 : public ::testing::TestWithParam<PcmCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(Pcm16, RoundsToNearestAndClampsAtTheLimits) {
     EXPECT_EQ(toPcm16(GetParam().sample), GetParam().expected) << GetParam().sample;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Pcm16,
-    ::testing::Values(PcmCase{0.0f, 0}, PcmCase{1.0f, 32767}, PcmCase{-1.0f, -32767},
-        PcmCase{2.0f, 32767}, PcmCase{-2.0f, -32768}, PcmCase{0.5f, 16384}, PcmCase{-0.5f, -16383},
-        PcmCase{1.0f / 32767.0f, 1}, PcmCase{0.4f / 32767.0f, 0}, PcmCase{-0.6f / 32767.0f, -1}));
+                         ::testing::Values(PcmCase{0.0f, 0}, PcmCase{1.0f, 32767}, PcmCase{-1.0f, -32767},
+                                           PcmCase{2.0f, 32767}, PcmCase{-2.0f, -32768}, PcmCase{0.5f, 16384},
+                                           PcmCase{-0.5f, -16383}, PcmCase{1.0f / 32767.0f, 1},
+                                           PcmCase{0.4f / 32767.0f, 0}, PcmCase{-0.6f / 32767.0f, -1}));
 
 TEST(Wav, WritesACanonicalSixteenBitStereoHeaderAndInterleavedSamples) {
     StereoBuffer audio(3);
@@ -66,8 +67,9 @@ TEST(Wav, WritesACanonicalSixteenBitStereoHeaderAndInterleavedSamples) {
     EXPECT_EQ(tag(bytes, 36), "data");
     EXPECT_EQ(read32(bytes, 40), 12u);
     const std::int16_t expected[] = {0, 16384, 32767, -8192, -32767, 0};
-    for (std::size_t i = 0; i < 6; ++i)
+    for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(static_cast<std::int16_t>(read16(bytes, 44 + 2 * i)), expected[i]) << i;
+    }
 }
 
 TEST(Wav, WriteFileStoresTheBytesAndReportsFailure) {

@@ -37,8 +37,10 @@ constexpr Chord Dm9{"Dm9", 38, {57, 60, 64, 65}};
 constexpr Chord Bbmaj7{"Bbmaj7", 34, {57, 62, 65, 69}};
 constexpr Chord Cmaj7{"Cmaj7", 36, {55, 59, 64, 67}};
 
+// The tables below are laid out by hand, so that bars, steps and lanes line up in columns.
+// clang-format off
 // One chord per bar of six beats; part B counts its bars from 25.
-constexpr ChordChange kHarmony[] = {
+constexpr ChordChange harmony[] = {
     {-3, &Am}, {3, &F}, {6, &C}, {9, &G}, {12, &Am}, {15, &F}, {18, &G}, {21, &E},
     {25, &Fmaj9}, {28, &Dm9}, {31, &Bbmaj7}, {34, &Cmaj7},
     {37, &Am}, {43, &F}, {46, &G}, {49, &Am}, {52, &F}, {55, &E},
@@ -48,62 +50,62 @@ constexpr ChordChange kHarmony[] = {
 // Patterns, one bar of six beats unless shorter loops do.
 constexpr const char* off = nullptr;
 
-constexpr const char* kFour      = "X...X...X...X...X...X...";
-constexpr const char* kHalfKick  = "X.........X.......x.....";
-constexpr const char* kClap      = "....X.......X.......X...";
-constexpr const char* kClapFill  = "....X.......X.......X.xX";
-constexpr const char* kHatOff    = "..x...x...x...x...x...x.";
-constexpr const char* kHat16     = "o.x.o.xoo.x.o.x.o.xoo.x.";
-constexpr const char* kHatRoll   = "xo.oxo.oxo.oxo.oxo.oxo.o";
-constexpr const char* kShaker    = "o.xoo.xoo.xoo.xoo.xoo.xo";
-constexpr const char* kTick      = "..o...o...o...o...o...o.";
-constexpr const char* kOpenOff   = "..x...x...x...x...x...x.";
-constexpr const char* kHalfSnare = "............X...........";
-constexpr const char* kRoll4     = "x...";
-constexpr const char* kRoll8     = "x.x.";
-constexpr const char* kRoll16    = "xxxx";
-constexpr const char* kRollFill  = "xxxxXXXX";
+constexpr const char* four      = "X...X...X...X...X...X...";
+constexpr const char* halfKick  = "X.........X.......x.....";
+constexpr const char* clap      = "....X.......X.......X...";
+constexpr const char* clapFill  = "....X.......X.......X.xX";
+constexpr const char* hatOff    = "..x...x...x...x...x...x.";
+constexpr const char* hat16     = "o.x.o.xoo.x.o.x.o.xoo.x.";
+constexpr const char* hatRoll   = "xo.oxo.oxo.oxo.oxo.oxo.o";
+constexpr const char* shaker    = "o.xoo.xoo.xoo.xoo.xoo.xo";
+constexpr const char* tick      = "..o...o...o...o...o...o.";
+constexpr const char* openOff   = "..x...x...x...x...x...x.";
+constexpr const char* halfSnare = "............X...........";
+constexpr const char* roll4     = "x...";
+constexpr const char* roll8     = "x.x.";
+constexpr const char* roll16    = "xxxx";
+constexpr const char* rollFill  = "xxxxXXXX";
 
-constexpr const char* kBassOff   = "..r...r...r...r...r...r.";
-constexpr const char* kBassRoll  = ".rrr.rrR.rrr.rrR.rrr.rRf";
-constexpr const char* kSubHold   = "r=======================";
-constexpr const char* kSubPulse  = "r==.r==.r==.r==.r==.r==.";
-constexpr const char* kPadHold   = "C=======================";
-constexpr const char* kTie       = "====";
-constexpr const char* kStabOff   = "..C...C...C...C...C...C.";
-constexpr const char* kStabHits  = "C.....C.....C..C..C.....";
-constexpr const char* kArpSparse = "0.2.4.6.5.3.1.3.4.6.7.5.";
-constexpr const char* kArpRise   = "012345670123456701234567";
-constexpr const char* kArpWave   = "012345676543210123456765";
+constexpr const char* bassOff   = "..r...r...r...r...r...r.";
+constexpr const char* bassRoll  = ".rrr.rrR.rrr.rrR.rrr.rRf";
+constexpr const char* subHold   = "r=======================";
+constexpr const char* subPulse  = "r==.r==.r==.r==.r==.r==.";
+constexpr const char* padHold   = "C=======================";
+constexpr const char* tie       = "====";
+constexpr const char* stabOff   = "..C...C...C...C...C...C.";
+constexpr const char* stabHits  = "C.....C.....C..C..C.....";
+constexpr const char* arpSparse = "0.2.4.6.5.3.1.3.4.6.7.5.";
+constexpr const char* arpRise   = "012345670123456701234567";
+constexpr const char* arpWave   = "012345676543210123456765";
 
 // Columns: the pattern lanes in their order.
-constexpr Section kSections[] = {
-    //  start  name            kick       clap       snare       hat        open hat   bass       sub        pad        glass      stab       arp
-    {-3.0, "pre-roll",       {off,       off,       off,        off,       off,       off,       off,       kPadHold,  off,       off,       off}},
-    { 0.0, "intro",          {off,       off,       off,        off,       off,       off,       off,       kTie,      off,       off,       kArpSparse}},
-    { 3.0, "drums in",       {kFour,     off,       off,        kHatOff,   off,       kBassOff,  off,       kPadHold,  off,       off,       kArpSparse}},
-    { 6.0, "first accent",   {kFour,     kClap,     off,        kHat16,    off,       kBassOff,  off,       kPadHold,  off,       kStabOff,  kArpRise}},
-    { 9.0, "groove",         {kFour,     kClap,     off,        kHat16,    off,       kBassOff,  off,       kPadHold,  off,       off,       kArpRise}},
-    {12.0, "theme",          {kFour,     kClap,     off,        kHatRoll,  kOpenOff,  kBassRoll, off,       kPadHold,  off,       off,       kArpRise}},
-    {21.0, "second accent",  {kFour,     kClapFill, off,        kHatRoll,  kOpenOff,  kBassRoll, off,       kPadHold,  off,       kStabHits, kArpWave}},
-    {24.0, "fill",           {off,       off,       kRollFill,  off,       off,       off,       off,       kTie,      off,       off,       off}},
-    {25.0, "layer B",        {kHalfKick, off,       kHalfSnare, kShaker,   off,       off,       kSubHold,  off,       kPadHold,  off,       off}},
-    {28.0, "calm",           {off,       off,       off,        off,       off,       off,       kTie,      off,       kTie,      off,       off}},
-    {29.0, "calm melody",    {off,       off,       off,        kTick,     off,       off,       kTie,      off,       kTie,      off,       off}},
-    {35.0, "breath",         {off,       off,       off,        off,       off,       off,       kTie,      off,       kTie,      off,       off}},
-    {37.0, "dip",            {off,       off,       off,        off,       off,       off,       kSubHold,  kPadHold,  off,       off,       off}},
-    {38.0, "pulse",          {off,       off,       off,        off,       off,       off,       kSubPulse, kTie,      off,       off,       off}},
-    {41.0, "arp returns",    {kFour,     off,       off,        kHatOff,   off,       off,       kSubPulse, kTie,      off,       off,       kArpRise}},
-    {44.0, "build",          {kFour,     off,       kRoll4,     kHatOff,   off,       kBassOff,  off,       kTie,      off,       off,       kArpRise}},
-    {49.0, "build faster",   {kFour,     kClap,     kRoll8,     kHat16,    off,       kBassOff,  off,       kTie,      off,       off,       kArpRise}},
-    {52.0, "build peak",     {kFour,     off,       kRoll16,    kHat16,    off,       kBassRoll, off,       kTie,      off,       off,       kArpWave}},
-    {55.0, "break",          {off,       off,       off,        off,       off,       off,       kSubHold,  kPadHold,  kPadHold,  off,       off}},
-    {58.0, "finale",         {kFour,     kClap,     off,        kHatRoll,  kOpenOff,  kBassRoll, off,       kPadHold,  off,       off,       kArpWave}},
-    {77.0, "silence",        {off,       off,       off,        off,       off,       off,       off,       off,       off,       off,       off}},
+constexpr Section sections[] = {
+    // start  name            kick       clap       snare      hat        open hat   bass       sub        pad        glass      stab       arp
+    {-3.0, "pre-roll",       {off,       off,       off,       off,       off,       off,       off,       padHold,   off,       off,       off}},
+    { 0.0, "intro",          {off,       off,       off,       off,       off,       off,       off,       tie,       off,       off,       arpSparse}},
+    { 3.0, "drums in",       {four,      off,       off,       hatOff,    off,       bassOff,   off,       padHold,   off,       off,       arpSparse}},
+    { 6.0, "first accent",   {four,      clap,      off,       hat16,     off,       bassOff,   off,       padHold,   off,       stabOff,   arpRise}},
+    { 9.0, "groove",         {four,      clap,      off,       hat16,     off,       bassOff,   off,       padHold,   off,       off,       arpRise}},
+    {12.0, "theme",          {four,      clap,      off,       hatRoll,   openOff,   bassRoll,  off,       padHold,   off,       off,       arpRise}},
+    {21.0, "second accent",  {four,      clapFill,  off,       hatRoll,   openOff,   bassRoll,  off,       padHold,   off,       stabHits,  arpWave}},
+    {24.0, "fill",           {off,       off,       rollFill,  off,       off,       off,       off,       tie,       off,       off,       off}},
+    {25.0, "layer B",        {halfKick,  off,       halfSnare, shaker,    off,       off,       subHold,   off,       padHold,   off,       off}},
+    {28.0, "calm",           {off,       off,       off,       off,       off,       off,       tie,       off,       tie,       off,       off}},
+    {29.0, "calm melody",    {off,       off,       off,       tick,      off,       off,       tie,       off,       tie,       off,       off}},
+    {35.0, "breath",         {off,       off,       off,       off,       off,       off,       tie,       off,       tie,       off,       off}},
+    {37.0, "dip",            {off,       off,       off,       off,       off,       off,       subHold,   padHold,   off,       off,       off}},
+    {38.0, "pulse",          {off,       off,       off,       off,       off,       off,       subPulse,  tie,       off,       off,       off}},
+    {41.0, "arp returns",    {four,      off,       off,       hatOff,    off,       off,       subPulse,  tie,       off,       off,       arpRise}},
+    {44.0, "build",          {four,      off,       roll4,     hatOff,    off,       bassOff,   off,       tie,       off,       off,       arpRise}},
+    {49.0, "build faster",   {four,      clap,      roll8,     hat16,     off,       bassOff,   off,       tie,       off,       off,       arpRise}},
+    {52.0, "build peak",     {four,      off,       roll16,    hat16,     off,       bassRoll,  off,       tie,       off,       off,       arpWave}},
+    {55.0, "break",          {off,       off,       off,       off,       off,       off,       subHold,   padHold,   padHold,   off,       off}},
+    {58.0, "finale",         {four,      clap,      off,       hatRoll,   openOff,   bassRoll,  off,       padHold,   off,       off,       arpWave}},
+    {77.0, "silence",        {off,       off,       off,       off,       off,       off,       off,       off,       off,       off,       off}},
 };
 
 // Melodies, in eighth notes (twelve to a bar).
-constexpr Phrase kPhrases[] = {
+constexpr Phrase phrases[] = {
     {Lane::Lead, 6.0, 9.0, 0.25, "G5 . . d6 . . c6 . . g5 . ."},
     {Lane::Lead, 12.0, 21.0, 0.25,
         "a5 . . e5 . . a5 . b5 . c6 . "
@@ -123,7 +125,7 @@ constexpr Phrase kPhrases[] = {
         "D6 . . b5 . . g5 . . . b5 ."},
 };
 
-constexpr Hit kHits[] = {
+constexpr Hit hits[] = {
     {-3.0, Lane::Sweep, 0.3f, 3.0},
     {3.0, Lane::Crash, 0.45f},
     {6.0, Lane::Crash, 1.0f}, {6.0, Lane::Impact, 0.45f},
@@ -142,7 +144,7 @@ constexpr Hit kHits[] = {
     {70.0, Lane::Crash, 0.7f},
 };
 
-constexpr LaneMix kMix[] = {
+constexpr LaneMix mix[] = {
     //  lane            dB    pan    reverb delay  duck   gate   transpose
     {Lane::Kick,     -5.0f,  0.0f,  0.0f,  0.0f,  0.0f,  1.0f,  0},
     {Lane::Clap,     -2.0f,  0.0f,  0.2f,  0.0f,  0.0f,  1.0f,  0},
@@ -161,24 +163,25 @@ constexpr LaneMix kMix[] = {
     {Lane::Impact,   -8.0f,  0.0f,  0.3f,  0.0f,  0.0f,  1.0f,  0},
     {Lane::Sweep,    -4.5f,  0.0f,  0.4f,  0.0f,  0.0f,  1.0f,  0},
 };
+// clang-format on
 
 Arrangement makeSoundtrack() {
     Arrangement song;
-    song.sections = kSections;
-    song.harmony = kHarmony;
-    song.phrases = kPhrases;
-    song.hits = kHits;
-    song.mix = kMix;
+    song.sections = sections;
+    song.harmony = harmony;
+    song.phrases = phrases;
+    song.hits = hits;
+    song.mix = mix;
     auto& lane = song.automation;
 
     // The pre-roll swell rises with the picture's fade-in over -1..0.
     lane[index(Lane::Pad)].gain = {{-3, 0.3}, {-1, 0.5}, {0, 1.0}};
-    lane[index(Lane::Pad)].brightness = {{-3, -2.0}, {0, -1.2}, {6, 0.0}, {21, 0.4}, {25, 0.0},
-        {55, 0.0}, {58, 1.0}};
+    lane[index(Lane::Pad)].brightness = {{-3, -2.0}, {0, -1.2}, {6, 0.0}, {21, 0.4}, {25, 0.0}, {55, 0.0}, {58, 1.0}};
     lane[index(Lane::Arp)].gain = {{0, 0.45}, {3, 0.7}, {6, 1.0}};
     // The build-up opens the arpeggio with the same cosine ease as the picture's 44..55.
-    lane[index(Lane::Arp)].brightness = {{0, -2.5}, {3, -1.5}, {6, -0.5}, {12, 0.0}, {21, 0.5},
-        {41, -2.0}, {44, -2.0, Ease::Smooth}, {55, 1.0}, {58, 0.3}};
+    lane[index(Lane::Arp)].brightness = {
+        {0, -2.5}, {3, -1.5}, {6, -0.5}, {12, 0.0}, {21, 0.5}, {41, -2.0}, {44, -2.0, Ease::Smooth},
+        {55, 1.0}, {58, 0.3}};
     lane[index(Lane::Bass)].brightness = {{3, -1.0}, {6, 0.0}, {24, 0.0}, {44, -1.0}, {55, 0.5}, {58, 0.0}};
     lane[index(Lane::Glass)].brightness = {{25, 0.3}, {28, -0.6}, {37, -0.6}, {55, -0.5}, {58, 0.5}};
     // The kick eases in at 3 and stays under the dip until the filter has opened again.
@@ -195,27 +198,28 @@ Arrangement makeSoundtrack() {
     return song;
 }
 
-} // namespace
+}  // namespace
 
 const char* laneName(Lane lane) {
-    static constexpr const char* kNames[kLaneCount] = {"kick", "clap", "snare", "hat", "open hat",
-        "bass", "sub", "pad", "glass", "stab", "arp", "lead", "bell", "crash", "impact", "sweep"};
-    return kNames[index(lane)];
+    static constexpr const char* names[laneCount] = {"kick", "clap",  "snare",  "hat",  "open hat", "bass",
+                                                     "sub",  "pad",   "glass",  "stab", "arp",      "lead",
+                                                     "bell", "crash", "impact", "sweep"};
+    return names[index(lane)];
 }
 
 bool isDrumLane(Lane lane) {
     switch (lane) {
-    case Lane::Kick:
-    case Lane::Clap:
-    case Lane::Snare:
-    case Lane::Hat:
-    case Lane::OpenHat:
-    case Lane::Crash:
-    case Lane::Impact:
-    case Lane::Sweep:
-        return true;
-    default:
-        return false;
+        case Lane::Kick:
+        case Lane::Clap:
+        case Lane::Snare:
+        case Lane::Hat:
+        case Lane::OpenHat:
+        case Lane::Crash:
+        case Lane::Impact:
+        case Lane::Sweep:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -224,4 +228,4 @@ const Arrangement& soundtrack() {
     return song;
 }
 
-} // namespace synth
+}  // namespace synth

@@ -30,8 +30,8 @@ enum class Lane {
     Impact,
     Sweep,
 };
-inline constexpr std::size_t kLaneCount = static_cast<std::size_t>(Lane::Sweep) + 1;
-inline constexpr std::size_t kPatternLaneCount = static_cast<std::size_t>(Lane::Arp) + 1;
+inline constexpr std::size_t laneCount = static_cast<std::size_t>(Lane::Sweep) + 1;
+inline constexpr std::size_t patternLaneCount = static_cast<std::size_t>(Lane::Arp) + 1;
 
 inline constexpr std::size_t index(Lane lane) { return static_cast<std::size_t>(lane); }
 const char* laneName(Lane lane);
@@ -47,7 +47,7 @@ struct Chord {
 };
 
 struct ChordChange {
-    double time; // show seconds
+    double time;  // show seconds
     const Chord* chord;
 };
 
@@ -65,7 +65,7 @@ struct ChordChange {
 struct Section {
     double start;
     const char* name;
-    std::array<const char*, kPatternLaneCount> patterns;
+    std::array<const char*, patternLaneCount> patterns;
 };
 
 // A melody for `lane` from `start` to `end`, looping: whitespace-separated tokens of
@@ -89,14 +89,14 @@ struct Hit {
 
 // How a lane sits in the mix.
 struct LaneMix {
-    Lane lane;          // the lane this row is for (rows are in lane order)
-    float levelDb;      // fader
-    float pan;          // -1 left .. 1 right
-    float reverb;       // send levels, relative to the fader
+    Lane lane;      // the lane this row is for (rows are in lane order)
+    float levelDb;  // fader
+    float pan;      // -1 left .. 1 right
+    float reverb;   // send levels, relative to the fader
     float delay;
-    float duck;         // how deep the kick pushes the lane down (sidechain), 0..1
-    float gate;         // fraction of its written length a pitched note holds
-    int transpose;      // semitones added to every pitch of the lane
+    float duck;     // how deep the kick pushes the lane down (sidechain), 0..1
+    float gate;     // fraction of its written length a pitched note holds
+    int transpose;  // semitones added to every pitch of the lane
 };
 
 // The level of a lane (a factor) and the shift of its filters (octaves) over show time.
@@ -106,12 +106,12 @@ struct LaneAutomation {
 };
 
 struct Arrangement {
-    std::span<const Section> sections;   // ascending; the last one runs to the song's end
-    std::span<const ChordChange> harmony; // ascending; the first at or before every note
+    std::span<const Section> sections;     // ascending; the last one runs to the song's end
+    std::span<const ChordChange> harmony;  // ascending; the first at or before every note
     std::span<const Phrase> phrases;
     std::span<const Hit> hits;
-    std::span<const LaneMix> mix;         // one row per lane
-    std::array<LaneAutomation, kLaneCount> automation;
+    std::span<const LaneMix> mix;  // one row per lane
+    std::array<LaneAutomation, laneCount> automation;
     Curve masterGain{1.0};
     // Lowpass sweep over the dry mix, octaves below fully open (0 = open).
     Curve dip{0.0};
@@ -120,4 +120,4 @@ struct Arrangement {
 // The show's soundtrack.
 const Arrangement& soundtrack();
 
-} // namespace synth
+}  // namespace synth

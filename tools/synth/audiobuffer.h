@@ -26,10 +26,9 @@ struct StereoView {
 
 // The frames of `buffer` from `first` on, at most `count` of them.
 inline StereoView viewOf(StereoBuffer& buffer, std::size_t first = 0, std::size_t count = ~std::size_t{0}) {
-    if (first >= buffer.frames())
-        return {};
+    if (first >= buffer.frames()) return {};
     const std::size_t available = buffer.frames() - first;
     return {buffer.left.data() + first, buffer.right.data() + first, count < available ? count : available};
 }
 
-} // namespace synth
+}  // namespace synth

@@ -32,4 +32,4 @@ private:
     double fallback = 1.0;
 };
 
-} // namespace synth
+}  // namespace synth

@@ -8,8 +8,9 @@
 namespace synth {
 
 PingPongDelay::PingPongDelay(double seconds, float feedback, double dampHz)
-    : left(static_cast<std::size_t>(std::max(1L, std::lround(seconds * kSampleRate)))),
-      right(left.size()), feedback(std::clamp(feedback, 0.0f, 0.95f)) {
+    : left(static_cast<std::size_t>(std::max(1L, std::lround(seconds * sampleRate)))),
+      right(left.size()),
+      feedback(std::clamp(feedback, 0.0f, 0.95f)) {
     dampLeft.setup(dampHz);
     dampRight.setup(dampHz);
     // Echoes of the low end only muddy the mix.
@@ -25,9 +26,8 @@ void PingPongDelay::process(StereoView bus) {
         right[position] = feedback * dampLeft.lowpass(fromLeft);
         bus.left[i] = fromLeft;
         bus.right[i] = fromRight;
-        if (++position == left.size())
-            position = 0;
+        if (++position == left.size()) position = 0;
     }
 }
 
-} // namespace synth
+}  // namespace synth

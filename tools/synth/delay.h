@@ -31,4 +31,4 @@ private:
     OnePole lowCut;
 };
 
-} // namespace synth
+}  // namespace synth

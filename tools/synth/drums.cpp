@@ -22,14 +22,22 @@ struct HitShape {
 
 HitShape shapeOf(Drum drum, const DrumHit& hit) {
     switch (drum) {
-    case Drum::Kick: return {0.45, 0.08};
-    case Drum::Snare: return {0.32, 0.1};
-    case Drum::Clap: return {0.4, 0.12};
-    case Drum::ClosedHat: return {0.14, 0.042};
-    case Drum::OpenHat: return {0.6, 0.18};
-    case Drum::Crash: return {3.0, 0.8};
-    case Drum::Impact: return {3.5, 1.0};
-    case Drum::Sweep: break;
+        case Drum::Kick:
+            return {0.45, 0.08};
+        case Drum::Snare:
+            return {0.32, 0.1};
+        case Drum::Clap:
+            return {0.4, 0.12};
+        case Drum::ClosedHat:
+            return {0.14, 0.042};
+        case Drum::OpenHat:
+            return {0.6, 0.18};
+        case Drum::Crash:
+            return {3.0, 0.8};
+        case Drum::Impact:
+            return {3.5, 1.0};
+        case Drum::Sweep:
+            break;
     }
     // The rise ends at the hit's length; a short tail lets the band filter ring out.
     return {std::max(hit.length, 0.05) + 0.25, 0.25};
@@ -40,16 +48,17 @@ HitShape shapeOf(Drum drum, const DrumHit& hit) {
 class HitWriter {
 public:
     HitWriter(const HitShape& shape, float velocity, StereoView out)
-        : out(out), count(std::llround(shape.seconds * kSampleRate)),
-          fadeFrames(std::max(1LL, std::llround(shape.fade * kSampleRate))), gain(velocity) {}
+        : out(out),
+          count(std::llround(shape.seconds * sampleRate)),
+          fadeFrames(std::max(1LL, std::llround(shape.fade * sampleRate))),
+          gain(velocity) {}
 
     long long frames() const { return std::min(count, static_cast<long long>(out.frames)); }
 
     // Frame `i` of the hit; `i` below frames().
     void put(long long i, float left, float right) {
         float shape = gain;
-        if (i < kRampFrames)
-            shape *= static_cast<float>(i) / kRampFrames;
+        if (i < rampFrames) shape *= static_cast<float>(i) / rampFrames;
         const long long remaining = count - i;
         if (remaining < fadeFrames) {
             // 0.5 - 0.5 cos(pi x), with the cosine from the table.
@@ -62,7 +71,7 @@ public:
 
 private:
     // 0.25 ms: keeps the attack sharp without a step.
-    static constexpr long long kRampFrames = 11;
+    static constexpr long long rampFrames = 11;
     StereoView out;
     long long count;
     long long fadeFrames;
@@ -74,21 +83,20 @@ private:
 class MetalTone {
 public:
     explicit MetalTone(double scale) {
-        static constexpr std::array<double, 6> kFrequencies{205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+        static constexpr std::array<double, 6> frequencies{205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
         for (std::size_t i = 0; i < squares.size(); ++i) {
             squares[i] = Oscillator(Waveform::Square, 0.13 * static_cast<double>(i));
-            squares[i].setFrequency(kFrequencies[i] * scale);
+            squares[i].setFrequency(frequencies[i] * scale);
         }
     }
 
     float next() {
-        if (position == kBlock) {
+        if (position == blockFrames) {
             block.fill(0.0f);
-            std::array<float, kBlock> wave{};
+            std::array<float, blockFrames> wave{};
             for (Oscillator& square : squares) {
-                square.render(wave.data(), kBlock);
-                for (int k = 0; k < kBlock; ++k)
-                    block[k] += wave[k] * (1.0f / 6.0f);
+                square.render(wave.data(), blockFrames);
+                for (int k = 0; k < blockFrames; ++k) block[k] += wave[k] * (1.0f / 6.0f);
             }
             position = 0;
         }
@@ -96,17 +104,16 @@ public:
     }
 
 private:
-    static constexpr int kBlock = 64;
+    static constexpr int blockFrames = 64;
     std::array<Oscillator, 6> squares;
-    std::array<float, kBlock> block{};
-    int position = kBlock;
+    std::array<float, blockFrames> block{};
+    int position = blockFrames;
 };
 
 // exp(-t / tau), advanced one sample at a time (cheaper than calling exp per sample).
 class Decay {
 public:
-    explicit Decay(double tau)
-        : factor(static_cast<float>(std::exp(-1.0 / (tau * kSampleRate)))) {}
+    explicit Decay(double tau) : factor(static_cast<float>(std::exp(-1.0 / (tau * sampleRate)))) {}
     float next() {
         const float current = value;
         value *= factor;
@@ -148,7 +155,7 @@ void kick(const DrumHit& hit, HitWriter& writer) {
     Decay clickLevel(0.0012);
     for (long long i = 0; i < writer.frames(); ++i) {
         const double frequency = 47.0 + 110.0 * boomPitch.next() + 260.0 * snapPitch.next();
-        phase += frequency / kSampleRate;
+        phase += frequency / sampleRate;
         const float body = sineTurns(phase) * level.next();
         const float click = clickFilter.process(noise.bipolar()) * clickLevel.next() * 0.35f;
         const float x = saturate(drive * (body + click)) * norm;
@@ -167,7 +174,7 @@ void snare(const DrumHit& hit, HitWriter& writer) {
     Decay toneLevel(0.05);
     Decay rattleLevel(0.085);
     for (long long i = 0; i < writer.frames(); ++i) {
-        phase += (182.0 + 80.0 * pitch.next()) / kSampleRate;
+        phase += (182.0 + 80.0 * pitch.next()) / sampleRate;
         const float tone = sineTurns(phase) * toneLevel.next();
         const float n = noise.bipolar();
         const float rattle = (highpass.process(n) + 0.5f * body.process(n)) * rattleLevel.next();
@@ -184,20 +191,19 @@ void clap(const DrumHit& hit, HitWriter& writer) {
     SvFilter air(FilterMode::Highpass);
     air.setup(2500.0, 0.7);
     // Several hands a few milliseconds apart (onsets in frames), then the room.
-    static constexpr std::array<long long, 4> kBursts{0, 397, 838, 1367};
-    static constexpr float kRampFrames = 18.0f;
+    static constexpr std::array<long long, 4> burstStarts{0, 397, 838, 1367};
+    static constexpr float rampFrames = 18.0f;
     std::array<Decay, 4> bursts{Decay(0.0045), Decay(0.0045), Decay(0.0045), Decay(0.0045)};
     Decay room(0.1);
     for (long long i = 0; i < writer.frames(); ++i) {
         float envelope = 0.0f;
-        for (std::size_t b = 0; b < kBursts.size(); ++b) {
-            if (i >= kBursts[b]) {
-                const float ramp = std::min(1.0f, static_cast<float>(i - kBursts[b]) / kRampFrames);
+        for (std::size_t b = 0; b < burstStarts.size(); ++b) {
+            if (i >= burstStarts[b]) {
+                const float ramp = std::min(1.0f, static_cast<float>(i - burstStarts[b]) / rampFrames);
                 envelope = std::max(envelope, ramp * bursts[b].next());
             }
         }
-        if (i >= kBursts.back())
-            envelope = std::max(envelope, 0.7f * room.next());
+        if (i >= burstStarts.back()) envelope = std::max(envelope, 0.7f * room.next());
         const float n = noise.bipolar();
         const float x = saturate(2.0f * (2.2f * band.process(n) + 0.35f * air.process(n)) * envelope);
         writer.put(i, x, x);
@@ -232,7 +238,7 @@ void impact(const DrumHit& hit, HitWriter& writer) {
     Decay boomLevel(0.9);
     Decay gritLevel(0.45);
     for (long long i = 0; i < writer.frames(); ++i) {
-        phase += (31.0 + 75.0 * pitch.next()) / kSampleRate;
+        phase += (31.0 + 75.0 * pitch.next()) / sampleRate;
         const float boom = sineTurns(phase) * boomLevel.next();
         const float grit = rumble.process(noise.bipolar()) * 1.5f * gritLevel.next();
         const float x = saturate(1.4f * (boom + grit));
@@ -246,7 +252,7 @@ void sweep(const DrumHit& hit, HitWriter& writer) {
     Prng noiseRight(mixSeed(hit.seed, 1));
     SvFilter bandLeft(FilterMode::Bandpass);
     SvFilter bandRight(FilterMode::Bandpass);
-    const long long riseFrames = std::llround(length * kSampleRate);
+    const long long riseFrames = std::llround(length * sampleRate);
     float level = 0.0f;
     for (long long i = 0; i < writer.frames(); ++i) {
         if (i % 32 == 0) {
@@ -262,25 +268,41 @@ void sweep(const DrumHit& hit, HitWriter& writer) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::size_t drumFrames(Drum drum, const DrumHit& hit) {
-    return static_cast<std::size_t>(std::llround(shapeOf(drum, hit).seconds * kSampleRate));
+    return static_cast<std::size_t>(std::llround(shapeOf(drum, hit).seconds * sampleRate));
 }
 
 std::size_t renderDrum(Drum drum, const DrumHit& hit, StereoView out) {
     HitWriter writer(shapeOf(drum, hit), hit.velocity, out);
     switch (drum) {
-    case Drum::Kick: kick(hit, writer); break;
-    case Drum::Snare: snare(hit, writer); break;
-    case Drum::Clap: clap(hit, writer); break;
-    case Drum::ClosedHat: hat(hit, 0.022, writer); break;
-    case Drum::OpenHat: hat(hit, 0.16, writer); break;
-    case Drum::Crash: crash(hit, writer); break;
-    case Drum::Impact: impact(hit, writer); break;
-    case Drum::Sweep: sweep(hit, writer); break;
+        case Drum::Kick:
+            kick(hit, writer);
+            break;
+        case Drum::Snare:
+            snare(hit, writer);
+            break;
+        case Drum::Clap:
+            clap(hit, writer);
+            break;
+        case Drum::ClosedHat:
+            hat(hit, 0.022, writer);
+            break;
+        case Drum::OpenHat:
+            hat(hit, 0.16, writer);
+            break;
+        case Drum::Crash:
+            crash(hit, writer);
+            break;
+        case Drum::Impact:
+            impact(hit, writer);
+            break;
+        case Drum::Sweep:
+            sweep(hit, writer);
+            break;
     }
     return static_cast<std::size_t>(writer.frames());
 }
 
-} // namespace synth
+}  // namespace synth

@@ -25,4 +25,4 @@ std::size_t drumFrames(Drum drum, const DrumHit& hit);
 // drumFrames() frames, at most all of `out`, and returns how many that was.
 std::size_t renderDrum(Drum drum, const DrumHit& hit, StereoView out);
 
-} // namespace synth
+}  // namespace synth

@@ -27,30 +27,30 @@ public:
     float next() {
         const float value = level;
         switch (stage) {
-        case Stage::Attack:
-            level += attackStep;
-            if (level >= 1.0f) {
-                level = 1.0f;
-                stage = Stage::Decay;
-            }
-            break;
-        case Stage::Decay:
-            level = sustain + (level - sustain) * decayFactor;
-            // With nothing left to sustain the voice is over once the decay has faded.
-            if (sustain == 0.0f && level < kSilent) {
-                level = 0.0f;
-                stage = Stage::Done;
-            }
-            break;
-        case Stage::Release:
-            level *= releaseFactor;
-            if (level < kSilent) {
-                level = 0.0f;
-                stage = Stage::Done;
-            }
-            break;
-        case Stage::Done:
-            break;
+            case Stage::Attack:
+                level += attackStep;
+                if (level >= 1.0f) {
+                    level = 1.0f;
+                    stage = Stage::Decay;
+                }
+                break;
+            case Stage::Decay:
+                level = sustain + (level - sustain) * decayFactor;
+                // With nothing left to sustain the voice is over once the decay has faded.
+                if (sustain == 0.0f && level < silentLevel) {
+                    level = 0.0f;
+                    stage = Stage::Done;
+                }
+                break;
+            case Stage::Release:
+                level *= releaseFactor;
+                if (level < silentLevel) {
+                    level = 0.0f;
+                    stage = Stage::Done;
+                }
+                break;
+            case Stage::Done:
+                break;
         }
         return value;
     }
@@ -60,7 +60,7 @@ public:
 
 private:
     // -80 dB: below this the remaining tail is cut, a step no one can hear.
-    static constexpr float kSilent = 1e-4f;
+    static constexpr float silentLevel = 1e-4f;
 
     enum class Stage { Attack, Decay, Release, Done };
     Stage stage = Stage::Attack;
@@ -71,4 +71,4 @@ private:
     float releaseFactor;
 };
 
-} // namespace synth
+}  // namespace synth

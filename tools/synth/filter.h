@@ -25,12 +25,12 @@ public:
         ic1 = 2.0f * v1 - ic1;
         ic2 = 2.0f * v2 - ic2;
         switch (mode) {
-        case FilterMode::Lowpass:
-            return v2;
-        case FilterMode::Bandpass:
-            return v1;
-        case FilterMode::Highpass:
-            break;
+            case FilterMode::Lowpass:
+                return v2;
+            case FilterMode::Bandpass:
+                return v1;
+            case FilterMode::Highpass:
+                break;
         }
         return x - k * v1 - v2;
     }
@@ -60,4 +60,4 @@ private:
     float state = 0.0f;
 };
 
-} // namespace synth
+}  // namespace synth

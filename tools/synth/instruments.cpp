@@ -139,8 +139,8 @@ Patch silent() {
     return p;
 }
 
-const std::array<Patch, kLaneCount> kPatches = [] {
-    std::array<Patch, kLaneCount> patches;
+const std::array<Patch, laneCount> lanePatches = [] {
+    std::array<Patch, laneCount> patches;
     patches.fill(silent());
     patches[index(Lane::Bass)] = bass();
     patches[index(Lane::Sub)] = sub();
@@ -153,10 +153,8 @@ const std::array<Patch, kLaneCount> kPatches = [] {
     return patches;
 }();
 
-} // namespace
+}  // namespace
 
-const Patch& patchFor(Lane lane) {
-    return kPatches[index(lane)];
-}
+const Patch& patchFor(Lane lane) { return lanePatches[index(lane)]; }
 
-} // namespace synth
+}  // namespace synth

@@ -9,4 +9,4 @@ namespace synth {
 // The patch of a pitched lane. Drum lanes have none; asking for one gives a silent patch.
 const Patch& patchFor(Lane lane);
 
-} // namespace synth
+}  // namespace synth

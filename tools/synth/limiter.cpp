@@ -11,12 +11,10 @@ namespace synth {
 
 void softClip(StereoBuffer& audio, float knee, float ceiling) {
     const float range = ceiling - knee;
-    if (range <= 0.0f)
-        return;
+    if (range <= 0.0f) return;
     auto clip = [&](float& x) {
         const float magnitude = std::fabs(x);
-        if (magnitude > knee)
-            x = std::copysign(knee + range * saturate((magnitude - knee) / range), x);
+        if (magnitude > knee) x = std::copysign(knee + range * saturate((magnitude - knee) / range), x);
     };
     for (std::size_t i = 0; i < audio.frames(); ++i) {
         clip(audio.left[i]);
@@ -26,16 +24,14 @@ void softClip(StereoBuffer& audio, float knee, float ceiling) {
 
 float limit(StereoBuffer& audio, const LimiterSettings& settings) {
     const std::size_t frames = audio.frames();
-    if (frames == 0)
-        return 1.0f;
+    if (frames == 0) return 1.0f;
     const std::size_t window = std::clamp<std::size_t>(
-        static_cast<std::size_t>(std::lround(settings.lookaheadSeconds * kSampleRate)), 1, frames);
-    const double release = 1.0 - std::exp(-1.0 / (settings.releaseSeconds * kSampleRate));
+        static_cast<std::size_t>(std::lround(settings.lookaheadSeconds * sampleRate)), 1, frames);
+    const double release = 1.0 - std::exp(-1.0 / (settings.releaseSeconds * sampleRate));
 
     // The gain frame i would need on its own (1 past the end: nothing to hold back).
     auto needed = [&](std::size_t i) {
-        if (i >= frames)
-            return 1.0f;
+        if (i >= frames) return 1.0f;
         const float peak = std::max(std::fabs(audio.left[i]), std::fabs(audio.right[i]));
         return peak > settings.ceiling ? settings.ceiling / peak : 1.0f;
     };
@@ -56,11 +52,9 @@ float limit(StereoBuffer& audio, const LimiterSettings& settings) {
     float smallest = 1.0f;
     for (std::size_t j = 0; j < frames + window - 1; ++j) {
         const float need = needed(j);
-        while (count > 0 && needed(at(count - 1)) >= need)
-            --count;
+        while (count > 0 && needed(at(count - 1)) >= need) --count;
         at(count++) = j;
-        if (j + 1 < window)
-            continue;
+        if (j + 1 < window) continue;
         const std::size_t i = j + 1 - window;
         while (at(0) < i) {
             head = (head + 1) % queue.size();
@@ -76,7 +70,8 @@ float limit(StereoBuffer& audio, const LimiterSettings& settings) {
         float& slot = held[i % window];
         sum += hold - static_cast<double>(slot);
         slot = static_cast<float>(hold);
-        const float gain = static_cast<float>(std::min(sum / static_cast<double>(window), static_cast<double>(needed(i))));
+        const float gain =
+            static_cast<float>(std::min(sum / static_cast<double>(window), static_cast<double>(needed(i))));
         smallest = std::min(smallest, gain);
         audio.left[i] *= gain;
         audio.right[i] *= gain;
@@ -84,4 +79,4 @@ float limit(StereoBuffer& audio, const LimiterSettings& settings) {
     return smallest;
 }
 
-} // namespace synth
+}  // namespace synth

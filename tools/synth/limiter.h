@@ -24,4 +24,4 @@ void softClip(StereoBuffer& audio, float knee, float ceiling);
 // smallest gain applied (1 when nothing needed limiting).
 float limit(StereoBuffer& audio, const LimiterSettings& settings);
 
-} // namespace synth
+}  // namespace synth

@@ -17,10 +17,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const synth::Soundtrack track = synth::renderSoundtrack(synth::soundtrack());
-    for (const std::string& problem : track.problems)
-        std::cerr << "synth: arrangement: " << problem << '\n';
-    if (!track.problems.empty())
-        return 1;
+    for (const std::string& problem : track.problems) std::cerr << "synth: arrangement: " << problem << '\n';
+    if (!track.problems.empty()) return 1;
     // Written to a temporary name first, so an interrupted build never leaves half a file
     // under the name the program plays.
     const std::string path = argv[1];
@@ -30,7 +28,7 @@ int main(int argc, char** argv) {
         std::cerr << "synth: cannot write " << path << '\n';
         return 1;
     }
-    std::cout << "synth: " << path << ": " << static_cast<double>(track.audio.frames()) / synth::kSampleRate
+    std::cout << "synth: " << path << ": " << static_cast<double>(track.audio.frames()) / synth::sampleRate
               << " s, limiter down to " << 20.0 * std::log10(track.limiterGain) << " dB\n";
     return 0;
 }

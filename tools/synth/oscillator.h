@@ -12,19 +12,19 @@ namespace synth {
 
 enum class Waveform { Sine, Saw, Square, Triangle };
 
-inline constexpr int kSineTableSize = 4096;
+inline constexpr int sineTableSize = 4096;
 // One period of a sine, with one extra entry so that interpolation needs no wrap.
-extern const std::array<float, kSineTableSize + 1> kSineTable;
+extern const std::array<float, sineTableSize + 1> sineTable;
 
 // sin(2 pi * turns) for any number of turns, from a table with linear interpolation
 // (error below 2e-6, several times cheaper than std::sin).
 inline float sineTurns(double turns) {
     // Any phase works, negative or beyond one turn (frequency modulation produces both).
-    const double position = turns * kSineTableSize;
+    const double position = turns * sineTableSize;
     const double whole = std::floor(position);
     const float fraction = static_cast<float>(position - whole);
-    const int i = static_cast<int>(static_cast<long long>(whole) & (kSineTableSize - 1));
-    return kSineTable[i] + (kSineTable[i + 1] - kSineTable[i]) * fraction;
+    const int i = static_cast<int>(static_cast<long long>(whole) & (sineTableSize - 1));
+    return sineTable[i] + (sineTable[i + 1] - sineTable[i]) * fraction;
 }
 
 // The polyBLEP residual for a unit step at phase 0 of an oscillator advancing `dt` per
@@ -44,23 +44,28 @@ inline float polyBlep(double t, double dt) {
 class Oscillator {
 public:
     // `phase` in turns, [0, 1).
-    explicit Oscillator(Waveform wave = Waveform::Saw, double phase = 0.0)
-        : wave(wave), phase(phase) {}
+    explicit Oscillator(Waveform wave = Waveform::Saw, double phase = 0.0) : wave(wave), phase(phase) {}
 
     // Frequencies above a quarter of the sample rate are clamped, keeping the polyBLEP
     // windows of two successive edges apart.
-    void setFrequency(double hz) {
-        step = std::fmin(std::fabs(hz), kSampleRate * 0.25) / kSampleRate;
-    }
+    void setFrequency(double hz) { step = std::fmin(std::fabs(hz), sampleRate * 0.25) / sampleRate; }
 
     // The current sample (amplitude 1), then advances by one sample.
     float next() {
         float value = 0.0f;
         switch (wave) {
-        case Waveform::Sine: value = sine(); break;
-        case Waveform::Saw: value = saw(); break;
-        case Waveform::Square: value = square(); break;
-        case Waveform::Triangle: value = triangle(); break;
+            case Waveform::Sine:
+                value = sine();
+                break;
+            case Waveform::Saw:
+                value = saw();
+                break;
+            case Waveform::Square:
+                value = square();
+                break;
+            case Waveform::Triangle:
+                value = triangle();
+                break;
         }
         advance();
         return value;
@@ -81,8 +86,7 @@ private:
     float triangle() const { return static_cast<float>(4.0 * std::fabs(phase - 0.5) - 1.0); }
     void advance() {
         phase += step;
-        if (phase >= 1.0)
-            phase -= 1.0;
+        if (phase >= 1.0) phase -= 1.0;
     }
 
     Waveform wave;
@@ -90,4 +94,4 @@ private:
     double step = 0.0;
 };
 
-} // namespace synth
+}  // namespace synth

@@ -12,16 +12,13 @@ std::uint64_t scramble(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-} // namespace
+}  // namespace
 
 Prng::Prng(std::uint64_t seed) : state(static_cast<std::uint32_t>(scramble(seed))) {
     // xorshift never leaves the all-zero state.
-    if (state == 0)
-        state = 0x6d2b79f5u;
+    if (state == 0) state = 0x6d2b79f5u;
 }
 
-std::uint64_t mixSeed(std::uint64_t a, std::uint64_t b) {
-    return scramble(a * 0x100000001b3ull ^ scramble(b));
-}
+std::uint64_t mixSeed(std::uint64_t a, std::uint64_t b) { return scramble(a * 0x100000001b3ull ^ scramble(b)); }
 
-} // namespace synth
+}  // namespace synth

@@ -20,9 +20,7 @@ public:
     }
 
     // A uniformly distributed value in [-1, 1).
-    float bipolar() {
-        return static_cast<float>(static_cast<std::int32_t>(next())) * (1.0f / 2147483648.0f);
-    }
+    float bipolar() { return static_cast<float>(static_cast<std::int32_t>(next())) * (1.0f / 2147483648.0f); }
 
 private:
     std::uint32_t state;
@@ -31,4 +29,4 @@ private:
 // Mixes several small numbers (a lane, an event index) into one seed.
 std::uint64_t mixSeed(std::uint64_t a, std::uint64_t b);
 
-} // namespace synth
+}  // namespace synth

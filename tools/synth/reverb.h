@@ -24,8 +24,8 @@ public:
     void process(StereoView bus);
 
 private:
-    static constexpr std::size_t kLines = 8;
-    static constexpr std::size_t kDiffusers = 4;
+    static constexpr std::size_t lineCount = 8;
+    static constexpr std::size_t diffuserCount = 4;
 
     struct DelayLine {
         std::vector<float> samples;
@@ -33,8 +33,7 @@ private:
         float read() const { return samples[position]; }
         void write(float x) {
             samples[position] = x;
-            if (++position == samples.size())
-                position = 0;
+            if (++position == samples.size()) position = 0;
         }
     };
 
@@ -50,15 +49,15 @@ private:
         }
     };
 
-    std::array<DelayLine, kLines> lines;
-    std::array<float, kLines> lineGain{};
-    std::array<OnePole, kLines> damping;
-    std::array<Diffuser, kDiffusers> diffuseLeft;
-    std::array<Diffuser, kDiffusers> diffuseRight;
+    std::array<DelayLine, lineCount> lines;
+    std::array<float, lineCount> lineGain{};
+    std::array<OnePole, lineCount> damping;
+    std::array<Diffuser, diffuserCount> diffuseLeft;
+    std::array<Diffuser, diffuserCount> diffuseRight;
     DelayLine predelayLeft;
     DelayLine predelayRight;
     OnePole lowCutLeft;
     OnePole lowCutRight;
 };
 
-} // namespace synth
+}  // namespace synth

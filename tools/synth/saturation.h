@@ -8,12 +8,10 @@ namespace synth {
 // +-1 at +-3 with slope 0 there and staying flat beyond (the (3,2) Padé approximant of
 // tanh, clamped where it meets its limit). Never more than 0.024 away from tanh.
 inline float saturate(float x) {
-    if (x >= 3.0f)
-        return 1.0f;
-    if (x <= -3.0f)
-        return -1.0f;
+    if (x >= 3.0f) return 1.0f;
+    if (x <= -3.0f) return -1.0f;
     const float x2 = x * x;
     return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
 
-} // namespace synth
+}  // namespace synth

@@ -31,4 +31,4 @@ Sequence sequence(const Arrangement& song);
 // is not a note name.
 int parseNoteName(const std::string& name);
 
-} // namespace synth
+}  // namespace synth

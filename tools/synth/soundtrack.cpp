@@ -26,9 +26,9 @@ namespace {
 
 // The mix runs through the song in chunks of this many frames (about 0.19 s): every bus
 // is only a chunk long, and each event is rendered whole when its chunk comes.
-constexpr std::size_t kChunk = 8192;
+constexpr std::size_t chunkFrames = 8192;
 // Automation is evaluated every this many frames and interpolated in between.
-constexpr std::size_t kControlPeriod = 32;
+constexpr std::size_t controlPeriod = 32;
 
 double fromDb(double db) { return std::pow(10.0, db / 20.0); }
 
@@ -44,8 +44,7 @@ void inParallel(Helper&& helper, Main&& main) {
         helper();
     }
     main();
-    if (thread.joinable())
-        thread.join();
+    if (thread.joinable()) thread.join();
 }
 
 // A curve sampled at the control rate and linearly interpolated per frame. The value at
@@ -56,12 +55,12 @@ public:
 
     float at(std::size_t frame) {
         if (frame < blockStart || frame >= blockEnd) {
-            blockStart = frame - frame % kControlPeriod;
-            blockEnd = blockStart + kControlPeriod;
+            blockStart = frame - frame % controlPeriod;
+            blockEnd = blockStart + controlPeriod;
             from = static_cast<float>(curve.at(timeAt(blockStart)));
             to = static_cast<float>(curve.at(timeAt(blockEnd)));
         }
-        return from + (to - from) * static_cast<float>(frame - blockStart) * (1.0f / kControlPeriod);
+        return from + (to - from) * static_cast<float>(frame - blockStart) * (1.0f / controlPeriod);
     }
 
 private:
@@ -75,15 +74,24 @@ private:
 
 std::optional<Drum> drumOf(Lane lane) {
     switch (lane) {
-    case Lane::Kick: return Drum::Kick;
-    case Lane::Clap: return Drum::Clap;
-    case Lane::Snare: return Drum::Snare;
-    case Lane::Hat: return Drum::ClosedHat;
-    case Lane::OpenHat: return Drum::OpenHat;
-    case Lane::Crash: return Drum::Crash;
-    case Lane::Impact: return Drum::Impact;
-    case Lane::Sweep: return Drum::Sweep;
-    default: return std::nullopt;
+        case Lane::Kick:
+            return Drum::Kick;
+        case Lane::Clap:
+            return Drum::Clap;
+        case Lane::Snare:
+            return Drum::Snare;
+        case Lane::Hat:
+            return Drum::ClosedHat;
+        case Lane::OpenHat:
+            return Drum::OpenHat;
+        case Lane::Crash:
+            return Drum::Crash;
+        case Lane::Impact:
+            return Drum::Impact;
+        case Lane::Sweep:
+            return Drum::Sweep;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -91,29 +99,27 @@ std::optional<Drum> drumOf(Lane lane) {
 // and phases (fixed by its lane and its place in the lane).
 struct Timed {
     const NoteEvent* event;
-    std::size_t start; // frame
+    std::size_t start;  // frame
     std::uint64_t seed;
 };
 
 std::vector<Timed> timeline(const std::vector<NoteEvent>& events) {
     std::vector<Timed> timed;
     timed.reserve(events.size());
-    std::array<std::size_t, kLaneCount> counts{};
+    std::array<std::size_t, laneCount> counts{};
     for (const NoteEvent& event : events) {
         const std::size_t lane = index(event.lane);
-        timed.push_back({&event, static_cast<std::size_t>(std::max(0LL, frameAt(event.time))),
-            mixSeed(lane + 1, counts[lane]++)});
+        timed.push_back(
+            {&event, static_cast<std::size_t>(std::max(0LL, frameAt(event.time))), mixSeed(lane + 1, counts[lane]++)});
     }
-    std::stable_sort(timed.begin(), timed.end(),
-        [](const Timed& a, const Timed& b) { return a.start < b.start; });
+    std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.start < b.start; });
     return timed;
 }
 
 // Storage for one rendered event. Left uninitialised: the renderer writes every frame it
 // reports, and the mixer reads no others.
 struct EventBuffer {
-    explicit EventBuffer(std::size_t frames)
-        : left(new float[frames]), right(new float[frames]), frames(frames) {}
+    explicit EventBuffer(std::size_t frames) : left(new float[frames]), right(new float[frames]), frames(frames) {}
     StereoView view() { return {left.get(), right.get(), frames}; }
 
     std::unique_ptr<float[]> left;
@@ -128,13 +134,13 @@ public:
     std::unique_ptr<EventBuffer> acquire(std::size_t frames) {
         // The smallest spare buffer that is large enough.
         auto best = spare.end();
-        for (auto it = spare.begin(); it != spare.end(); ++it)
-            if ((*it)->frames >= frames && (best == spare.end() || (*it)->frames < (*best)->frames))
-                best = it;
+        for (auto it = spare.begin(); it != spare.end(); ++it) {
+            if ((*it)->frames >= frames && (best == spare.end() || (*it)->frames < (*best)->frames)) best = it;
+        }
         if (best == spare.end()) {
             // Whole blocks of 4096 frames, so that slightly longer notes can reuse them.
-            constexpr std::size_t kGrain = 4096;
-            return std::make_unique<EventBuffer>((frames + kGrain - 1) / kGrain * kGrain);
+            constexpr std::size_t grainFrames = 4096;
+            return std::make_unique<EventBuffer>((frames + grainFrames - 1) / grainFrames * grainFrames);
         }
         std::unique_ptr<EventBuffer> buffer = std::move(*best);
         spare.erase(best);
@@ -166,33 +172,31 @@ void render(const Arrangement& song, Sounding& sounding) {
         return;
     }
     const VoiceNote note{event.time, event.length, event.pitch, event.velocity};
-    sounding.length = renderVoice(patchFor(event.lane), note,
-        song.automation[index(event.lane)].brightness, seed, out);
+    sounding.length = renderVoice(patchFor(event.lane), note, song.automation[index(event.lane)].brightness, seed, out);
 }
 
 std::size_t framesOf(const NoteEvent& event) {
-    if (const std::optional<Drum> drum = drumOf(event.lane))
+    if (const std::optional<Drum> drum = drumOf(event.lane)) {
         return drumFrames(*drum, DrumHit{event.velocity, event.length, 0});
+    }
     return voiceFrames(patchFor(event.lane), event.length);
 }
 
 // How far the kick pushes the ducked lanes down, 0..1, for the frames [first, first +
 // out.size()): a 3 ms dip after every kick that recovers within the beat.
 void kickEnvelope(const std::vector<Timed>& kicks, std::size_t first, std::vector<float>& out) {
-    static const long long kAttack = std::llround(0.003 * kSampleRate);
-    static const std::size_t kLength = static_cast<std::size_t>(0.45 * kSampleRate);
+    static const long long attackFrames = std::llround(0.003 * sampleRate);
+    static const std::size_t duckFrames = static_cast<std::size_t>(0.45 * sampleRate);
     std::fill(out.begin(), out.end(), 0.0f);
     for (const Timed& kick : kicks) {
-        if (kick.start >= first + out.size())
-            break;
-        if (kick.start + kLength <= first)
-            continue;
+        if (kick.start >= first + out.size()) break;
+        if (kick.start + duckFrames <= first) continue;
         const std::size_t from = std::max(first, kick.start);
-        const std::size_t to = std::min(first + out.size(), kick.start + kLength);
+        const std::size_t to = std::min(first + out.size(), kick.start + duckFrames);
         for (std::size_t frame = from; frame < to; ++frame) {
             const std::size_t i = frame - kick.start;
-            const double t = static_cast<double>(i) / kSampleRate;
-            const double rise = std::min(1.0, static_cast<double>(i) / kAttack);
+            const double t = static_cast<double>(i) / sampleRate;
+            const double rise = std::min(1.0, static_cast<double>(i) / attackFrames);
             // Reaches exactly 0 at the end of the window.
             const double fall = std::max(0.0, std::exp(-t / 0.09) - std::exp(-0.45 / 0.09));
             float& slot = out[frame - first];
@@ -202,16 +206,16 @@ void kickEnvelope(const std::vector<Timed>& kicks, std::size_t first, std::vecto
 }
 
 struct Buses {
-    StereoBuffer dry{kChunk};
-    StereoBuffer reverb{kChunk};
-    StereoBuffer delay{kChunk};
-    StereoBuffer lane{kChunk};
+    StereoBuffer dry{chunkFrames};
+    StereoBuffer reverb{chunkFrames};
+    StereoBuffer delay{chunkFrames};
+    StereoBuffer lane{chunkFrames};
 };
 
 // Adds the lane's signal (in buses.lane) to the dry mix and the sends, with its fader,
 // automation, pan and ducking, over the frames [low, high) of the chunk at `first`.
-void mixLane(const Arrangement& song, Lane lane, std::size_t first, std::size_t low,
-    std::size_t high, const std::vector<float>& ducking, Buses& buses) {
+void mixLane(const Arrangement& song, Lane lane, std::size_t first, std::size_t low, std::size_t high,
+             const std::vector<float>& ducking, Buses& buses) {
     const LaneMix& mix = song.mix[index(lane)];
     const float level = static_cast<float>(fromDb(mix.levelDb));
     const float panLeft = mix.pan > 0.0f ? 1.0f - mix.pan : 1.0f;
@@ -228,8 +232,7 @@ void mixLane(const Arrangement& song, Lane lane, std::size_t first, std::size_t 
     }
     // The sends from the lane's mixed signal, skipped when they are off.
     for (const auto& [send, bus] : {std::pair{mix.reverb, &buses.reverb}, std::pair{mix.delay, &buses.delay}}) {
-        if (send == 0.0f)
-            continue;
+        if (send == 0.0f) continue;
         for (std::size_t k = low; k < high; ++k) {
             bus->left[k] += buses.lane.left[k] * send;
             bus->right[k] += buses.lane.right[k] * send;
@@ -245,7 +248,7 @@ public:
     void process(StereoView chunk, std::size_t first) {
         for (std::size_t k = 0; k < chunk.frames; ++k) {
             const std::size_t frame = first + k;
-            if (frame % kControlPeriod == 0 || k == 0) {
+            if (frame % controlPeriod == 0 || k == 0) {
                 const double octaves = dip.at(timeAt(frame));
                 active = octaves < 0.0;
                 const double cutoff = 20000.0 * std::exp2(octaves);
@@ -272,14 +275,15 @@ private:
 
 // The RMS of the loudest three seconds, in steps of half a second.
 double loudestRms(const StereoBuffer& audio) {
-    const std::size_t window = 3 * kSampleRate;
-    const std::size_t hop = kSampleRate / 2;
+    const std::size_t window = 3 * sampleRate;
+    const std::size_t hop = sampleRate / 2;
     double loudest = 0.0;
     for (std::size_t start = 0; start + window <= audio.frames(); start += hop) {
         double sum = 0.0;
-        for (std::size_t f = start; f < start + window; ++f)
-            sum += static_cast<double>(audio.left[f]) * audio.left[f]
-                + static_cast<double>(audio.right[f]) * audio.right[f];
+        for (std::size_t f = start; f < start + window; ++f) {
+            sum += static_cast<double>(audio.left[f]) * audio.left[f] +
+                   static_cast<double>(audio.right[f]) * audio.right[f];
+        }
         loudest = std::max(loudest, std::sqrt(sum / (2.0 * window)));
     }
     return loudest;
@@ -290,7 +294,6 @@ void clear(StereoBuffer& buffer, std::size_t count) {
     std::fill_n(buffer.right.begin(), count, 0.0f);
 }
 
-
 // Runs through the song chunk by chunk: renders the events that begin in a chunk, mixes
 // every sounding event into the chunk's buses, then puts the buses through the effects
 // and the master into the output. Two threads share the rendering; one of them first
@@ -298,42 +301,44 @@ void clear(StereoBuffer& buffer, std::size_t count) {
 class Mixer {
 public:
     Mixer(const Arrangement& song, const std::vector<NoteEvent>& notes, StereoBuffer& out)
-        : song(song), events(timeline(notes)), out(out), hall(3.2, 5500.0, 0.025),
-          echo(3.0 * kStep, 0.42f, 3500.0), dip(song.dip), fade(song.masterGain) {
+        : song(song),
+          events(timeline(notes)),
+          out(out),
+          hall(3.2, 5500.0, 0.025),
+          echo(3.0 * stepSeconds, 0.42f, 3500.0),
+          dip(song.dip),
+          fade(song.masterGain) {
         std::copy_if(events.begin(), events.end(), std::back_inserter(kicks),
-            [](const Timed& t) { return t.event->lane == Lane::Kick; });
+                     [](const Timed& t) { return t.event->lane == Lane::Kick; });
         dcLeft.setup(15.0);
         dcRight.setup(15.0);
     }
 
     void run() {
         const std::size_t frames = out.frames();
-        std::size_t previous = frames; // the chunk whose effects are still to be done
-        for (std::size_t first = 0; first < frames; first += kChunk) {
-            const std::size_t count = std::min(kChunk, frames - first);
-            Buses& buses = bus[(first / kChunk) % 2];
+        std::size_t previous = frames;  // the chunk whose effects are still to be done
+        for (std::size_t first = 0; first < frames; first += chunkFrames) {
+            const std::size_t count = std::min(chunkFrames, frames - first);
+            Buses& buses = bus[(first / chunkFrames) % 2];
             startEvents(first + count);
             auto work = [&] {
-                for (std::size_t i; (i = taken++) < starting.size();)
-                    render(song, starting[i]);
+                for (std::size_t i; (i = taken++) < starting.size();) render(song, starting[i]);
             };
             if (previous < frames) {
                 inParallel(
                     [&] {
-                        finish(bus[(previous / kChunk) % 2], previous);
+                        finish(bus[(previous / chunkFrames) % 2], previous);
                         work();
                     },
                     work);
             } else {
                 work();
             }
-            for (Sounding& s : starting)
-                sounding[index(s.timed->event->lane)].push_back(std::move(s));
+            for (Sounding& s : starting) sounding[index(s.timed->event->lane)].push_back(std::move(s));
             mix(buses, first, count);
             previous = first;
         }
-        if (previous < frames)
-            finish(bus[(previous / kChunk) % 2], previous);
+        if (previous < frames) finish(bus[(previous / chunkFrames) % 2], previous);
     }
 
 private:
@@ -341,11 +346,11 @@ private:
     // threads' shares even), each with a buffer to render into.
     void startEvents(std::size_t end) {
         starting.clear();
-        for (; next < events.size() && events[next].start < end; ++next)
+        for (; next < events.size() && events[next].start < end; ++next) {
             starting.push_back({&events[next], 0, pool.acquire(framesOf(*events[next].event))});
-        std::stable_sort(starting.begin(), starting.end(), [](const Sounding& a, const Sounding& b) {
-            return a.samples->frames > b.samples->frames;
-        });
+        }
+        std::stable_sort(starting.begin(), starting.end(),
+                         [](const Sounding& a, const Sounding& b) { return a.samples->frames > b.samples->frames; });
         taken = 0;
     }
 
@@ -355,7 +360,7 @@ private:
         clear(buses.reverb, count);
         clear(buses.delay, count);
         kickEnvelope(kicks, first, ducking);
-        for (std::size_t lane = 0; lane < kLaneCount; ++lane) {
+        for (std::size_t lane = 0; lane < laneCount; ++lane) {
             std::vector<Sounding>& active = sounding[lane];
             // Only the stretch of the chunk that some event covers needs mixing.
             std::size_t low = count;
@@ -379,9 +384,8 @@ private:
             }
             // Events that end within this chunk are done.
             auto done = std::stable_partition(active.begin(), active.end(),
-                [&](const Sounding& s) { return s.end() > first + count; });
-            for (auto it = done; it != active.end(); ++it)
-                pool.release(std::move(it->samples));
+                                              [&](const Sounding& s) { return s.end() > first + count; });
+            for (auto it = done; it != active.end(); ++it) pool.release(std::move(it->samples));
             active.erase(done, active.end());
         }
     }
@@ -390,7 +394,7 @@ private:
     // filters the instruments only; the echoes and the hall ring on above it. Then the
     // master: the sum without DC, faded, into the output.
     void finish(Buses& buses, std::size_t first) {
-        const std::size_t count = std::min(kChunk, out.frames() - first);
+        const std::size_t count = std::min(chunkFrames, out.frames() - first);
         hall.process(viewOf(buses.reverb, 0, count));
         echo.process(viewOf(buses.delay, 0, count));
         dip.process(viewOf(buses.dry, 0, count), first);
@@ -411,8 +415,8 @@ private:
     BufferPool pool;
     std::vector<Sounding> starting;
     std::atomic<std::size_t> taken{0};
-    std::array<std::vector<Sounding>, kLaneCount> sounding;
-    std::vector<float> ducking = std::vector<float>(kChunk);
+    std::array<std::vector<Sounding>, laneCount> sounding;
+    std::vector<float> ducking = std::vector<float>(chunkFrames);
     std::array<Buses, 2> bus;
     Reverb hall;
     PingPongDelay echo;
@@ -422,15 +426,14 @@ private:
     ControlRamp fade;
 };
 
-} // namespace
+}  // namespace
 
 Mixdown mixdown(const Arrangement& song) {
     Mixdown result;
     Sequence notes = sequence(song);
     result.problems = std::move(notes.problems);
-    if (song.mix.size() != kLaneCount)
-        return result;
-    result.audio = StereoBuffer(kSongFrames);
+    if (song.mix.size() != laneCount) return result;
+    result.audio = StereoBuffer(songFrames);
     Mixer(song, notes.events, result.audio).run();
     return result;
 }
@@ -443,16 +446,16 @@ Soundtrack renderSoundtrack(const Arrangement& song) {
     StereoBuffer& master = result.audio;
 
     const double rms = loudestRms(master);
-    result.makeupGain = rms > 1e-6 ? static_cast<float>(fromDb(kTargetLoudnessDb) / rms) : 1.0f;
+    result.makeupGain = rms > 1e-6 ? static_cast<float>(fromDb(targetLoudnessDb) / rms) : 1.0f;
     for (std::size_t f = 0; f < master.frames(); ++f) {
         master.left[f] *= result.makeupGain;
         master.right[f] *= result.makeupGain;
     }
-    const float ceiling = static_cast<float>(fromDb(kCeilingDb));
-    softClip(master, static_cast<float>(fromDb(kCeilingDb - kClipKneeDb)),
-        static_cast<float>(fromDb(kCeilingDb + kClipOverDb)));
+    const float ceiling = static_cast<float>(fromDb(ceilingDb));
+    softClip(master, static_cast<float>(fromDb(ceilingDb - clipKneeDb)),
+             static_cast<float>(fromDb(ceilingDb + clipOverDb)));
     result.limiterGain = limit(master, LimiterSettings{ceiling});
     return result;
 }
 
-} // namespace synth
+}  // namespace synth

@@ -1,35 +1,29 @@
 #pragma once
-// The soundtrack's clock. The program starts the sound right after start-up, about three
-// seconds before show time 0, so a sample at file time w belongs to show time w - 3.
-// Everything musical is placed in show seconds and converted to frames here.
+// The soundtrack's clock. The show's fixed times (where the file starts and ends, the tempo)
+// come from the show's timeline; this adds what only the synthesizer needs: the sample
+// rate, the step its patterns are written in, and the conversion between show seconds and
+// frames of the file. Everything musical is placed in show seconds and converted here.
 
 #include <cmath>
 #include <cstddef>
 
+#include "main/timeline.h"
+
 namespace synth {
 
-inline constexpr int kSampleRate = 44100;
-// Show time of the first sample of the file.
-inline constexpr double kSongStart = -3.0;
-// Show time at which the file ends; the show itself ends at 80.
-inline constexpr double kSongEnd = 80.0;
-inline constexpr std::size_t kSongFrames =
-    static_cast<std::size_t>((kSongEnd - kSongStart) * kSampleRate);
+inline constexpr int sampleRate = 44100;
+// The file covers the whole show, from its first frame to its end.
+inline constexpr std::size_t songFrames =
+    static_cast<std::size_t>((timeline::showEnd - timeline::showStart) * sampleRate);
 
-// 120 beats per minute: every key time of the score falls on a beat.
-inline constexpr double kBeat = 0.5;
 // Patterns are written in sixteenth notes.
-inline constexpr double kStep = kBeat / 4.0;
+inline constexpr double stepSeconds = timeline::beatSeconds / 4.0;
 
 // The frame at which show time `showSeconds` begins (before the file: negative frames
 // are clamped by the callers).
-inline long long frameAt(double showSeconds) {
-    return std::llround((showSeconds - kSongStart) * kSampleRate);
-}
+inline long long frameAt(double showSeconds) { return std::llround(timeline::wavTime(showSeconds) * sampleRate); }
 
 // The show time of frame `frame`.
-inline double timeAt(std::size_t frame) {
-    return kSongStart + static_cast<double>(frame) / kSampleRate;
-}
+inline double timeAt(std::size_t frame) { return timeline::showTimeOfWav(static_cast<double>(frame) / sampleRate); }
 
-} // namespace synth
+}  // namespace synth

@@ -13,37 +13,34 @@ namespace synth {
 
 namespace {
 
-constexpr int kMaxUnison = 8;
+constexpr int maxUnison = 8;
 // Filter cutoff, vibrato and automation are updated every this many samples: fast enough
 // for smooth sweeps, slow enough to keep the tangent of the filter set-up off the hot path.
-constexpr int kControlPeriod = 32;
+constexpr int controlPeriod = 32;
 
-} // namespace
+}  // namespace
 
-double noteFrequency(double pitch) {
-    return 440.0 * std::exp2((pitch - 69.0) / 12.0);
-}
+double noteFrequency(double pitch) { return 440.0 * std::exp2((pitch - 69.0) / 12.0); }
 
 std::size_t voiceFrames(const Patch& patch, double gateSeconds) {
     // The release falls 60 dB in its time and the envelope ends at -80 dB; two control
     // blocks of slack cover rounding.
     const double release = std::max(patch.ampEnv.release, 0.005f) * 80.0 / 60.0;
-    return static_cast<std::size_t>(std::ceil((std::max(gateSeconds, 0.0) + release) * kSampleRate))
-        + 2 * kControlPeriod;
+    return static_cast<std::size_t>(std::ceil((std::max(gateSeconds, 0.0) + release) * sampleRate)) + 2 * controlPeriod;
 }
 
-std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& brightness,
-    std::uint64_t seed, StereoView out) {
+std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& brightness, std::uint64_t seed,
+                        StereoView out) {
     const std::size_t frames = out.frames;
 
     Prng prng(seed);
-    const int copies = std::clamp(patch.unison, 1, kMaxUnison);
+    const int copies = std::clamp(patch.unison, 1, maxUnison);
     const double frequency = noteFrequency(note.pitch);
 
-    std::array<Oscillator, kMaxUnison> oscillators;
-    std::array<double, kMaxUnison> copyFrequency{};
-    std::array<float, kMaxUnison> gainLeft{};
-    std::array<float, kMaxUnison> gainRight{};
+    std::array<Oscillator, maxUnison> oscillators;
+    std::array<double, maxUnison> copyFrequency{};
+    std::array<float, maxUnison> gainLeft{};
+    std::array<float, maxUnison> gainRight{};
     // Equal loudness whatever the number of copies: their phases are uncorrelated.
     const float copyLevel = patch.waveLevel / std::sqrt(static_cast<float>(copies));
     for (int i = 0; i < copies; ++i) {
@@ -65,43 +62,41 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
 
     double carrierPhase = 0.0;
     double modulatorPhase = 0.0;
-    const double carrierStep = frequency / kSampleRate;
-    const double modulatorStep = frequency * patch.fmRatio / kSampleRate;
-    double fmIndex = patch.fmIndex / (2.0 * std::numbers::pi); // radians to turns
-    const double fmFactor = std::exp(std::log(0.001) / (std::max(patch.fmDecay, 0.001f) * kSampleRate));
+    const double carrierStep = frequency / sampleRate;
+    const double modulatorStep = frequency * patch.fmRatio / sampleRate;
+    double fmIndex = patch.fmIndex / (2.0 * std::numbers::pi);  // radians to turns
+    const double fmFactor = std::exp(std::log(0.001) / (std::max(patch.fmDecay, 0.001f) * sampleRate));
 
     SvFilter filterLeft(patch.filter);
     SvFilter filterRight(patch.filter);
-    const double baseCutoff = patch.cutoff * std::exp2(patch.keyTrack * (note.pitch - 69) / 12.0)
-        * std::exp2(0.5 * (note.velocity - 1.0));
+    const double baseCutoff =
+        patch.cutoff * std::exp2(patch.keyTrack * (note.pitch - 69) / 12.0) * std::exp2(0.5 * (note.velocity - 1.0));
 
     Adsr amp(patch.ampEnv);
     Adsr filterEnv(patch.filterEnv);
     float filterLevel = 0.0f;
     const float level = patch.gain * note.velocity;
-    const long long gateFrames = std::max(1LL, std::llround(note.length * kSampleRate));
+    const long long gateFrames = std::max(1LL, std::llround(note.length * sampleRate));
     const bool vibrato = patch.vibratoHz > 0.0f && patch.vibratoCents > 0.0f;
     const float drive = patch.drive;
 
-    std::array<float, kControlPeriod> blockLeft{};
-    std::array<float, kControlPeriod> blockRight{};
-    std::array<float, kControlPeriod> wave{};
-    std::array<float, kControlPeriod> gains{};
-    std::size_t i = 0; // samples since the note-on
+    std::array<float, controlPeriod> blockLeft{};
+    std::array<float, controlPeriod> blockRight{};
+    std::array<float, controlPeriod> wave{};
+    std::array<float, controlPeriod> gains{};
+    std::size_t i = 0;  // samples since the note-on
     while (i < frames) {
-        const double seconds = static_cast<double>(i) / kSampleRate;
+        const double seconds = static_cast<double>(i) / sampleRate;
         if (vibrato) {
             const double fadeIn = std::clamp((seconds - patch.vibratoDelay) / 0.4, 0.0, 1.0);
             const double cents = patch.vibratoCents * fadeIn * sineTurns(seconds * patch.vibratoHz);
             const double ratio = std::exp2(cents / 1200.0);
-            for (int c = 0; c < copies; ++c)
-                oscillators[c].setFrequency(copyFrequency[c] * ratio);
+            for (int c = 0; c < copies; ++c) oscillators[c].setFrequency(copyFrequency[c] * ratio);
         }
-        const double cutoff = baseCutoff
-            * std::exp2(patch.envOctaves * filterLevel + brightness.at(note.time + seconds));
+        const double cutoff =
+            baseCutoff * std::exp2(patch.envOctaves * filterLevel + brightness.at(note.time + seconds));
         filterLeft.setup(cutoff, patch.resonance);
-        if (stereo)
-            filterRight.setup(cutoff, patch.resonance);
+        if (stereo) filterRight.setup(cutoff, patch.resonance);
 
         // Sources for the whole control block; without width every copy sits in the
         // middle and the left block carries the sum for both sides.
@@ -109,26 +104,24 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
         blockRight.fill(0.0f);
         if (patch.waveLevel > 0.0f) {
             for (int c = 0; c < copies; ++c) {
-                oscillators[c].render(wave.data(), kControlPeriod);
+                oscillators[c].render(wave.data(), controlPeriod);
                 const float gl = gainLeft[c];
                 const float gr = gainRight[c];
-                for (int k = 0; k < kControlPeriod; ++k)
-                    blockLeft[k] += wave[k] * gl;
+                for (int k = 0; k < controlPeriod; ++k) blockLeft[k] += wave[k] * gl;
                 if (stereo) {
-                    for (int k = 0; k < kControlPeriod; ++k)
-                        blockRight[k] += wave[k] * gr;
+                    for (int k = 0; k < controlPeriod; ++k) blockRight[k] += wave[k] * gr;
                 }
             }
         }
         if (patch.subLevel > 0.0f) {
-            sub.render(wave.data(), kControlPeriod);
-            for (int k = 0; k < kControlPeriod; ++k) {
+            sub.render(wave.data(), controlPeriod);
+            for (int k = 0; k < controlPeriod; ++k) {
                 blockLeft[k] += patch.subLevel * wave[k];
                 blockRight[k] += patch.subLevel * wave[k];
             }
         }
         if (patch.fmLevel > 0.0f) {
-            for (int k = 0; k < kControlPeriod; ++k) {
+            for (int k = 0; k < controlPeriod; ++k) {
                 const float modulator = sineTurns(modulatorPhase);
                 const float x = patch.fmLevel * sineTurns(carrierPhase + fmIndex * modulator);
                 blockLeft[k] += x;
@@ -143,7 +136,7 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
 
         // The rest of the chain one stage at a time over the block: each loop keeps its
         // own state in registers.
-        int count = static_cast<int>(std::min<std::size_t>(kControlPeriod, frames - i));
+        int count = static_cast<int>(std::min<std::size_t>(controlPeriod, frames - i));
         for (int k = 0; k < count; ++k) {
             if (static_cast<long long>(i) + k == gateFrames) {
                 amp.noteOff();
@@ -156,11 +149,9 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
                 break;
             }
         }
-        for (int k = 0; k < count; ++k)
-            blockLeft[k] = filterLeft.process(blockLeft[k]);
+        for (int k = 0; k < count; ++k) blockLeft[k] = filterLeft.process(blockLeft[k]);
         if (stereo) {
-            for (int k = 0; k < count; ++k)
-                blockRight[k] = filterRight.process(blockRight[k]);
+            for (int k = 0; k < count; ++k) blockRight[k] = filterRight.process(blockRight[k]);
         } else {
             blockRight = blockLeft;
         }
@@ -176,10 +167,9 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
             out.right[i + k] = blockRight[k] * gains[k];
         }
         i += count;
-        if (amp.done())
-            break;
+        if (amp.done()) break;
     }
     return i;
 }
 
-} // namespace synth
+}  // namespace synth

@@ -33,8 +33,8 @@ struct Patch {
     float fmDecay = 1.0f;
 
     FilterMode filter = FilterMode::Lowpass;
-    float cutoff = 18000.0f;  // Hz
-    float resonance = 0.707f; // filter Q
+    float cutoff = 18000.0f;   // Hz
+    float resonance = 0.707f;  // filter Q
     // How far the cutoff follows the note, 1 = one octave per octave from A4.
     float keyTrack = 0.0f;
     // The filter envelope moves the cutoff up by this many octaves at its peak.
@@ -48,7 +48,7 @@ struct Patch {
 
     float vibratoHz = 0.0f;
     float vibratoCents = 0.0f;
-    float vibratoDelay = 0.0f; // seconds before the vibrato fades in
+    float vibratoDelay = 0.0f;  // seconds before the vibrato fades in
 
     // Peak output level of one note at velocity 1, before the mixer.
     float gain = 1.0f;
@@ -69,10 +69,10 @@ std::size_t voiceFrames(const Patch& patch, double gateSeconds);
 // `note.time`, where `brightness` is read: the automation of the filter, in octaves).
 // `seed` fixes the oscillator start phases. Overwrites the frames from 0 to the end of the
 // note, at most all of `out`, and returns how many that was.
-std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& brightness,
-    std::uint64_t seed, StereoView out);
+std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& brightness, std::uint64_t seed,
+                        StereoView out);
 
 // The frequency in Hz of a MIDI note number.
 double noteFrequency(double pitch);
 
-} // namespace synth
+}  // namespace synth

@@ -21,11 +21,10 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 void putTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(tag[i]));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-} // namespace
+}  // namespace
 
 std::int16_t toPcm16(float sample) {
     const double scaled = std::floor(static_cast<double>(sample) * 32767.0 + 0.5);
@@ -33,10 +32,10 @@ std::int16_t toPcm16(float sample) {
 }
 
 std::vector<std::uint8_t> encodeWav(const StereoBuffer& audio) {
-    constexpr std::uint16_t kChannels = 2;
-    constexpr std::uint16_t kBits = 16;
-    constexpr std::uint16_t kBlockAlign = kChannels * kBits / 8;
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(audio.frames() * kBlockAlign);
+    constexpr std::uint16_t channels = 2;
+    constexpr std::uint16_t bitsPerSample = 16;
+    constexpr std::uint16_t blockAlign = channels * bitsPerSample / 8;
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(audio.frames() * blockAlign);
 
     std::vector<std::uint8_t> out;
     out.reserve(44 + dataBytes);
@@ -45,12 +44,12 @@ std::vector<std::uint8_t> encodeWav(const StereoBuffer& audio) {
     putTag(out, "WAVE");
     putTag(out, "fmt ");
     put32(out, 16);
-    put16(out, 1); // PCM
-    put16(out, kChannels);
-    put32(out, kSampleRate);
-    put32(out, kSampleRate * kBlockAlign);
-    put16(out, kBlockAlign);
-    put16(out, kBits);
+    put16(out, 1);  // PCM
+    put16(out, channels);
+    put32(out, sampleRate);
+    put32(out, sampleRate * blockAlign);
+    put16(out, blockAlign);
+    put16(out, bitsPerSample);
     putTag(out, "data");
     put32(out, dataBytes);
     out.resize(out.size() + dataBytes);
@@ -67,10 +66,9 @@ std::vector<std::uint8_t> encodeWav(const StereoBuffer& audio) {
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
+    if (!file) return false;
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file.flush());
 }
 
-} // namespace synth
+}  // namespace synth

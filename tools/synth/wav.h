@@ -20,4 +20,4 @@ std::vector<std::uint8_t> encodeWav(const StereoBuffer& audio);
 // Writes `bytes` to `path`; false (with nothing promised about the file) on failure.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-} // namespace synth
+}  // namespace synth

@@ -77,7 +77,8 @@ int main() {
         std::cerr << "rebuild_bench: run it from the repository root (no data/shaders here)\n";
         return 1;
     }
-    const fs::path scratch = fs::temp_directory_path() / ("rebuild_bench." + std::to_string(Clock::now().time_since_epoch().count()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("rebuild_bench." + std::to_string(Clock::now().time_since_epoch().count()));
     fs::create_directories(scratch / "data");
     fs::copy(source, scratch / "data" / "shaders", fs::copy_options::recursive);
     fs::current_path(scratch);
@@ -157,12 +158,14 @@ int main() {
             for (const std::string& file : program.shader->lastFiles()) {
                 const fs::path path = nativePath(file);
                 const std::string name = path.filename().string();
-                if (fs::exists(path) && name.find(program.shader->name + ".") == 0) stages.emplace_back(path, readFile(path));
+                if (fs::exists(path) && name.find(program.shader->name + ".") == 0)
+                    stages.emplace_back(path, readFile(path));
             }
             std::vector<double> times;
             std::vector<double> firstUse;
             for (int run = 0; run < runs; ++run) {
-                for (const auto& [path, text] : stages) saveByRename(path, text + "\n// edit " + std::to_string(++edit) + "\n");
+                for (const auto& [path, text] : stages)
+                    saveByRename(path, text + "\n// edit " + std::to_string(++edit) + "\n");
                 const Clock::time_point begin = Clock::now();
                 program.build();
                 glFinish();
@@ -185,17 +188,21 @@ int main() {
     fs::remove_all(scratch);
 
     if (std::getenv("MESA_SHADER_CACHE_DISABLE") == nullptr)
-        std::printf("Note: the driver's shader cache is on; MESA_SHADER_CACHE_DISABLE=true gives a real edit's cost\n\n");
+        std::printf(
+            "Note: the driver's shader cache is on; MESA_SHADER_CACHE_DISABLE=true gives a real edit's cost\n\n");
     std::printf("Save to first frame with the new program (1280x720, write-and-rename save, %d runs each)\n", runs);
     std::printf("  %-22s %-52s %12s %12s\n", "file", "programs rebuilt", "save->frame", "rebuild");
     for (const SaveFigures& s : saves)
-        std::printf("  %-22s %-52s %9.0f ms %9.0f ms\n", s.file.c_str(), s.programs.c_str(), s.saveToFrameMs, s.rebuildMs);
+        std::printf("  %-22s %-52s %9.0f ms %9.0f ms\n", s.file.c_str(), s.programs.c_str(), s.saveToFrameMs,
+                    s.rebuildMs);
     std::vector<double> all;
     for (const SaveFigures& s : saves) all.push_back(s.saveToFrameMs);
-    std::printf("  median save->frame %.0f ms, worst %.0f ms\n", median(all), *std::max_element(all.begin(), all.end()));
-    std::printf("\nRebuild time per program (median of %d): build and set-up to glFinish; the next frame's\n"
-                "time beyond a frame without a rebuild (the driver's compile at first use)\n",
-                runs);
+    std::printf("  median save->frame %.0f ms, worst %.0f ms\n", median(all),
+                *std::max_element(all.begin(), all.end()));
+    std::printf(
+        "\nRebuild time per program (median of %d): build and set-up to glFinish; the next frame's\n"
+        "time beyond a frame without a rebuild (the driver's compile at first use)\n",
+        runs);
     std::printf("  %-22s %12s %12s\n", "program", "build", "first use");
     for (const ProgramFigures& p : perProgram)
         std::printf("  %-22s %9.1f ms %9.1f ms\n", p.label.c_str(), p.buildMs, p.firstUseMs);

@@ -302,7 +302,8 @@ Demo::RebuildReport Demo::rebuildPrograms(const std::vector<std::string>& change
     for (const Program& program : programs()) {
         bool reads = false;
         for (const std::string& file : program.shader->lastFiles()) {
-            if (std::find(changedFiles.begin(), changedFiles.end(), nativePath(file)) != changedFiles.end()) reads = true;
+            if (std::find(changedFiles.begin(), changedFiles.end(), nativePath(file)) != changedFiles.end())
+                reads = true;
         }
         if (!reads) continue;
         program.build();

@@ -91,8 +91,7 @@ std::vector<std::string> infoLogEntries(const std::string& infoLog) {
     return entries;
 }
 
-bool setShaderSource(GLuint shader, const std::string& path, const std::vector<std::string>& defines,
-                     LineMap* map) {
+bool setShaderSource(GLuint shader, const std::string& path, const std::vector<std::string>& defines, LineMap* map) {
     std::vector<std::string> lines;
     if (!loadShaderSource(lines, path, defines, map)) return false;
     std::vector<char> text = joinLines(lines);
@@ -140,8 +139,7 @@ Shader::Build Shader::startLoad() {
     return build;
 }
 
-void Shader::addStage(Build& build, GLenum type, const std::string& suffix, const std::string& label,
-                      bool optional) {
+void Shader::addStage(Build& build, GLenum type, const std::string& suffix, const std::string& label, bool optional) {
     GLuint shader = glCreateShader(type);
     const std::string path = stagePath(suffix);
     LineMap map;

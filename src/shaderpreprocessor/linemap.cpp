@@ -23,12 +23,21 @@ std::string LineMap::pathOf(const LineOrigin& origin) const {
 
 std::string displayPath(const std::string& logicalPath) { return nativePath(logicalPath); }
 
-std::string compilerMessage(const std::string& logicalPath, uint64_t line, uint64_t column,
-                            const std::string& severity, const std::string& text) {
+std::string compilerMessage(const std::string& logicalPath, uint64_t line, uint64_t column, const std::string& severity,
+                            const std::string& text) {
+    // Appended piece by piece: ":" + std::to_string(...) trips GCC 12's false -Wrestrict.
     std::string message = displayPath(logicalPath);
     if (line != 0) {
-        message += ":" + std::to_string(line);
-        if (column != 0) message += ":" + std::to_string(column);
+        message += ':';
+        message += std::to_string(line);
+        if (column != 0) {
+            message += ':';
+            message += std::to_string(column);
+        }
     }
-    return message + ": " + severity + ": " + text;
+    message += ": ";
+    message += severity;
+    message += ": ";
+    message += text;
+    return message;
 }

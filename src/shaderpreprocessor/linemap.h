@@ -65,5 +65,5 @@ std::string displayPath(const std::string& logicalPath);
 
 // "<path>:<line>:<column>: <severity>: <text>" with `path` in display form. A zero line
 // leaves out the line and column; a zero column leaves out the column.
-std::string compilerMessage(const std::string& logicalPath, uint64_t line, uint64_t column,
-                            const std::string& severity, const std::string& text);
+std::string compilerMessage(const std::string& logicalPath, uint64_t line, uint64_t column, const std::string& severity,
+                            const std::string& text);

@@ -146,8 +146,8 @@ bool loadShaderSourceAux(const std::string& path, const std::vector<std::string>
     return loadShaderSourceAux(path, defines, lines, chain, map);
 }
 
-bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
-                      const std::vector<std::string>& defines, LineMap* map) {
+bool loadShaderSource(std::vector<std::string>& lines, const std::string& path, const std::vector<std::string>& defines,
+                      LineMap* map) {
     return loadShaderSourceAux(path, defines, lines, map);
 }
 

@@ -28,8 +28,8 @@
 
 // Appends the expanded lines of the file at `path` to `lines`, which the caller passes in
 // empty. Same result, log records and line map as loadShaderSourceAux.
-bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
-                      const std::vector<std::string>& defines, LineMap* map = nullptr);
+bool loadShaderSource(std::vector<std::string>& lines, const std::string& path, const std::vector<std::string>& defines,
+                      LineMap* map = nullptr);
 
 // The recursive worker: appends the bracketed, expanded lines of the file at `path` to
 // `lines`. True when the file and everything it includes were read. On failure it returns

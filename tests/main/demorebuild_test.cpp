@@ -134,9 +134,9 @@ TEST_F(DemoRebuildTest, OnlyTheProgramsThatReadAChangedFileAreRebuilt) {
 
 TEST_F(DemoRebuildTest, ProgramFilesHoldEveryStageAndInclude) {
     const std::vector<std::string> files = demo->programFiles();
-    for (const std::string name : {"map.frag.glsl", "map.geo.glsl", "scene-gates.glsl", "formations.glsl",
-                                   "point-cloud.init.comp.glsl", "fbcopy.vert.glsl", "gamestate-fields.glsl",
-                                   "point-cloud.geo.glsl", "update.comp.glsl"}) {
+    for (const std::string name :
+         {"map.frag.glsl", "map.geo.glsl", "scene-gates.glsl", "formations.glsl", "point-cloud.init.comp.glsl",
+          "fbcopy.vert.glsl", "gamestate-fields.glsl", "point-cloud.geo.glsl", "update.comp.glsl"}) {
         EXPECT_NE(std::find(files.begin(), files.end(), nativePath("data\\shaders\\" + std::string(name))), files.end())
             << name;
     }

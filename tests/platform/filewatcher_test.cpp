@@ -42,24 +42,36 @@ TEST(FileWatcher, EachWayOfSavingIsReportedOnce) {
              writeFile(d / "a.glsl.tmp~", "new");
              fs::rename(d / "a.glsl.tmp~", d / "a.glsl");
          },
-         {"a.glsl"}, true},
+         {"a.glsl"},
+         true},
         {"move the original aside, write anew, delete the backup",
          [](const fs::path& d) {
              fs::rename(d / "a.glsl", d / "a.glsl~");
              writeFile(d / "a.glsl", "new");
              fs::remove(d / "a.glsl~");
          },
-         {"a.glsl"}, true},
+         {"a.glsl"},
+         true},
         {"delete", [](const fs::path& d) { fs::remove(d / "a.glsl"); }, {"a.glsl"}, false},
         {"move away", [](const fs::path& d) { fs::rename(d / "a.glsl", d / "moved.glsl"); }, {"a.glsl"}, false},
-        {"create the missing file", [](const fs::path& d) { writeFile(d / "absent.glsl", "x"); }, {"absent.glsl"}, true},
-        {"a file in a subdirectory", [](const fs::path& d) { writeFile(d / "sub" / "c.glsl", "x"); }, {"sub/c.glsl"},
+        {"create the missing file",
+         [](const fs::path& d) { writeFile(d / "absent.glsl", "x"); },
+         {"absent.glsl"},
          true},
-        {"two files saved together", [](const fs::path& d) {
+        {"a file in a subdirectory",
+         [](const fs::path& d) { writeFile(d / "sub" / "c.glsl", "x"); },
+         {"sub/c.glsl"},
+         true},
+        {"two files saved together",
+         [](const fs::path& d) {
              writeFile(d / "sub" / "c.glsl", "x");
              writeFile(d / "a.glsl", "x");
-         }, {"sub/c.glsl", "a.glsl"}, true},
-        {"an unwatched file beside the watched ones", [](const fs::path& d) { writeFile(d / "other.glsl", "x"); }, {},
+         },
+         {"sub/c.glsl", "a.glsl"},
+         true},
+        {"an unwatched file beside the watched ones",
+         [](const fs::path& d) { writeFile(d / "other.glsl", "x"); },
+         {},
          false},
     };
     for (const SaveCase& c : cases) {

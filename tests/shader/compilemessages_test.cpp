@@ -49,17 +49,20 @@ TEST(MapDriverLine, EachKnownFormNamesTheFileAndLine) {
         // Mesa
         {"0:32(37): error: `undefinedThing' undeclared", gates + ":22:37: error: `undefinedThing' undeclared"},
         {"0:11(1): warning: `x' used uninitialized", gates + ":1:1: warning: `x' used uninitialized"},
-        {"0:7(3): preprocessor error: syntax error", "data/shaders/map.frag.glsl:3:3: error: preprocessor: syntax error"},
+        {"0:7(3): preprocessor error: syntax error",
+         "data/shaders/map.frag.glsl:3:3: error: preprocessor: syntax error"},
         {"0:2(10): error: a: b: c", "data/shaders/map.frag.glsl:1:10: error: a: b: c"},
         // NVIDIA and others
         {"0(32) : error C1008: undefined variable \"x\"", gates + ":22: error: C1008: undefined variable \"x\""},
         {"0 ( 40 ) : warning C7050: \"c\" might be used", gates + ":30: warning: C7050: \"c\" might be used"},
         // AMD, glslang
-        {"ERROR: 0:32: 'undefinedThing' : undeclared identifier", gates + ":22: error: 'undefinedThing' : undeclared identifier"},
+        {"ERROR: 0:32: 'undefinedThing' : undeclared identifier",
+         gates + ":22: error: 'undefinedThing' : undeclared identifier"},
         {"WARNING: 0:42: extension not supported", "data/shaders/map.frag.glsl:7: warning: extension not supported"},
         // Generated and marker lines
         {"0:4(9): error: bad define", "sys:defines:1:9: error: bad define"},
-        {"0:41(1): error: syntax error, unexpected end of file", gates + ": error: syntax error, unexpected end of file"},
+        {"0:41(1): error: syntax error, unexpected end of file",
+         gates + ": error: syntax error, unexpected end of file"},
         {"0:43(1): error: unexpected end", "data/shaders/map.frag.glsl: error: unexpected end"},
         // Kept whole: no known form, another source string, a line the map does not hold
         {"ERROR: 2 compilation errors.  No code generated.", "ERROR: 2 compilation errors.  No code generated."},
@@ -102,7 +105,8 @@ TEST(MapInfoLog, MapsEveryLineAndDropsBlankOnes) {
 // map the preprocessor made of a real tree.
 TEST(MapInfoLog, ErrorTwoIncludesDeepNamesThatFileAndLine) {
     TempDir tmp;
-    tmp.write("shaders/main.frag.glsl", "#version 450\n#include \"sys:defines\"\n#include \"scene.glsl\"\nvoid main() {}\n");
+    tmp.write("shaders/main.frag.glsl",
+              "#version 450\n#include \"sys:defines\"\n#include \"scene.glsl\"\nvoid main() {}\n");
     tmp.write("shaders/scene.glsl", "// scene\n\n#include \"parts\\gates.glsl\"\nfloat s;\n");
     tmp.write("shaders/parts/gates.glsl", "float a;\nfloat b;\nfloat c = undefinedThing;\nfloat d;\n");
     std::string root = tmp.path().string();
@@ -120,8 +124,9 @@ TEST(MapInfoLog, ErrorTwoIncludesDeepNamesThatFileAndLine) {
     }
     ASSERT_NE(expanded, 0u);
     const std::string log = "0:" + std::to_string(expanded) + "(11): error: `undefinedThing' undeclared\n";
-    EXPECT_EQ(mapInfoLog(log, map), (std::vector<std::string>{tmp.path().string() +
-                                                              "/shaders/parts/gates.glsl:3:11: error: `undefinedThing' undeclared"}));
+    EXPECT_EQ(mapInfoLog(log, map),
+              (std::vector<std::string>{tmp.path().string() +
+                                        "/shaders/parts/gates.glsl:3:11: error: `undefinedThing' undeclared"}));
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ namespace {
 
 // Two levels of includes under the fragment stage: color.frag.glsl -> scene.glsl ->
 // parts/paint.glsl, whose line 3 is the one the tests break.
-const std::string colorFrag = "#version 450\n#include \"scene.glsl\"\nout vec4 fragColor;\n"
-                              "void main() { fragColor = vec4(paint(), 1.0); }\n";
+const std::string colorFrag =
+    "#version 450\n#include \"scene.glsl\"\nout vec4 fragColor;\n"
+    "void main() { fragColor = vec4(paint(), 1.0); }\n";
 const std::string sceneGlsl = "// scene\n#include \"parts\\paint.glsl\"\n";
 const std::string paintGood = "uniform vec3 uColor;\n\nvec3 paint() { return uColor; }\n";
 const std::string paintBroken = "uniform vec3 uColor;\n\nvec3 paint() { return uColor * undefinedThing; }\n";
@@ -68,8 +69,11 @@ protected:
         dir = tmp.path().string();
         std::replace(dir.begin(), dir.end(), '/', '\\');
         shaderDirectory = dir;
-        write({{"color.vert.glsl", pointVertexSource}, {"color.geo.glsl", quadGeometrySource},
-               {"color.frag.glsl", colorFrag}, {"scene.glsl", sceneGlsl}, {"parts/paint.glsl", paintGood}});
+        write({{"color.vert.glsl", pointVertexSource},
+               {"color.geo.glsl", quadGeometrySource},
+               {"color.frag.glsl", colorFrag},
+               {"scene.glsl", sceneGlsl},
+               {"parts/paint.glsl", paintGood}});
         glGetError();
     }
     void TearDown() override {
@@ -211,15 +215,17 @@ TEST_F(LastGoodTest, BrokenGeometryFileFailsTheBuildInsteadOfBeingLeftOut) {
     shader.loadProgram();
     EXPECT_FALSE(shader.lastLoadLinked());
     EXPECT_EQ(shader.shaders.size(), 3u);
-    EXPECT_EQ(shader.lastErrors(), (std::vector<std::string>{shown("gone.glsl") + ": error: unable to open file",
-                                                             shown("color.geo.glsl") + ":2: note: included from here"}));
+    EXPECT_EQ(shader.lastErrors(),
+              (std::vector<std::string>{shown("gone.glsl") + ": error: unable to open file",
+                                        shown("color.geo.glsl") + ":2: note: included from here"}));
 }
 
 TEST_F(LastGoodTest, LinkFailureIsReportedWholeUnderTheProgramsName) {
     // Each stage compiles on its own; the fragment stage reads an input nothing writes.
     write({{"link.vert.glsl", "#version 450\nvoid main() { gl_Position = vec4(0.0); }\n"},
-           {"link.frag.glsl", "#version 450\nin vec3 missingInput;\nout vec4 c;\n"
-                              "void main() { c = vec4(missingInput, 1.0); }\n"}});
+           {"link.frag.glsl",
+            "#version 450\nin vec3 missingInput;\nout vec4 c;\n"
+            "void main() { c = vec4(missingInput, 1.0); }\n"}});
     Shader shader("link");
     shader.keepLastGood = true;
     StreamCapture err(std::cerr);

@@ -1,6 +1,7 @@
 #include "editor/liverebuild.h"
 
 #include <chrono>
+#include <utility>
 
 #include "logger/logger.h"
 
@@ -14,7 +15,7 @@ std::string joined(const std::vector<std::string>& items) {
 
 }  // namespace
 
-LiveRebuild::LiveRebuild(Demo& demo) : demo(demo) {
+LiveRebuild::LiveRebuild(Demo& demo, Demo::RestartAround around) : demo(demo), around(std::move(around)) {
     demo.keepLastGoodPrograms(true);
     rewatch();
 }
@@ -28,7 +29,7 @@ std::optional<Demo::RebuildReport> LiveRebuild::poll(double now) {
     LOG(Info) << "Changed: " << joined(changed);
     // Measured on the steady clock: the editor's clock may stand still while paused.
     const auto start = std::chrono::steady_clock::now();
-    Demo::RebuildReport report = demo.rebuildPrograms(changed);
+    Demo::RebuildReport report = demo.rebuildPrograms(changed, around);
     rebuildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rewatch();
 

@@ -18,8 +18,10 @@
 
 class LiveRebuild {
 public:
-    // Switches keepLastGood on for every program of `demo` and watches their files.
-    explicit LiveRebuild(Demo& demo);
+    // Switches keepLastGood on for every program of `demo` and watches their files. A
+    // rebuild that restarts the simulation runs it through `around` (see
+    // Demo::rebuildPrograms).
+    explicit LiveRebuild(Demo& demo, Demo::RestartAround around = {});
     LiveRebuild(const LiveRebuild&) = delete;
     LiveRebuild& operator=(const LiveRebuild&) = delete;
 
@@ -37,6 +39,7 @@ public:
 
 private:
     Demo& demo;
+    Demo::RestartAround around;
     FileWatcher watcher;
     double rebuildSeconds = 0.0;
 };

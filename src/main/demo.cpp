@@ -296,7 +296,7 @@ std::vector<Demo::Program> Demo::programs() {
     };
 }
 
-Demo::RebuildReport Demo::rebuildPrograms(const std::vector<std::string>& changedFiles) {
+Demo::RebuildReport Demo::rebuildPrograms(const std::vector<std::string>& changedFiles, const RestartAround& around) {
     RebuildReport report;
     bool simulationBuilt = false;
     for (const Program& program : programs()) {
@@ -316,7 +316,11 @@ Demo::RebuildReport Demo::rebuildPrograms(const std::vector<std::string>& change
     }
     // A failed build changed nothing that runs, so it is no reason to disturb the show.
     if (simulationBuilt) {
-        restartSimulation();
+        if (around) {
+            around([this] { restartSimulation(); });
+        } else {
+            restartSimulation();
+        }
         report.simulationRestarted = true;
     }
     return report;

@@ -80,11 +80,16 @@ public:
         // A simulation program was built anew, so the point cloud was reset and "init" ran.
         bool simulationRestarted = false;
     };
+    // Runs a restart of the simulation (given as `restart`) with whatever a driver must do
+    // around it: an editor puts back the state the show started from before it, and steps
+    // the show again afterwards.
+    using RestartAround = std::function<void(const std::function<void()>& restart)>;
     // Rebuilds only the programs whose last build read one of `changedFiles` (native
     // paths, as programFiles() gives them). When a simulation program among them builds
-    // successfully, reruns the point cloud's reset pass and the "init" dispatch; programs
-    // that only draw leave the simulation as it is.
-    RebuildReport rebuildPrograms(const std::vector<std::string>& changedFiles);
+    // successfully, reruns the point cloud's reset pass and the "init" dispatch (through
+    // `around` when given); programs that only draw, and builds that fail, leave the
+    // simulation as it is.
+    RebuildReport rebuildPrograms(const std::vector<std::string>& changedFiles, const RestartAround& around = {});
     // The native paths of every file the programs' last builds read, each once.
     std::vector<std::string> programFiles();
     // The problems of the programs whose last build failed, in compiler form, each line once.

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -130,6 +131,32 @@ TEST_F(DemoRebuildTest, OnlyTheProgramsThatReadAChangedFileAreRebuilt) {
             EXPECT_EQ(points(), before);
         }
     }
+}
+
+TEST_F(DemoRebuildTest, ARestartRunsThroughTheDriversWrapper) {
+    StreamCapture quiet(std::cerr);
+    demo->keepLastGoodPrograms(true);
+    frames(2);
+    std::vector<std::string> calls;
+    const Demo::RestartAround around = [&](const std::function<void()>& restart) {
+        calls.push_back("before " + std::to_string(framesSinceInit() > 0.0f));
+        restart();
+        calls.push_back("after " + std::to_string(framesSinceInit() > 0.0f));
+    };
+    demo->rebuildPrograms({nativePath("data\\shaders\\filter.frag.glsl")}, around);
+    EXPECT_TRUE(calls.empty()) << "a drawing program restarts nothing";
+
+    demo->rebuildPrograms({nativePath("data\\shaders\\update.comp.glsl")}, around);
+    EXPECT_EQ(calls, (std::vector<std::string>{"before 1", "after 0"}));
+
+    const std::string update = "data/shaders/update.comp.glsl";
+    std::ofstream(update, std::ios::binary) << readFile(update) << "\nnot glsl\n";
+    calls.clear();
+    frames(1);
+    const Demo::RebuildReport report = demo->rebuildPrograms({update}, around);
+    EXPECT_EQ(report.failed, std::vector<std::string>{"update"});
+    EXPECT_TRUE(calls.empty()) << "a failed build leaves the simulation alone";
+    EXPECT_GT(framesSinceInit(), 0.0f);
 }
 
 TEST_F(DemoRebuildTest, ProgramFilesHoldEveryStageAndInclude) {

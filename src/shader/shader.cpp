@@ -160,6 +160,10 @@ void Shader::addStage(Build& build, GLenum type, const std::string& suffix, cons
         append(errors, map.problems);
         build.stagesOk = false;
         if (keepLastGood) {
+            // The preprocessor's records name the files; these lines say it in the form
+            // terminals and editors jump from.
+            LOG(Error) << "Unable to read " << label << " (" << name << "):";
+            for (const std::string& problem : map.problems) LOG(Error) << problem;
             // The build has failed already; compiling an empty stage would only add noise.
             glDeleteShader(shader);
             return;

@@ -153,6 +153,7 @@ TEST_F(LastGoodTest, ADisappearingIncludeIsABuildErrorNotACrash) {
     const GLuint good = shader.programId;
 
     std::filesystem::remove(tmp.path() / "parts/paint.glsl");
+    StreamCapture missing(std::cerr);
     shader.loadProgram();
     EXPECT_FALSE(shader.lastLoadLinked());
     EXPECT_EQ(shader.programId, good);
@@ -160,6 +161,12 @@ TEST_F(LastGoodTest, ADisappearingIncludeIsABuildErrorNotACrash) {
               (std::vector<std::string>{shown("parts/paint.glsl") + ": error: unable to open file",
                                         shown("scene.glsl") + ":2: note: included from here",
                                         shown("color.frag.glsl") + ":2: note: included from here"}));
+    // After the preprocessor's own records, the log says it in the same form.
+    const std::vector<std::string> logged = logMessages(missing);
+    ASSERT_GE(logged.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(logged.end() - 4, logged.end()),
+              (std::vector<std::string>{"Unable to read fragment shader (color):", shader.lastErrors()[0],
+                                        shader.lastErrors()[1], shader.lastErrors()[2]}));
     // The missing file stays among the files read, so its return is noticed.
     EXPECT_NE(std::find(shader.lastFiles().begin(), shader.lastFiles().end(), dir + "\\parts\\paint.glsl"),
               shader.lastFiles().end());

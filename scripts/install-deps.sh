@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libglfw3-dev libmrpt-nanogui-dev python3-glad libglm-dev libsdl2-dev
-  libfontconfig-dev fonts-dejavu-core libpng-dev
+  libfontconfig-dev fonts-dejavu-core libpng-dev libcli11-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libgtest-dev libgmock-dev
   xvfb xauth libgl1-mesa-dri mesa-utils xdotool imagemagick
 )

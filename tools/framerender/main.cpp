@@ -1,6 +1,6 @@
 // framerender: renders frames of the show at given show times to PNG files.
 //
-//   framerender [--size WxH] [--out DIR] [--rate STEPS] TIME...
+//   framerender [--size WxH] [--out DIR] [--rate STEPS] [--help] TIME...
 //
 // Runs the production in a window of the given size (default 1280x720) from the directory
 // that holds data/shaders, steps the show from its start at STEPS steps per second of show
@@ -8,17 +8,21 @@
 // DIR/frame_<time>.png (DIR defaults to "frames"). The same time and rate always give the
 // same picture, whichever other times are rendered in the same run. Needs a display; on a
 // machine without one: xvfb-run -a -s "-screen 0 1920x1080x24" framerender ...
+//
+// Exit status: 0 when every frame was written (or --help), 1 when one could not be
+// rendered or written, 2 for a bad command line.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "commandline/commandline.h"
 #include "main/demo.h"
 #include "main/showrenderer.h"
 #include "pngfile.h"
@@ -36,67 +40,56 @@ struct Options {
     std::vector<double> times;
 };
 
-void usage() {
-    std::cerr << "usage: framerender [--size WxH] [--out DIR] [--rate STEPS] TIME...\n"
-                 "  TIME   show time in seconds, from -3 to 80 (the show starts at 0)\n"
-                 "  --size output size in pixels (default 1280x720)\n"
-                 "  --out  directory for frame_<time>.png (default frames)\n"
-                 "  --rate simulation steps per second of show time (default 30)\n"
-                 "Run it from the directory that holds data/shaders, with a display\n"
-                 "(for instance under xvfb-run -a -s \"-screen 0 1920x1080x24\").\n";
+// The largest picture side asked for; larger ones no GL implementation here draws.
+constexpr int maxSide = 8192;
+
+// A number as the usage and the errors show it.
+std::string text(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
 }
 
-bool parseNumber(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size();
-}
+// Reads the command line into `options`; the usage shows their initial values as the
+// defaults. Sizes, rates and times are taken as text and read here, so a refusal names the
+// value. A time may be negative: "-3" is a time, not an option.
+commandline::Outcome parse(int argc, char** argv, Options& options) {
+    CLI::App app{"Renders frames of the show at given show times to PNG files.", "framerender"};
+    const std::string span = text(ShowRenderer::showStart) + " to " + text(ShowRenderer::showEnd);
+    std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    std::string rate = text(options.rate);
+    std::vector<std::string> times;
+    app.add_option("--size", size, "output size in pixels")->type_name("WxH")->capture_default_str();
+    app.add_option("--out", options.outDir, "directory for frame_<time>.png, created if missing")
+        ->type_name("DIR")
+        ->capture_default_str();
+    app.add_option("--rate", rate, "simulation steps per second of show time")
+        ->type_name("STEPS")
+        ->capture_default_str();
+    app.add_option("TIME", times, "show time in seconds, from " + span + " (the show starts at 0)")
+        ->type_name("SECONDS")
+        ->required();
+    app.footer(
+        "Run it from the directory that holds data/shaders, with a display\n"
+        "(for instance under xvfb-run -a -s \"-screen 0 1920x1080x24\").");
 
-bool parseSize(const std::string& text, int& width, int& height) {
-    char extra = 0;
-    return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) == 2 && width > 0 && height > 0 &&
-           width <= 8192 && height <= 8192;
-}
-
-bool parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--size" && hasValue) {
-            if (!parseSize(argv[++i], options.width, options.height)) {
-                std::cerr << "framerender: bad size " << argv[i] << " (expected WxH)\n";
-                return false;
-            }
-        } else if (arg == "--out" && hasValue) {
-            options.outDir = argv[++i];
-        } else if (arg == "--rate" && hasValue) {
-            if (!parseNumber(argv[++i], options.rate) || !(options.rate > 0.0) ||
-                options.rate > ShowRenderer::maxStepsPerSecond) {
-                std::cerr << "framerender: the rate must lie in (0, " << ShowRenderer::maxStepsPerSecond << "]\n";
-                return false;
-            }
-        } else if (arg == "-h" || arg == "--help") {
-            return false;
-        } else {
-            double time = 0.0;
-            // Negative times look like options; anything numeric is a time.
-            if (!parseNumber(arg, time)) {
-                std::cerr << "framerender: unknown argument " << arg << "\n";
-                return false;
-            }
-            if (!(time >= ShowRenderer::showStart && time <= ShowRenderer::showEnd)) {
-                std::cerr << "framerender: show time " << arg << " is outside " << ShowRenderer::showStart << " .. "
-                          << ShowRenderer::showEnd << "\n";
-                return false;
-            }
-            options.times.push_back(time);
-        }
+    commandline::Outcome outcome = commandline::parse(app, argc, argv);
+    if (outcome.action != commandline::Outcome::Action::Run) return outcome;
+    if (const std::string problem = commandline::parseSize(size, 1, maxSide, options.width, options.height);
+        !problem.empty())
+        return commandline::refuse(app, "bad --size " + size + ": " + problem);
+    if (!commandline::parseNumber(rate, options.rate) || !(options.rate > 0.0) ||
+        options.rate > ShowRenderer::maxStepsPerSecond)
+        return commandline::refuse(app, "bad --rate " + rate + ": expected a number above 0 and at most " +
+                                            text(ShowRenderer::maxStepsPerSecond));
+    for (const std::string& time : times) {
+        double value = 0.0;
+        if (!commandline::parseNumber(time, value) ||
+            !(value >= ShowRenderer::showStart && value <= ShowRenderer::showEnd))
+            return commandline::refuse(app, "bad TIME " + time + ": expected seconds of show time from " + span);
+        options.times.push_back(value);
     }
-    if (options.times.empty()) {
-        std::cerr << "framerender: no show time given\n";
-        return false;
-    }
-    return true;
+    return outcome;
 }
 
 std::string fileName(double time) {
@@ -109,10 +102,8 @@ std::string fileName(double time) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parse(argc, argv, options)) {
-        usage();
-        return 2;
-    }
+    const commandline::Outcome line = parse(argc, argv, options);
+    if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
     if (!std::filesystem::is_directory("data/shaders")) {
         std::cerr << "framerender: no data/shaders here; run it from the repository root\n";
         return 1;

@@ -1,27 +1,31 @@
 // synth: renders the show's soundtrack and writes it as a WAV file.
-//   synth <output.wav>
-// Exit status 0 on success; 1 when the arrangement has mistakes or the file cannot be
-// written (the reasons go to standard error).
+//   synth [--help] OUTPUT.wav
+// Exit status 0 on success (or --help); 1 when the arrangement has mistakes or the file
+// cannot be written (the reasons go to standard error); 2 for a bad command line.
 
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 
+#include "commandline/commandline.h"
 #include "synth/soundtrack.h"
 #include "synth/timing.h"
 #include "synth/wav.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: synth <output.wav>\n";
-        return 1;
-    }
+    CLI::App app{"Renders the show's soundtrack and writes it as a WAV file.", "synth"};
+    std::string path;
+    app.add_option("OUTPUT", path, "the WAV file to write; replaced only once it is complete")
+        ->type_name("FILE")
+        ->required();
+    const commandline::Outcome line = commandline::parse(app, argc, argv);
+    if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
+
     const synth::Soundtrack track = synth::renderSoundtrack(synth::soundtrack());
     for (const std::string& problem : track.problems) std::cerr << "synth: arrangement: " << problem << '\n';
     if (!track.problems.empty()) return 1;
     // Written to a temporary name first, so an interrupted build never leaves half a file
     // under the name the program plays.
-    const std::string path = argv[1];
     const std::string partial = path + ".partial";
     if (!synth::writeFile(partial, synth::encodeWav(track.audio)) || std::rename(partial.c_str(), path.c_str()) != 0) {
         std::remove(partial.c_str());

@@ -45,7 +45,8 @@ public:
     virtual void onIconify(int /*iconified*/) {}
     virtual void onFocus(int /*focused*/) {}
 
-    // Window size as created; never updated by a later resize.
+    // Window size as created; App never updates it after a resize (a subclass that follows
+    // resizes may, and pixelRatio then divides by the new width).
     int32_t width = 0;
     int32_t height = 0;
     GLFWwindow* window = nullptr;

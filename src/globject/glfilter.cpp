@@ -2,12 +2,22 @@
 
 #include "globject/gpublocks.h"
 
+namespace {
+
+std::unique_ptr<Framebuffer> makeLayer(int32_t width, int32_t height) {
+    return std::make_unique<Framebuffer>(width, height,
+                                         std::vector<FramebufferAttachment>{{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1);
+}
+
+}  // namespace
+
 GlFilter::GlFilter(int32_t width, int32_t height) : GlObject("GlFilter", "filter"), copyProgram("fbcopy") {
-    for (int i = 0; i < 3; ++i) {
-        framebuffers.push_back(std::make_unique<Framebuffer>(
-            width, height, std::vector<FramebufferAttachment>{{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1));
-    }
+    for (int i = 0; i < 3; ++i) framebuffers.push_back(makeLayer(width, height));
     glGenVertexArrays(1, &vertexArray);
+}
+
+void GlFilter::resize(int32_t width, int32_t height) {
+    for (std::unique_ptr<Framebuffer>& layer : framebuffers) layer = makeLayer(width, height);
 }
 
 GlFilter::~GlFilter() {

@@ -11,7 +11,7 @@
 // bindings but is not drawn here.
 //
 // Owns the framebuffers, the empty vertex array `vertexArray` and both programs; the
-// framebuffers never change size. `vertexBuffer` is not used.
+// framebuffers keep their size unless resize replaces them. `vertexBuffer` is not used.
 //
 // Failure: nothing throws. A program that failed to load is not made current; its uniforms
 // are not set and its "AppInfo" binding logs a warning on every bindBlocks. draw() still
@@ -38,6 +38,12 @@ public:
     // Destroys framebuffer 2, then 1, then 0 (textures included), deletes the vertex
     // array, then the programs go and the base logs "GlObject dtor".
     ~GlFilter();
+
+    // Replaces the three framebuffers by new ones of the given size, in the same formats;
+    // the old ones and their textures are deleted, so whoever holds one of their texture
+    // names (the point cloud holds layer 0's) must take the new one. Leaves framebuffer 0
+    // bound.
+    void resize(int32_t width, int32_t height);
 
     // Reloads `program`, then `copyProgram`, as render programs. Sets no uniform.
     void loadShaders() override;

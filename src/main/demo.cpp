@@ -226,6 +226,7 @@ void Demo::render() {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
+    drawOverlay();
     glfwSwapBuffers(window);
 }
 

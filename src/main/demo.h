@@ -162,6 +162,12 @@ public:
     float trackTimeOffset = 0.0f;
     bool editing = false;
 
+protected:
+    // Drawn by render last, over the finished frame (after the pre-roll blackout) and just
+    // before the buffer swap; the production draws nothing there. The editor draws its time
+    // display there. Framebuffer 0 is bound and the UI pass's GL state is in place.
+    virtual void drawOverlay() {}
+
 private:
     bool ended = false;
 

@@ -23,6 +23,8 @@ void AudioStream::play() {}
 void AudioStream::pause() {}
 bool AudioStream::isPlaying() const { return false; }
 void AudioStream::seek(double) {}
+void AudioStream::setLoop(double, double) {}
+void AudioStream::clearLoop() {}
 bool AudioStream::started() const { return false; }
 double AudioStream::sinceFirstSample() const { return -std::numeric_limits<double>::infinity(); }
 double AudioStream::position() const { return 0.0; }
@@ -71,6 +73,15 @@ struct AudioStream::State {
     // Cursor at the start of the last callback, and when it ran.
     int64_t callbackCursor = 0;
     Clock::time_point callbackTime{};
+    // `framesTaken` at the start of the last callback.
+    int64_t callbackTaken = 0;
+    // The loop's span in frames; none while loopEnd is 0.
+    int64_t loopStart = 0;
+    int64_t loopEnd = 0;
+    // `framesTaken` when the cursor last jumped back from `wrapFrom` to the loop's start; -1
+    // when it has not jumped since the last seek.
+    int64_t wrapTaken = -1;
+    int64_t wrapFrom = 0;
 
     static void SDLCALL callback(void* user, Uint8* stream, int bytes);
     void fill(Sint16* out, int frames);
@@ -84,6 +95,7 @@ void SDLCALL AudioStream::State::callback(void* user, Uint8* stream, int bytes) 
 void AudioStream::State::fill(Sint16* out, int frames) {
     callbackCursor = cursor;
     callbackTime = Clock::now();
+    callbackTaken = framesTaken;
     const double target = playing ? 1.0 : 0.0;
     for (int f = 0; f < frames; ++f) {
         // The cursor advances while any sound is let through, so a pause fades out over
@@ -92,6 +104,11 @@ void AudioStream::State::fill(Sint16* out, int frames) {
         if (gain < target) gain = std::min(target, gain + gainStep);
         if (gain > target) gain = std::max(target, gain - gainStep);
         Sint16* frame = out + static_cast<size_t>(f) * channels;
+        if (audible && loopEnd > 0 && cursor >= loopEnd) {
+            wrapFrom = cursor;
+            wrapTaken = framesTaken;
+            cursor = loopStart;
+        }
         if (!audible || cursor >= fileFrames) {
             std::memset(frame, 0, sizeof(Sint16) * channels);
             continue;
@@ -201,8 +218,22 @@ void AudioStream::seek(double wavSeconds) {
     const double frame = std::clamp(wavSeconds * state->rate, 0.0, static_cast<double>(state->fileFrames));
     SDL_LockAudioDevice(state->device);
     state->cursor = static_cast<int64_t>(frame + 0.5);
+    state->wrapTaken = -1;
     SDL_UnlockAudioDevice(state->device);
 }
+
+void AudioStream::setLoop(double startSeconds, double endSeconds) {
+    if (state->device == 0) return;
+    const double last = static_cast<double>(state->fileFrames);
+    const auto start = static_cast<int64_t>(std::clamp(startSeconds * state->rate, 0.0, last) + 0.5);
+    const auto end = static_cast<int64_t>(std::clamp(endSeconds * state->rate, 0.0, last) + 0.5);
+    SDL_LockAudioDevice(state->device);
+    state->loopStart = end > start ? start : 0;
+    state->loopEnd = end > start ? end : 0;
+    SDL_UnlockAudioDevice(state->device);
+}
+
+void AudioStream::clearLoop() { setLoop(0.0, 0.0); }
 
 bool AudioStream::started() const {
     if (state->device == 0) return false;
@@ -218,6 +249,9 @@ double AudioStream::position() const {
     const int64_t cursorThen = state->callbackCursor;
     const int64_t cursorNow = state->cursor;
     const Clock::time_point then = state->callbackTime;
+    const int64_t takenThen = state->callbackTaken;
+    const int64_t wrapTaken = state->wrapTaken;
+    const int64_t wrapFrom = state->wrapFrom;
     const bool started = state->started;
     const bool playing = state->playing;
     SDL_UnlockAudioDevice(state->device);
@@ -227,7 +261,19 @@ double AudioStream::position() const {
     // Paused, the cursor stands still and so does what is heard, once the device's
     // buffer has played out.
     if (!playing) since = buffer;
-    const double heard = static_cast<double>(cursorThen) / state->rate - buffer + std::clamp(since, 0.0, buffer);
+    // How far what is heard lags behind the cursor at the last callback.
+    const double lag = buffer - std::clamp(since, 0.0, buffer);
+    if (wrapTaken >= 0) {
+        // A loop jumped back since the last seek. A sample taken before the jump is heard
+        // at its place before the span's end; the cursor now may already lie behind what
+        // is heard, so it bounds nothing.
+        const double sinceWrap = static_cast<double>(takenThen - wrapTaken) / state->rate;
+        if (takenThen >= wrapTaken && lag > sinceWrap) {
+            return static_cast<double>(wrapFrom) / state->rate - (lag - sinceWrap);
+        }
+        return static_cast<double>(cursorThen) / state->rate - lag;
+    }
+    const double heard = static_cast<double>(cursorThen) / state->rate - lag;
     return std::min(heard, static_cast<double>(cursorNow) / state->rate);
 }
 

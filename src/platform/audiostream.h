@@ -9,6 +9,9 @@
 // last callback, minus one buffer, plus the time since that callback (at most one buffer).
 // The first callback takes the file's first sample, which is heard one buffer later.
 //
+// A loop repeats a span of the file seamlessly: the cursor jumps from the span's end back to
+// its start between two samples, and the position follows the jump once it is heard.
+//
 // Pause and resume ramp the gain over a few milliseconds so neither clicks; while paused
 // the device plays silence and the cursor stands still. A seek moves the cursor; what the
 // device already holds still plays out.
@@ -47,11 +50,19 @@ public:
     // device takes starts there.
     void seek(double wavSeconds);
 
+    // Repeats WAV time [startSeconds, endSeconds) (clamped to the file): whenever the cursor
+    // reaches the end it continues at the start, sample after sample, so the repetition is
+    // seamless. The cursor is not moved: seek into the span to start there. A span shorter
+    // than one frame ends the loop, as does clearLoop.
+    void setLoop(double startSeconds, double endSeconds);
+    void clearLoop();
+
     // True once the device has taken the file's first buffer.
     bool started() const;
     // WAV time, in seconds, of the sound heard now (see the position model); negative
     // before the first sample is heard, and before the first callback the negated buffer
-    // length.
+    // length. Within a loop, a sample taken before the last jump back is reported at its
+    // place before the span's end.
     double position() const;
     // Seconds since the file's first sample was heard: the time since the device took it,
     // less one buffer. Negative until then; minus infinity until the device has taken it.

@@ -1,5 +1,6 @@
 #include "ui/uislider.h"
 
+#include <iomanip>
 #include <sstream>
 
 #include "ui/uifont.h"
@@ -43,7 +44,11 @@ void UiSlider::onMouseButton(int button, int action, int) {
 
 std::string UiSlider::labelText() const {
     std::ostringstream text;
-    text << "value: " << value;
+    if (caption.empty()) {
+        text << "value: " << value;
+    } else {
+        text << caption << ' ' << std::fixed << std::setprecision(2) << value;
+    }
     return text.str();
 }
 

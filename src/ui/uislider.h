@@ -28,7 +28,8 @@ public:
     // state (scissor, text style) as it found it, except the path and fill colour.
     void draw(NVGcontext* vg) override;
 
-    // "value: " followed by `value` in the stream's default float format ("value: 0.5").
+    // "value: " followed by `value` in the stream's default float format ("value: 0.5");
+    // with a caption, the caption and `value` with two decimals ("A0 travel 0.42").
     std::string labelText() const;
 
     float value = 0.5f;
@@ -41,4 +42,6 @@ public:
     int dragStartX = 0;
     // A left-button drag that started on this slider is in progress.
     bool dragging = false;
+    // Names what the slider's channel does; empty for the plain value label.
+    std::string caption;
 };

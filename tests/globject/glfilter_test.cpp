@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <streambuf>
@@ -148,6 +149,36 @@ TEST_F(GlFilterTest, ConstructionCreatesThreeWindowSizedFloatTargets) {
         ids.push_back(fb->framebufferId);
     }
     EXPECT_TRUE(ids[0] != ids[1] && ids[1] != ids[2] && ids[0] != ids[2]);
+}
+
+TEST_F(GlFilterTest, ResizeReplacesTheThreeTargetsAtTheNewSize) {
+    GlFilter filter(40, 30);
+    std::vector<GLuint> oldTextures;
+    for (const auto& fb : filter.framebuffers) oldTextures.push_back(fb->textures[0]);
+    filter.resize(64, 20);
+    ASSERT_EQ(filter.framebuffers.size(), 3u);
+    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), 0);
+    for (const auto& fb : filter.framebuffers) {
+        EXPECT_EQ(fb->width, 64);
+        EXPECT_EQ(fb->height, 20);
+        ASSERT_EQ(fb->textures.size(), 1u);
+        GLint format = -1, width = -1, height = -1;
+        glGetTextureLevelParameteriv(fb->textures[0], 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        glGetTextureLevelParameteriv(fb->textures[0], 0, GL_TEXTURE_WIDTH, &width);
+        glGetTextureLevelParameteriv(fb->textures[0], 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(format, GL_RGBA32F);
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(height, 20);
+        EXPECT_EQ(glCheckNamedFramebufferStatus(fb->framebufferId, GL_FRAMEBUFFER),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    }
+    // The old targets are gone (GL may hand a freed name to a new target).
+    std::vector<GLuint> newTextures;
+    for (const auto& fb : filter.framebuffers) newTextures.push_back(fb->textures[0]);
+    for (GLuint texture : oldTextures) {
+        const bool reused = std::find(newTextures.begin(), newTextures.end(), texture) != newTextures.end();
+        EXPECT_TRUE(reused || !glIsTexture(texture)) << texture;
+    }
 }
 
 TEST_F(GlFilterTest, LoadShadersBuildsTheFilterProgramThenTheCopyProgram) {

@@ -297,6 +297,23 @@ INSTANTIATE_TEST_SUITE_P(Values, SliderLabel,
 
 TEST(UiSlider, InitialLabelReadsOneHalf) { EXPECT_EQ(UiSlider().labelText(), "value: 0.5"); }
 
+// With a caption the label names the channel and rounds the value to two decimals.
+class CaptionedSliderLabel : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(CaptionedSliderLabel, NamesTheChannelAndRoundsTheValue) {
+    UiSlider s;
+    s.caption = "A0 travel";
+    s.value = GetParam().value;
+    EXPECT_EQ(s.labelText(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CaptionedSliderLabel,
+                         ::testing::Values(LabelCase{0.42f, "A0 travel 0.42"}, LabelCase{0.5f, "A0 travel 0.50"},
+                                           LabelCase{1.0f / 3.0f, "A0 travel 0.33"}, LabelCase{0.0f, "A0 travel 0.00"},
+                                           LabelCase{4.7f, "A0 travel 4.70"}, LabelCase{-2.0f, "A0 travel -2.00"},
+                                           LabelCase{0.999f, "A0 travel 1.00"}),
+                         [](const ::testing::TestParamInfo<LabelCase>& info) { return "Case" + std::to_string(info.index); });
+
 // ---------------------------------------------------------------------------------------
 // The slider column as the application drives it
 

@@ -1,0 +1,46 @@
+#include "editor/commandline.h"
+
+#include <sstream>
+#include <string>
+
+#include "main/timeline.h"
+
+namespace {
+
+// A number as the usage and the errors show it.
+std::string text(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, EditorOptions& options) {
+    CLI::App app{"The show's editor: scrub, loop and tune the production while it runs.", "brimo52-edit"};
+    const std::string span = text(timeline::showStart) + " to " + text(timeline::showEnd);
+    std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    std::string at = text(options.at);
+    app.add_option("--size", size, "window size in pixels; the window can be resized later")
+        ->type_name("WxH")
+        ->capture_default_str();
+    app.add_option("--at", at, "show time to open at, paused, from " + span + " (the show starts at 0)")
+        ->type_name("SECONDS")
+        ->capture_default_str();
+    app.footer(
+        "Keys: Space play/pause, Left/Right beat, Shift+Left/Right bar, Home -3 s, F6 0 s,\n"
+        "L loop the bar, H hide the time display, K log slider keys (paused), F5 rebuild shaders,\n"
+        "Escape quit. A click on the timeline strip seeks there.\n"
+        "Run it from the directory that holds data/shaders and data/sound.");
+
+    commandline::Outcome outcome = commandline::parse(app, argc, argv);
+    if (outcome.action != commandline::Outcome::Action::Run) return outcome;
+    if (const std::string problem =
+            commandline::parseSize(size, minWindowSide, maxWindowSide, options.width, options.height);
+        !problem.empty())
+        return commandline::refuse(app, "bad --size " + size + ": " + problem);
+    if (!commandline::parseNumber(at, options.at) ||
+        !(options.at >= timeline::showStart && options.at <= timeline::showEnd))
+        return commandline::refuse(app, "bad --at " + at + ": expected seconds of show time from " + span);
+    return outcome;
+}

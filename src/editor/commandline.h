@@ -1,0 +1,29 @@
+#pragma once
+// The editor's command line, in the project's one command-line style
+// (commandline/commandline.h):
+//
+//   brimo52-edit [--size WxH] [--at SECONDS] [--help]
+//
+// GL-free: parsing only decides what the editor is to do; the entry point acts on it.
+
+#include "commandline/commandline.h"
+
+struct EditorOptions {
+    // Window size in screen coordinates.
+    int width = 1280;
+    int height = 720;
+    // Show time the editor opens at, paused.
+    double at = 0.0;
+};
+
+// Limits of --size, per side: below the lower one the slider column and the time display
+// no longer fit; above the upper one no GL implementation here offers a framebuffer.
+inline constexpr int minWindowSide = 320;
+inline constexpr int maxWindowSide = 8192;
+
+// Reads the arguments (argv[0] is skipped) into `options`, whose values on entry are the
+// defaults the usage shows. Never throws and never prints. Refused, besides what every
+// command line refuses: a size that is not two whole numbers joined by 'x' within
+// [minWindowSide, maxWindowSide], and a time that is not a finite number within the show
+// (-3 to 80).
+commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, EditorOptions& options);

@@ -1,0 +1,414 @@
+#include "editor/editor.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <utility>
+
+#include "editor/channellabels.h"
+#include "editor/keyrows.h"
+#include "logger/logger.h"
+#include "main/timeline.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* windowTitle = "Brimo52 - Korvel12 - editor";
+// The slider column's place in the editing mode.
+constexpr float sliderColumnWidth = 200.0f;
+constexpr float sliderColumnHeight = 240.0f;
+// How long the picture waits for the music after it was started or moved before the timer
+// takes over (a device that takes no samples).
+constexpr double musicWaitSeconds = 0.3;
+
+std::string seconds(double time) {
+    std::ostringstream text;
+    text << time << " s";
+    return text.str();
+}
+
+}  // namespace
+
+Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
+               double stepsPerSecond)
+    : Demo(options.width, options.height, windowTitle, false, shaderDir), stepGrid(stepsPerSecond), schedule(stepGrid) {
+    if (!initialized) return;
+    windowWidth = width;
+    windowHeight = height;
+    for (size_t k = 0; k < ui->sliders.size(); ++k) ui->sliders[k]->caption = channelCaption(static_cast<int>(k));
+    placeSliders(0, 0, sliderColumnWidth, sliderColumnHeight);
+
+    // The production's own pause is not used: it always plays, and the editor hands in the
+    // show time itself as the clock (show time 0 at clock 0), so every step and frame sees
+    // exactly the time it is meant for. Pausing is the editor's business.
+    setPlaying(true);
+    Demo::seek(clock());
+
+    initialState = std::make_unique<SimulationState>(*this);
+    initialState->save();
+    frameState = std::make_unique<SimulationState>(*this);
+    beatStates.resize(static_cast<size_t>(schedule.beatCount()));
+    for (auto& state : beatStates) state = std::make_unique<SimulationState>(*this);
+    takeRoot();
+
+    musicOpen = music.open(soundtrack);
+    if (!musicOpen)
+        LOG(Info) << "No music (" << soundtrack << " missing or no audio device): the timer drives the show";
+
+    // The first frames show the way there, with the progress in the time display.
+    seek(options.at);
+    lastFrameStart = SteadyClock::now();
+}
+
+Editor::~Editor() = default;
+
+void Editor::takeRoot() {
+    lastStep = -1;
+    takeStep(0);
+}
+
+void Editor::takeStep(int64_t k) {
+    advance(stepGrid.timeOf(k));
+    // The frame loop's render uploads AppInfo; the next step's passes read it.
+    uploadAppInfo();
+    lastStep = k;
+    if (const std::optional<int> beat = schedule.wanted(k)) {
+        beatStates[static_cast<size_t>(*beat)]->save();
+        schedule.markTaken(*beat);
+    }
+}
+
+bool Editor::stepUpTo(int64_t toStep, SteadyClock::time_point deadline) {
+    while (lastStep < toStep) {
+        takeStep(lastStep + 1);
+        if (lastStep < toStep && SteadyClock::now() >= deadline) return false;
+    }
+    return true;
+}
+
+void Editor::show(double showTime) {
+    // The frame is one more step at its exact time, undone once drawn: the kept state only
+    // ever holds grid steps.
+    frameState->save();
+    if (playingShow) {
+        advance(showTime);
+    } else {
+        // Paused, the sliders keep the values dragged into them: the layer-A tracks are set
+        // aside for this step, so the production feeds the sliders to its first pass as
+        // they are. Layer B's tracks sample the same time as before and so stand still.
+        std::vector<KeyframeTrack> aside;
+        std::swap(aside, tracksA);
+        advance(showTime);
+        std::swap(aside, tracksA);
+    }
+    render();
+    frameState->restore();
+    shownTime = showTime;
+}
+
+void Editor::startSeek(double showTime) {
+    const double target = timegrid::clampToShow(showTime);
+    // The root (beat 0) is always there, so there is always a plan.
+    const SnapshotSchedule::Plan plan = *schedule.plan(target);
+    beatStates[static_cast<size_t>(plan.beat)]->restore();
+    lastStep = plan.fromStep;
+    for (KeyframeTrack& track : tracksA) track.rewind();
+    for (KeyframeTrack& track : tracksB) track.rewind();
+    pending = SeekJob{target, plan.toStep, std::max<int64_t>(plan.steps(), 1)};
+}
+
+void Editor::seek(double showTime) {
+    const double target = timegrid::clampToShow(showTime);
+    LOG(Info) << "Seek to " << seconds(target);
+    startSeek(target);
+    shownTime = target;
+    if (loopSpan) {
+        const timegrid::LoopSpan span = timegrid::loopOver(target);
+        if (span.start != loopSpan->start) LOG(Info) << "Loop over " << span.start << "-" << seconds(span.end);
+        setLoop(span);
+    }
+    if (musicOpen) {
+        music.seek(timeline::wavTime(target));
+        // The music waits for the seek's steps and starts again with the picture.
+        if (playingShow) music.pause();
+    }
+    anchorTimer(target);
+}
+
+void Editor::finishSeek() {
+    if (!pending) return;
+    stepUpTo(pending->toStep, SteadyClock::time_point::max());
+    const SeekJob job = *pending;
+    pending.reset();
+    // The score's values at the target, whatever was dragged into the sliders before: the
+    // first frame there samples every track, paused or not.
+    const bool wasPlaying = playingShow;
+    playingShow = true;
+    show(job.target);
+    playingShow = wasPlaying;
+    if (playingShow) startMusic();
+    if (!ready) {
+        ready = true;
+        LOG(Info) << "Ready at " << seconds(job.target) << ", paused";
+    }
+}
+
+void Editor::play(bool on) {
+    if (on == playingShow) return;
+    playingShow = on;
+    // During a seek the music waits; it starts with the picture once the seek has arrived.
+    if (pending) return;
+    if (on) {
+        startMusic();
+    } else {
+        anchorTimer(shownTime);
+        if (musicOpen) music.pause();
+    }
+}
+
+void Editor::startMusic() {
+    anchorTimer(shownTime);
+    if (musicOpen) music.play();
+}
+
+void Editor::anchorTimer(double showTime) {
+    anchorShow = showTime;
+    anchorClock = glfwGetTime();
+    musicCaughtUp = false;
+}
+
+double Editor::clockTime() {
+    if (!playingShow) return shownTime;
+    const double sinceAnchor = glfwGetTime() - anchorClock;
+    if (musicOpen && music.isPlaying()) {
+        const double heard = timeline::showTimeOfWav(music.position());
+        // The music is the clock from the moment what is heard reaches the time it was
+        // started or moved to; until then the picture waits for it, unless the device
+        // takes nothing at all.
+        if (!musicCaughtUp) musicCaughtUp = music.started() && heard >= anchorShow - 1e-3;
+        // A soundtrack shorter than the show stops at its end; the timer's reckoning
+        // carries the show on from there.
+        const double musicEnd = timeline::showTimeOfWav(music.duration());
+        if (musicCaughtUp) return heard < musicEnd - 1e-3 ? heard : std::max(heard, anchorShow + sinceAnchor);
+        if (sinceAnchor < musicWaitSeconds) return anchorShow;
+    }
+    return anchorShow + sinceAnchor;
+}
+
+void Editor::setLoop(std::optional<timegrid::LoopSpan> span) {
+    loopSpan = span;
+    if (!musicOpen) return;
+    if (span) {
+        music.setLoop(timeline::wavTime(span->start), timeline::wavTime(span->end));
+    } else {
+        music.clearLoop();
+    }
+}
+
+void Editor::toggleLoop() {
+    if (loopSpan) {
+        LOG(Info) << "Loop off";
+        setLoop(std::nullopt);
+        // The timer goes on from here rather than from the loop's first repetition.
+        anchorTimer(shownTime);
+        return;
+    }
+    const timegrid::LoopSpan span = timegrid::loopOver(shownTime);
+    LOG(Info) << "Loop over " << span.start << "-" << seconds(span.end);
+    setLoop(span);
+}
+
+void Editor::frame() {
+    const SteadyClock::time_point start = SteadyClock::now();
+    frameMilliseconds = std::chrono::duration<double, std::milli>(start - lastFrameStart).count();
+    lastFrameStart = start;
+
+    if (pending) {
+        // A long seek is spread over frames, each showing where it has got to.
+        if (stepUpTo(pending->toStep, start + std::chrono::duration_cast<SteadyClock::duration>(
+                                                  std::chrono::duration<double>(seekSliceSeconds)))) {
+            finishSeek();
+        } else {
+            show(stepGrid.timeOf(lastStep));
+            shownTime = pending->target;
+        }
+        return;
+    }
+
+    present(clockTime());
+}
+
+void Editor::present(double clockShowTime) {
+    double target = clockShowTime;
+    if (playingShow && loopSpan) {
+        target = loopSpan->fold(target);
+        if (target < shownTime - loopSpan->length() / 2) {
+            // A new repetition: back to the copy at the loop's first step, then on to the
+            // time within the repetition, exactly as the first time round.
+            LOG(Info) << "Loop back to " << seconds(loopSpan->start);
+            startSeek(target);
+            pending.reset();
+        }
+    }
+    if (playingShow && target < shownTime && !(loopSpan && target < shownTime - loopSpan->length() / 2)) {
+        // The music's position can settle a little behind the timer's reckoning; the
+        // picture never runs backwards while playing, except into a loop's next repetition.
+        target = shownTime;
+    }
+    if (playingShow && target >= timeline::showEnd) {
+        target = timeline::showEnd;
+        LOG(Info) << "End of the show: paused at " << seconds(target);
+        play(false);
+    }
+    stepUpTo(stepGrid.stepAtOrBefore(target), SteadyClock::time_point::max());
+    show(target);
+}
+
+void Editor::rebuildSimulation(const std::function<void()>& rebuild) {
+    // The start-up passes read "AppInfo"; they get it as the production's first ones did.
+    initialState->restore();
+    rebuild();
+    schedule.clear();
+    takeRoot();
+    seek(shownTime);
+}
+
+std::vector<std::string> Editor::keysFromSliders() const {
+    std::vector<float> values;
+    values.reserve(ui->sliders.size());
+    for (const UiSlider* slider : ui->sliders) values.push_back(slider->value);
+    return keyRows(static_cast<float>(shownTime), values, tracksA);
+}
+
+void Editor::drawOverlay() {
+    if (!showOverlay) return;
+    TimeDisplayInfo info;
+    info.showTime = shownTime;
+    info.frameMilliseconds = frameMilliseconds;
+    if (pending) {
+        info.state = EditorState::Seeking;
+        const int64_t done = pending->total - (pending->toStep - lastStep);
+        info.progress = static_cast<double>(done) / static_cast<double>(pending->total);
+    } else if (playingShow) {
+        info.state = loopSpan ? EditorState::Looping : EditorState::Playing;
+    }
+    info.loop = loopSpan;
+    for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
+
+    glBindVertexArray(vertexArray);
+    nvgBeginFrame(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), pixelRatio());
+    drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
+    nvgEndFrame(vg);
+    glBindVertexArray(0);
+}
+
+void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
+    // The seek keys repeat while held; every other key acts once per press.
+    const bool repeatable = key == GLFW_KEY_LEFT || key == GLFW_KEY_RIGHT;
+    if (action != GLFW_PRESS && !(repeatable && action == GLFW_REPEAT)) return;
+    const bool bar = (mods & GLFW_MOD_SHIFT) != 0;
+    switch (key) {
+        case GLFW_KEY_SPACE:
+            LOG(Info) << (playingShow ? "Paused at " : "Playing from ") << seconds(shownTime);
+            play(!playingShow);
+            break;
+        case GLFW_KEY_ESCAPE:
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            break;
+        case GLFW_KEY_F5:
+            // Every program is rebuilt; the copies were made by the old ones, so the show is
+            // stepped again from its start with the new ones.
+            rebuildSimulation([this] { reloadShaders(); });
+            break;
+        case GLFW_KEY_F6:
+            seek(0.0);
+            break;
+        case GLFW_KEY_HOME:
+            seek(timeline::showStart);
+            break;
+        case GLFW_KEY_LEFT:
+            seek(bar ? timegrid::previousBar(shownTime) : timegrid::previousBeat(shownTime));
+            break;
+        case GLFW_KEY_RIGHT:
+            seek(bar ? timegrid::nextBar(shownTime) : timegrid::nextBeat(shownTime));
+            break;
+        case GLFW_KEY_L:
+            toggleLoop();
+            break;
+        case GLFW_KEY_H:
+            showOverlay = !showOverlay;
+            break;
+        case GLFW_KEY_K:
+            if (pending) {
+                LOG(Info) << "Keys from sliders: the seek is still under way";
+            } else if (playingShow) {
+                LOG(Info) << "Keys from sliders: pause first (Space)";
+            } else {
+                std::ostringstream rows;
+                rows << "Keys from sliders at " << seconds(shownTime) << ":";
+                for (const std::string& row : keysFromSliders()) rows << "\n" << row;
+                LOG(Info) << rows.str();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Editor::onCursorPos(double x, double y) {
+    cursorX = x;
+    cursorY = y;
+    if (scrubbing) {
+        // The cursor drags the playhead, not the picture: nothing pokes the simulation.
+        const TimelineStrip strip =
+            TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+        seek(strip.timeAt(x));
+        return;
+    }
+    if (pending) {
+        // A seek's steps are under way: the simulation takes no pokes until it has arrived,
+        // so it arrives where a continuous run would be. The sliders still follow.
+        ui->clearMark();
+        ui->updateHover();
+        ui->onCursorPos(static_cast<int>(x), static_cast<int>(y));
+        return;
+    }
+    Demo::onCursorPos(x, y);
+}
+
+void Editor::onScroll(double dx, double dy) {
+    if (!pending) Demo::onScroll(dx, dy);
+}
+
+void Editor::onMouseButton(int button, int action, int mods) {
+    const TimelineStrip strip =
+        TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS && showOverlay && strip.contains(cursorX, cursorY)) {
+        scrubbing = true;
+        seek(strip.timeAt(cursorX));
+        return;
+    }
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) scrubbing = false;
+    Demo::onMouseButton(button, action, mods);
+}
+
+void Editor::onFramebufferSize(int w, int h) {
+    Demo::onFramebufferSize(w, h);
+    // A minimised window has no framebuffer; the layers keep their size until it returns.
+    if (w <= 0 || h <= 0) return;
+    filter->resize(w, h);
+    pointCloud.texture = filter->framebuffers[0]->textures[0];
+}
+
+void Editor::onWindowSize(int w, int h) {
+    windowWidth = w;
+    windowHeight = h;
+    // The production draws its slider column at the window size it knows; it follows the
+    // window here, so that the sliders and the time display are hit where they are drawn.
+    width = w;
+    height = h;
+}

@@ -1,0 +1,176 @@
+#pragma once
+// The editor: the production in its editing mode, with the music as its clock, seeking,
+// a loop, a time display with a timeline strip, a resizable window and keys from sliders.
+//
+// The Editor is the production (a Demo) opened windowed and paused; the entry point calls
+// frame() and polls events until the window is asked to close. The end of the show never
+// ends the process: the editor stops there, paused.
+//
+// Time. While the music plays, the position of what is heard is the clock; while paused,
+// or with no audio device, the GLFW timer drives show time as in playback. The music moves
+// with every play, pause, restart, seek and loop.
+//
+// Simulation. The particles and "GameState" are stepped on a fixed grid (stepsPerSecond
+// steps per second of show time from -3, timegrid::StepGrid), whatever the frame rate:
+// each frame first takes the grid steps up to its show time, then shows the frame at that
+// exact time as one more step that is undone after drawing, so the kept state never depends
+// on when frames happened to be drawn. That makes a seek exact: the state at the first step
+// of every beat reached (so of every bar) is copied (a SimulationState, the offline
+// stepper's copy), and a seek restores the latest copy at or before its target and steps
+// forward from it, never more than a beat's worth of steps for a time already reached. A seek
+// far beyond the copies is spread over frames, with its progress in the time display.
+// While paused, frames are the same undone step at the paused time, so the picture stands
+// still; cursor and scroll events still poke "GameState" and are kept.
+//
+// Ownership: owns the music stream and one SimulationState per beat of the show (plus the state
+// the production started with); the rest is the Demo's. Needs the GL context current on
+// the calling thread for every operation; when the window or context could not be had
+// (`initialized` false) nothing but destruction may be called.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/commandline.h"
+#include "editor/snapshotschedule.h"
+#include "editor/timedisplay.h"
+#include "editor/timegrid.h"
+#include "main/demo.h"
+#include "main/simulationstate.h"
+#include "platform/audiostream.h"
+
+class Editor : public Demo {
+public:
+    // The simulation's step rate. Any rate that puts a whole number of steps in a beat
+    // works (2, 4, 6, ... per second); tests use coarse ones to get through the show fast.
+    static constexpr double defaultStepsPerSecond = 30.0;
+    // Wall time a frame may spend on a seek's steps before it shows its progress.
+    static constexpr double seekSliceSeconds = 0.25;
+
+    // Opens the window at the options' size, loads the shaders from `shaderDir` and the
+    // music from `soundtrack` (logical paths), and starts a seek, paused, to the options'
+    // time (the first frames take it; "Ready at ..." is logged when it is done). Without
+    // the music (missing file, no audio device) the editor runs silently.
+    Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
+           double stepsPerSecond = defaultStepsPerSecond);
+    ~Editor();
+
+    // One iteration of the frame loop before the event poll: reads the clock, wraps the
+    // loop, stops at the show's end, works on a pending seek, steps the simulation and
+    // draws the frame with the time display.
+    void frame();
+    // frame()'s work once the clock has been read and no seek is pending: the frame at
+    // show time `clockShowTime` as the clock gives it (folded into a loop, held at the
+    // show's end, never backwards while playing). Public for drivers with a clock of their
+    // own (tests, benchmarks).
+    void present(double clockShowTime);
+
+    // Starts a seek to `showTime` (held within the show); playing goes on from there once
+    // the seek is done. Tracks are rewound and sampled at the target, so the sliders show
+    // the score's values there. The steps are taken by frame(), or at once by finishSeek.
+    void seek(double showTime);
+    // Takes every step the pending seek still needs; does nothing without one.
+    void finishSeek();
+    bool seeking() const { return pending.has_value(); }
+
+    // Plays or pauses the show and the music together; during a seek, from its arrival.
+    void play(bool on);
+    bool isPlaying() const { return playingShow; }
+
+    // L: loops over the bar of the current time, or ends the loop.
+    void toggleLoop();
+    std::optional<timegrid::LoopSpan> loop() const { return loopSpan; }
+
+    // Show time of the last frame shown (a seek's target while it is under way).
+    double time() const { return shownTime; }
+    // The grid step whose state the simulation holds; -1 before the first step.
+    int64_t simulationStep() const { return lastStep; }
+    const SnapshotSchedule& snapshots() const { return schedule; }
+    const timegrid::StepGrid& grid() const { return stepGrid; }
+
+    // For rebuilding simulation programs: puts back the "AppInfo" the production started
+    // with, runs `rebuild` (which rebuilds programs and reruns the production's start-up
+    // passes, as reloadShaders does), forgets every copy of the simulation state, and
+    // steps the show again from its start to the current time (a seek).
+    void rebuildSimulation(const std::function<void()>& rebuild);
+
+    // The twelve layer-A slider values at the current show time as score rows.
+    std::vector<std::string> keysFromSliders() const;
+
+    bool overlayVisible() const { return showOverlay; }
+
+    void onKey(int key, int scancode, int action, int mods) override;
+    void onCursorPos(double x, double y) override;
+    void onMouseButton(int button, int action, int mods) override;
+    void onScroll(double dx, double dy) override;
+    void onFramebufferSize(int width, int height) override;
+    void onWindowSize(int width, int height) override;
+
+protected:
+    void drawOverlay() override;
+
+private:
+    struct SeekJob {
+        double target;
+        int64_t toStep;
+        int64_t total;  // steps the seek needs in all, for its progress
+    };
+
+    // Show time the clock gives now.
+    double clockTime();
+    // Restarts the timer's reckoning at `showTime`; the music has to catch up with it again
+    // before it is the clock.
+    void anchorTimer(double showTime);
+    // Starts the music at the current time, with the timer's reckoning.
+    void startMusic();
+    // Takes grid step k as a kept step (no picture); copies the state when k starts a bar
+    // not copied yet.
+    void takeStep(int64_t k);
+    // Takes every grid step after the last one up to `toStep`, or as many as fit before
+    // `deadline`; true when all were taken.
+    bool stepUpTo(int64_t toStep, std::chrono::steady_clock::time_point deadline);
+    // Shows the frame at `showTime` from the state of the last kept step, then undoes it.
+    void show(double showTime);
+    // The seek's first part: restore the nearest copy and rewind the tracks.
+    void startSeek(double showTime);
+    // Copies the state after grid step 0, the root every seek can fall back on.
+    void takeRoot();
+    void setLoop(std::optional<timegrid::LoopSpan> span);
+
+    timegrid::StepGrid stepGrid;
+    SnapshotSchedule schedule;
+    // The state the production had when it was built: a rebuilt simulation starts from it.
+    std::unique_ptr<SimulationState> initialState;
+    // Entry b: the state after the first grid step of beat b, once taken.
+    std::vector<std::unique_ptr<SimulationState>> beatStates;
+    // The frame shown between grid steps is undone with this copy.
+    std::unique_ptr<SimulationState> frameState;
+    AudioStream music;
+    bool musicOpen = false;
+
+    int64_t lastStep = -1;
+    double shownTime = 0.0;
+    bool playingShow = false;
+    std::optional<SeekJob> pending;
+    std::optional<timegrid::LoopSpan> loopSpan;
+    // Timer reckoning: show time `anchorShow` at GLFW time `anchorClock`.
+    double anchorShow = 0.0;
+    double anchorClock = 0.0;
+    // What is heard has reached `anchorShow`: the music is the clock.
+    bool musicCaughtUp = false;
+
+    // The seek to the start-up time is done.
+    bool ready = false;
+    bool showOverlay = true;
+    bool scrubbing = false;
+    double cursorX = 0.0;
+    double cursorY = 0.0;
+    // Current window size in screen coordinates (NanoVG's and the cursor's).
+    int windowWidth = 0;
+    int windowHeight = 0;
+    std::chrono::steady_clock::time_point lastFrameStart{};
+    double frameMilliseconds = 0.0;
+};

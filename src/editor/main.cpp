@@ -1,0 +1,28 @@
+// brimo52-edit: the show's editor. Opens the production in its editing mode with the
+// music as its clock, seeking, a loop and a time display; see editor/editor.h.
+//
+//   brimo52-edit [--size WxH] [--at SECONDS] [--help]
+//
+// Exit status: 0 after the window was closed (or --help), 1 when the window or the GL
+// context could not be had, 2 for a bad command line.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <iostream>
+
+#include "editor/commandline.h"
+#include "editor/editor.h"
+
+int main(int argc, char** argv) {
+    EditorOptions options;
+    const commandline::Outcome line = parseEditorCommandLine(argc, argv, options);
+    if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
+
+    Editor editor(options, "data\\shaders", "data\\sound\\track.wav");
+    if (!editor.initialized) return 1;
+    while (!glfwWindowShouldClose(editor.window)) {
+        editor.frame();
+        glfwPollEvents();
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+#include "editor/snapshotschedule.h"
+
+#include <algorithm>
+
+#include "main/timeline.h"
+
+SnapshotSchedule::SnapshotSchedule(const timegrid::StepGrid& g)
+    : grid(g), taken(static_cast<size_t>(g.stepAtOrBefore(timeline::showEnd) / g.beatSteps()) + 1, false) {}
+
+bool SnapshotSchedule::has(int beat) const { return beat >= 0 && beat < beatCount() && taken[beat]; }
+
+int SnapshotSchedule::count() const { return static_cast<int>(std::count(taken.begin(), taken.end(), true)); }
+
+void SnapshotSchedule::markTaken(int beat) {
+    if (beat >= 0 && beat < beatCount()) taken[beat] = true;
+}
+
+void SnapshotSchedule::clear() { std::fill(taken.begin(), taken.end(), false); }
+
+std::optional<int> SnapshotSchedule::wanted(int64_t step) const {
+    const int beat = grid.beatStartingAt(step);
+    if (beat < 0 || beat >= beatCount() || taken[beat]) return std::nullopt;
+    return beat;
+}
+
+std::optional<SnapshotSchedule::Plan> SnapshotSchedule::plan(double target) const {
+    const int64_t toStep = grid.stepAtOrBefore(timegrid::clampToShow(target));
+    const int lastBeat = std::min(static_cast<int>(toStep / grid.beatSteps()), beatCount() - 1);
+    for (int beat = lastBeat; beat >= 0; --beat) {
+        if (taken[beat]) return Plan{beat, grid.firstStepOf(beat), toStep};
+    }
+    return std::nullopt;
+}

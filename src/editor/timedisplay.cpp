@@ -1,0 +1,129 @@
+#include "editor/timedisplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "main/timeline.h"
+#include "ui/uifont.h"
+
+namespace {
+
+constexpr float stripMargin = 8.0f;
+constexpr float stripHeight = 22.0f;
+constexpr float readoutMargin = 8.0f;
+constexpr float readoutHeight = 22.0f;
+constexpr float textIndent = 6.0f;
+
+const char* stateName(EditorState state) {
+    switch (state) {
+        case EditorState::Playing:
+            return "playing";
+        case EditorState::Looping:
+            return "looping";
+        case EditorState::Seeking:
+            return "seeking";
+        case EditorState::Paused:
+            break;
+    }
+    return "paused";
+}
+
+void fillRect(NVGcontext* vg, float x, float y, float w, float h, NVGcolor colour) {
+    nvgBeginPath(vg);
+    nvgRect(vg, x, y, w, h);
+    nvgFillColor(vg, colour);
+    nvgFill(vg);
+}
+
+}  // namespace
+
+TimelineStrip TimelineStrip::inWindow(float windowWidth, float windowHeight) {
+    return {stripMargin, windowHeight - stripMargin - stripHeight, std::max(windowWidth - 2.0f * stripMargin, 1.0f),
+            stripHeight};
+}
+
+bool TimelineStrip::contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+
+double TimelineStrip::timeAt(double px) const {
+    const double share = (px - x) / w;
+    return timegrid::clampToShow(timeline::showStart + share * (timeline::showEnd - timeline::showStart));
+}
+
+float TimelineStrip::xAt(double time) const {
+    const double share = (time - timeline::showStart) / (timeline::showEnd - timeline::showStart);
+    return x + static_cast<float>(share) * w;
+}
+
+std::string timeReadout(const TimeDisplayInfo& info) {
+    const timeline::BarBeat at = timeline::barBeatAt(info.showTime);
+    char text[160];
+    std::snprintf(text, sizeof text, "%.2f s  bar %d.%d  %.1f ms  ", info.showTime, at.bar, at.beat,
+                  info.frameMilliseconds);
+    std::string readout = text;
+    readout += stateName(info.state);
+    if (info.state == EditorState::Looping && info.loop) {
+        std::snprintf(text, sizeof text, " %g-%g s", info.loop->start, info.loop->end);
+        readout += text;
+    } else if (info.state == EditorState::Paused && info.loop) {
+        // The loop waits for play.
+        std::snprintf(text, sizeof text, ", loop %g-%g s", info.loop->start, info.loop->end);
+        readout += text;
+    } else if (info.state == EditorState::Seeking) {
+        std::snprintf(text, sizeof text, " %d %%",
+                      static_cast<int>(std::floor(std::clamp(info.progress, 0.0, 1.0) * 100.0)));
+        readout += text;
+    }
+    return readout;
+}
+
+void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info) {
+    nvgSave(vg);
+    nvgFontFace(vg, UiFontName);
+    nvgFontSize(vg, UiFontSize);
+
+    // Readout, right-aligned at the top so it stays clear of the slider column.
+    const std::string readout = timeReadout(info);
+    float bounds[4] = {0, 0, 0, 0};
+    nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
+    const float textWidth = nvgTextBounds(vg, 0, 0, readout.c_str(), nullptr, bounds);
+    const float boxWidth = textWidth + 2.0f * textIndent;
+    const float boxX = windowWidth - readoutMargin - boxWidth;
+    fillRect(vg, boxX, readoutMargin, boxWidth, readoutHeight, nvgRGBA(20, 20, 22, 200));
+    nvgFillColor(vg, nvgRGBA(255, 255, 255, 230));
+    nvgText(vg, boxX + textIndent, readoutMargin + readoutHeight * 0.5f, readout.c_str(), nullptr);
+
+    const TimelineStrip strip = TimelineStrip::inWindow(windowWidth, windowHeight);
+    fillRect(vg, strip.x, strip.y, strip.w, strip.h, nvgRGBA(20, 20, 22, 200));
+
+    // Beats that can be sought to at once: a green band along the strip's bottom edge, one
+    // rectangle per run of such beats.
+    const int beats = static_cast<int>(info.snapshots.size());
+    for (int beat = 0; beat < beats;) {
+        if (!info.snapshots[beat]) {
+            ++beat;
+            continue;
+        }
+        const int first = beat;
+        while (beat < beats && info.snapshots[beat]) ++beat;
+        const float x0 = strip.xAt(timeline::showStart + first * timeline::beatSeconds);
+        const float x1 = strip.xAt(std::min(timeline::showStart + beat * timeline::beatSeconds, timeline::showEnd));
+        fillRect(vg, x0, strip.y + strip.h - 4.0f, x1 - x0, 4.0f, nvgRGBA(90, 150, 90, 200));
+    }
+
+    if (info.loop) {
+        const float x0 = strip.xAt(info.loop->start);
+        fillRect(vg, x0, strip.y, strip.xAt(info.loop->end) - x0, strip.h - 4.0f, nvgRGBA(54, 112, 200, 120));
+    }
+
+    // Section bounds; the show's time 0 drawn brighter.
+    for (const timeline::Section& section : timeline::sections) {
+        const bool zero = section.from == 0.0;
+        fillRect(vg, std::floor(strip.xAt(section.from)), strip.y, 1.0f, strip.h,
+                 zero ? nvgRGBA(255, 255, 255, 200) : nvgRGBA(160, 160, 170, 160));
+    }
+
+    const float head = std::floor(strip.xAt(info.showTime));
+    fillRect(vg, head - 1.0f, strip.y - 2.0f, 3.0f, strip.h + 4.0f, nvgRGBA(230, 120, 40, 255));
+    nvgRestore(vg);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The editor's time display: a readout at the top right (show time, bar.beat, frame time,
+// state) and a timeline strip along the bottom of the window covering the whole show, with
+// the sections' bounds, the beats that can be sought to at once, the loop and the playhead.
+//
+// The geometry and the text are GL-free and testable; drawTimeDisplay issues NanoVG calls
+// inside a NanoVG frame the caller has begun, and leaves NanoVG's state as it found it
+// except the path and fill colour.
+
+#include <nanovg.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/timegrid.h"
+
+// Where the strip lies in a window of the given size, in window coordinates (y down).
+struct TimelineStrip {
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+
+    static TimelineStrip inWindow(float windowWidth, float windowHeight);
+    bool contains(double px, double py) const;
+    // Show time under window x, held within the show.
+    double timeAt(double px) const;
+    float xAt(double time) const;
+};
+
+enum class EditorState { Playing, Paused, Looping, Seeking };
+
+struct TimeDisplayInfo {
+    double showTime = 0.0;
+    double frameMilliseconds = 0.0;
+    EditorState state = EditorState::Paused;
+    // While seeking: the share of the steps taken, 0 to 1.
+    double progress = 0.0;
+    std::optional<timegrid::LoopSpan> loop;
+    // Entry b: beat b (beat 0 at show time -3) holds a copy of the simulation state.
+    std::vector<bool> snapshots;
+};
+
+// "12.50 s  bar 5.2  41.3 ms  paused"; "looping 12-15 s", "paused, loop 12-15 s" and
+// "seeking 42 %" as states.
+std::string timeReadout(const TimeDisplayInfo& info);
+
+void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info);

@@ -1,0 +1,64 @@
+#include "editor/timegrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "main/timeline.h"
+
+namespace timegrid {
+
+namespace {
+
+// Index of the grid line at or before `time` on lines `spacing` apart through 0; a time
+// just short of a line (within onLine) counts as on it.
+double lineIndex(double time, double spacing) { return std::floor((time + onLine) / spacing); }
+
+double previousLine(double time, double spacing) {
+    // A time on a line (or a hair past it) moves to the line before.
+    const double index = std::ceil((time - onLine) / spacing) - 1.0;
+    return clampToShow(index * spacing);
+}
+
+double nextLine(double time, double spacing) { return clampToShow((lineIndex(time, spacing) + 1.0) * spacing); }
+
+}  // namespace
+
+double clampToShow(double time) { return std::clamp(time, timeline::showStart, timeline::showEnd); }
+
+double previousBeat(double time) { return previousLine(time, timeline::beatSeconds); }
+double nextBeat(double time) { return nextLine(time, timeline::beatSeconds); }
+double previousBar(double time) { return previousLine(time, timeline::barSeconds); }
+double nextBar(double time) { return nextLine(time, timeline::barSeconds); }
+
+double barStart(double time) {
+    return clampToShow(lineIndex(clampToShow(time), timeline::barSeconds) * timeline::barSeconds);
+}
+
+double LoopSpan::fold(double time) const {
+    if (!(length() > 0.0)) return start;
+    const double past = std::fmod(time - start, length());
+    return past < 0.0 ? end + past : start + past;
+}
+
+LoopSpan loopOver(double time) {
+    const double start = barStart(time);
+    return {start, std::min(start + timeline::barSeconds, timeline::showEnd)};
+}
+
+StepGrid::StepGrid(double stepsPerSecond)
+    : rate(stepsPerSecond), stepsPerBeat(std::llround(stepsPerSecond * timeline::beatSeconds)) {}
+
+double StepGrid::timeOf(int64_t step) const { return timeline::showStart + static_cast<double>(step) / rate; }
+
+int64_t StepGrid::stepAtOrBefore(double time) const {
+    return static_cast<int64_t>(std::floor((time - timeline::showStart) * rate + onLine * rate));
+}
+
+int StepGrid::beatStartingAt(int64_t step) const {
+    if (step < 0 || step % stepsPerBeat != 0) return -1;
+    return static_cast<int>(step / stepsPerBeat);
+}
+
+int64_t StepGrid::firstStepOf(int beat) const { return static_cast<int64_t>(beat) * stepsPerBeat; }
+
+}  // namespace timegrid

@@ -1,0 +1,111 @@
+#include "editor/commandline.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Action = commandline::Outcome::Action;
+
+struct Parsed {
+    commandline::Outcome outcome;
+    EditorOptions options;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "/some/where/brimo52-edit");
+    Parsed parsed;
+    parsed.outcome = parseEditorCommandLine(static_cast<int>(args.size()), args.data(), parsed.options);
+    return parsed;
+}
+
+TEST(EditorCommandLine, DefaultsOpenAt1280x720AtShowTimeZero) {
+    const Parsed line = parse({});
+    ASSERT_EQ(line.outcome.action, Action::Run);
+    EXPECT_EQ(line.options.width, 1280);
+    EXPECT_EQ(line.options.height, 720);
+    EXPECT_EQ(line.options.at, 0.0);
+    EXPECT_TRUE(line.outcome.error.empty());
+    // The usage shows the defaults.
+    EXPECT_NE(line.outcome.usage.find("1280x720"), std::string::npos);
+}
+
+struct GoodCase {
+    std::vector<const char*> args;
+    int width;
+    int height;
+    double at;
+};
+
+class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodCommandLine, GivesTheOptions) {
+    const Parsed line = parse(GetParam().args);
+    ASSERT_EQ(line.outcome.action, Action::Run) << line.outcome.error;
+    EXPECT_EQ(line.options.width, GetParam().width);
+    EXPECT_EQ(line.options.height, GetParam().height);
+    EXPECT_EQ(line.options.at, GetParam().at);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoodCommandLine,
+    ::testing::Values(GoodCase{{"--size", "800x600"}, 800, 600, 0.0}, GoodCase{{"--size=640x480"}, 640, 480, 0.0},
+                      GoodCase{{"--at", "12.5"}, 1280, 720, 12.5}, GoodCase{{"--at=-3"}, 1280, 720, -3.0},
+                      GoodCase{{"--at", "-3"}, 1280, 720, -3.0}, GoodCase{{"--at", "80"}, 1280, 720, 80.0},
+                      GoodCase{{"--at", "24", "--size", "320x8192"}, 320, 8192, 24.0}));
+
+struct BadCase {
+    std::vector<const char*> args;
+    std::string mentions;  // the error names the option or value at fault
+};
+
+void PrintTo(const BadCase& c, std::ostream* out) {
+    for (const char* a : c.args) *out << a << ' ';
+}
+
+class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, IsAOneLineErrorWithExitStatusTwo) {
+    const Parsed line = parse(GetParam().args);
+    const commandline::Outcome& outcome = line.outcome;
+    ASSERT_EQ(outcome.action, Action::Error);
+    EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << outcome.error;
+    EXPECT_EQ(outcome.error.rfind("brimo52-edit: ", 0), 0u) << outcome.error;
+    EXPECT_NE(outcome.error.find(GetParam().mentions), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.usage.find("--size"), std::string::npos);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(commandline::report(outcome, out, err), 2);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_EQ(err.str(), outcome.error + "\n" + outcome.usage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLine,
+    ::testing::Values(BadCase{{"--fullscreen"}, "--fullscreen"}, BadCase{{"-x"}, "-x"}, BadCase{{"extra"}, "extra"},
+                      BadCase{{"--size"}, "--size"}, BadCase{{"--at"}, "--at"}, BadCase{{"--size", "1280"}, "1280"},
+                      BadCase{{"--size", "1280x"}, "1280x"}, BadCase{{"--size", "x720"}, "x720"},
+                      BadCase{{"--size", "12a0x720"}, "12a0x720"}, BadCase{{"--size", "1280x720x3"}, "1280x720x3"},
+                      BadCase{{"--size", "-1280x720"}, "-1280x720"}, BadCase{{"--size", "100x100"}, "100x100"},
+                      BadCase{{"--size", "9000x720"}, "9000x720"}, BadCase{{"--at", "soon"}, "soon"},
+                      BadCase{{"--at", "12s"}, "12s"}, BadCase{{"--at", "nan"}, "nan"}, BadCase{{"--at", "inf"}, "inf"},
+                      BadCase{{"--at", "-3.5"}, "-3.5"}, BadCase{{"--at", "80.01"}, "80.01"},
+                      BadCase{{"--at", "1", "--at", "2"}, "--at"}));
+
+TEST(EditorCommandLine, HelpPrintsTheUsageWithExitStatusZero) {
+    for (const char* flag : {"--help", "-h"}) {
+        const Parsed line = parse({flag});
+        EXPECT_EQ(line.outcome.action, Action::Help) << flag;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(commandline::report(line.outcome, out, err), 0);
+        EXPECT_NE(out.str().find("brimo52-edit"), std::string::npos);
+        EXPECT_NE(out.str().find("--at"), std::string::npos);
+        EXPECT_TRUE(err.str().empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The editor in-process on llvmpipe, driven with show times of the test's choosing
+// (present) rather than the timer, and without music. Runs from the repository root, so it
+// builds the real data/shaders. Each test is its own process (one window per process).
+#include "editor/editor.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/keyrows.h"
+#include "glcontext.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+// A path with no file behind it: the editor runs silently, driven by the times given.
+constexpr const char* noMusic = "tests\\editor\\no-such-track.wav";
+
+std::vector<float> readBuffer(GLuint buffer, int count) {
+    std::vector<float> values(static_cast<size_t>(count));
+    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+    glGetNamedBufferSubData(buffer, 0, static_cast<GLsizeiptr>(count * sizeof(float)), values.data());
+    return values;
+}
+
+float uniformOf(const Shader& shader, const std::string& name) {
+    float value = -12345.0f;
+    const GLint location = glGetUniformLocation(shader.programId, name.c_str());
+    if (location >= 0) glGetUniformfv(shader.programId, location, &value);
+    return value;
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    // Opens the editor and waits for its start-up seek; false when no window could be had.
+    bool open(double at, double stepsPerSecond = Editor::defaultStepsPerSecond) {
+        EditorOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.at = at;
+        editor = std::make_unique<Editor>(options, "data\\shaders", noMusic, stepsPerSecond);
+        if (!editor->initialized) return false;
+        editor->finishSeek();
+        return true;
+    }
+    void TearDown() override { editor.reset(); }
+
+    // The picture of the last frame: RGBA8 rows of the back buffer (Mesa keeps it after the
+    // swap), bottom row first, at the framebuffer's size.
+    std::vector<unsigned char> picture() const {
+        int w = 0;
+        int h = 0;
+        glfwGetFramebufferSize(editor->window, &w, &h);
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    // The picture without the time display: its readout (frame time) changes from frame
+    // to frame; the top rows are cut.
+    std::vector<unsigned char> pictureBelowReadout() const {
+        std::vector<unsigned char> pixels = picture();
+        int w = 0;
+        int h = 0;
+        glfwGetFramebufferSize(editor->window, &w, &h);
+        pixels.resize(static_cast<size_t>(w) * (h - 40) * 4);
+        return pixels;
+    }
+    // Hides the time display and the timeline strip (H): the readout's frame time and the
+    // strip's marks of the copies taken differ between runs that show the same picture.
+    void hideOverlay() {
+        editor->onKey(GLFW_KEY_H, 0, GLFW_PRESS, 0);
+        ASSERT_FALSE(editor->overlayVisible());
+    }
+    std::vector<float> points() const { return readBuffer(editor->pointCloud.vertexBuffer, 10240 * 4); }
+    std::vector<float> gameState() const { return readBuffer(editor->gameStateBuffer, 24); }
+
+    std::unique_ptr<Editor> editor;
+};
+
+TEST_F(EditorTest, OpensPausedAtTheGivenTimeWithNamedSlidersAtTheTopLeft) {
+    ASSERT_TRUE(open(2.0));
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_FALSE(editor->seeking());
+    EXPECT_DOUBLE_EQ(editor->time(), 2.0);
+    EXPECT_FLOAT_EQ(editor->showTime(), 2.0f);
+    ASSERT_EQ(editor->ui->sliders.size(), 12u);
+    EXPECT_EQ(editor->ui->sliders[0]->innerRect.x, 0);
+    EXPECT_EQ(editor->ui->sliders[0]->innerRect.y, 0);
+    EXPECT_EQ(editor->ui->sliders[0]->innerRect.w, 200);
+    EXPECT_EQ(editor->ui->sliders[11]->innerRect.y, 220);
+    // A0 at 2 s: the score's line from 0 at 0 to 0.3 at 3.
+    EXPECT_EQ(editor->ui->sliders[0]->labelText(), "A0 travel 0.20");
+    EXPECT_EQ(editor->ui->sliders[6]->labelText(), "A6 fade 1.00");
+    // Paused: frames keep the picture (outside the readout) and the simulation's state.
+    editor->present(2.0);
+    const auto first = pictureBelowReadout();
+    const auto before = points();
+    for (int i = 0; i < 3; ++i) editor->frame();
+    EXPECT_EQ(pictureBelowReadout(), first);
+    EXPECT_EQ(points(), before);
+    EXPECT_DOUBLE_EQ(editor->time(), 2.0);
+}
+
+// The frame at a time reached by a seek equals the frame at that time reached by playing
+// there frame by frame at irregular frame times, on the same step grid.
+TEST_F(EditorTest, ASeekGivesTheFrameOfAContinuousRun) {
+    ASSERT_TRUE(open(-3.0));
+    hideOverlay();
+    const double target = 4.21;  // between two grid steps
+    editor->seek(target);
+    editor->finishSeek();
+    const auto seekPicture = picture();
+    const auto seekPoints = points();
+    const auto seekState = gameState();
+    const int64_t seekStep = editor->simulationStep();
+    EXPECT_EQ(seekStep, editor->grid().stepAtOrBefore(target));
+
+    // Back to the start, then play there through frames that fall between grid steps.
+    editor->seek(-3.0);
+    editor->finishSeek();
+    editor->play(true);
+    double t = -3.0;
+    for (int i = 0; t < target; ++i) {
+        t = std::min(target, t + 0.031 + 0.017 * (i % 5));
+        editor->present(t);
+    }
+    editor->play(false);
+    editor->present(target);
+    EXPECT_EQ(editor->simulationStep(), seekStep);
+    EXPECT_EQ(points(), seekPoints);
+    EXPECT_EQ(gameState(), seekState);
+    EXPECT_EQ(picture(), seekPicture);
+}
+
+TEST_F(EditorTest, SeeksKeepACopyAtEveryBeatAndComeBackFromTheNearestOne) {
+    ASSERT_TRUE(open(-3.0, 10.0));
+    EXPECT_EQ(editor->snapshots().count(), 1);  // the root
+    editor->seek(3.2);
+    editor->finishSeek();
+    // Beats at -3, -2.5, ..., 3.0: thirteen.
+    EXPECT_EQ(editor->snapshots().count(), 13);
+    const auto far = points();
+    editor->seek(1.75);
+    editor->finishSeek();
+    EXPECT_EQ(editor->simulationStep(), editor->grid().stepAtOrBefore(1.75));
+    EXPECT_NE(points(), far);
+    editor->seek(3.2);
+    editor->finishSeek();
+    EXPECT_EQ(points(), far);
+    EXPECT_EQ(editor->snapshots().count(), 13);
+}
+
+// GameState's last vec4 counts the cursor (z) and scroll (w) events since "init".
+TEST_F(EditorTest, ASeekUnderWayTakesNoPokesAndArrivesUntouched) {
+    ASSERT_TRUE(open(-3.0, 10.0));
+    editor->seek(3.0);
+    ASSERT_TRUE(editor->seeking());
+    editor->onCursorPos(100.0, 100.0);
+    editor->onScroll(0.0, 1.0);
+    editor->finishSeek();
+    std::vector<float> state = gameState();
+    EXPECT_EQ(state[22], 0.0f);
+    EXPECT_EQ(state[23], 0.0f);
+    // Once there, the cursor and the wheel poke the simulation again.
+    editor->onCursorPos(120.0, 80.0);
+    editor->onScroll(0.0, 1.0);
+    state = gameState();
+    EXPECT_EQ(state[22], 1.0f);
+    EXPECT_EQ(state[23], 1.0f);
+}
+
+TEST_F(EditorTest, PlayDuringASeekStartsOnceTheSeekHasArrived) {
+    ASSERT_TRUE(open(-3.0, 10.0));
+    editor->seek(6.0);
+    const int64_t before = editor->simulationStep();
+    editor->play(true);
+    EXPECT_TRUE(editor->isPlaying());
+    EXPECT_TRUE(editor->seeking());
+    EXPECT_EQ(editor->simulationStep(), before);  // Space does not wait for the steps
+    editor->finishSeek();
+    EXPECT_DOUBLE_EQ(editor->time(), 6.0);
+    editor->present(6.3);
+    EXPECT_DOUBLE_EQ(editor->time(), 6.3);
+    EXPECT_TRUE(editor->isPlaying());
+}
+
+TEST_F(EditorTest, ALoopRepeatsTheSameFrames) {
+    ASSERT_TRUE(open(3.2));
+    hideOverlay();
+    editor->play(true);
+    editor->toggleLoop();
+    ASSERT_TRUE(editor->loop().has_value());
+    EXPECT_DOUBLE_EQ(editor->loop()->start, 3.0);
+    EXPECT_DOUBLE_EQ(editor->loop()->end, 6.0);
+    for (double t : {3.5, 3.9, 4.37}) editor->present(t);
+    const auto firstTime = picture();
+    const auto firstPoints = points();
+    for (double t : {5.1, 5.95, 6.4, 6.9}) editor->present(t);
+    EXPECT_DOUBLE_EQ(editor->time(), 3.9);  // 6.9 is 3.9 in the second repetition
+    editor->present(7.37);
+    EXPECT_DOUBLE_EQ(editor->time(), 4.37);
+    EXPECT_EQ(points(), firstPoints);
+    EXPECT_EQ(picture(), firstTime);
+    EXPECT_TRUE(editor->isPlaying());
+    editor->toggleLoop();
+    EXPECT_FALSE(editor->loop().has_value());
+}
+
+TEST_F(EditorTest, PausedSlidersKeepHandValuesUntilASeekSamplesTheScore) {
+    ASSERT_TRUE(open(4.0));
+    UiSlider& a3 = *editor->ui->sliders[3];
+    EXPECT_FLOAT_EQ(a3.value, 0.8f);  // A3 steps to 0.8 at 3 s
+    a3.value = 0.25f;
+    editor->present(4.0);
+    editor->frame();
+    EXPECT_FLOAT_EQ(a3.value, 0.25f);
+    EXPECT_FLOAT_EQ(uniformOf(editor->mapShaderA, "slider3"), 0.25f);
+    const std::vector<std::string> rows = editor->keysFromSliders();
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_EQ(rows[3], "/* A3  */ {4, 0.25f, S},");
+    // A0 runs Linear there, its value as the score sampled it.
+    EXPECT_EQ(rows[0], "/* A0  */ {4, " + scoreNumber(editor->ui->sliders[0]->value) + ", L},");
+
+    editor->seek(4.5);
+    editor->finishSeek();
+    EXPECT_FLOAT_EQ(a3.value, 0.8f);
+    EXPECT_FLOAT_EQ(uniformOf(editor->mapShaderA, "slider3"), 0.8f);
+    EXPECT_FALSE(editor->isPlaying());
+}
+
+TEST_F(EditorTest, TheEndOfTheShowPausesThere) {
+    ASSERT_TRUE(open(79.0, 2.0));
+    editor->play(true);
+    editor->present(79.6);
+    EXPECT_TRUE(editor->isPlaying());
+    editor->present(80.4);
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_DOUBLE_EQ(editor->time(), 80.0);
+    EXPECT_FALSE(editor->showEnded());
+    editor->frame();
+    EXPECT_DOUBLE_EQ(editor->time(), 80.0);
+    EXPECT_FALSE(glfwWindowShouldClose(editor->window));
+}
+
+TEST_F(EditorTest, RebuildingTheSimulationDropsTheCopiesAndStepsAgainToTheSameState) {
+    ASSERT_TRUE(open(-3.0, 10.0));
+    hideOverlay();
+    editor->seek(6.0);
+    editor->finishSeek();
+    editor->seek(2.3);
+    editor->finishSeek();
+    const auto before = picture();
+    const auto statesBefore = points();
+    ASSERT_EQ(editor->snapshots().count(), 19);
+    editor->rebuildSimulation([this] { editor->reloadShaders(); });
+    EXPECT_TRUE(editor->seeking());
+    editor->finishSeek();
+    // The same programs again: the same state and picture; copies only up to 2.3 s now.
+    EXPECT_EQ(editor->snapshots().count(), 11);
+    EXPECT_EQ(points(), statesBefore);
+    EXPECT_EQ(picture(), before);
+}
+
+TEST_F(EditorTest, TheLayersFollowTheFramebufferAndThePictureStaysWhole) {
+    ASSERT_TRUE(open(12.0, 10.0));
+    glfwSetWindowSize(editor->window, 960, 540);
+    // The size query answers at once; the resize events come with a later poll.
+    for (int i = 0; i < 200 && editor->filter->framebuffers[0]->width != 960; ++i) glfwWaitEventsTimeout(0.05);
+    int w = 0;
+    int h = 0;
+    glfwGetFramebufferSize(editor->window, &w, &h);
+    ASSERT_EQ(w, 960);
+    ASSERT_EQ(h, 540);
+    for (const auto& layer : editor->filter->framebuffers) {
+        EXPECT_EQ(layer->width, 960);
+        EXPECT_EQ(layer->height, 540);
+    }
+    EXPECT_EQ(editor->pointCloud.texture, editor->filter->framebuffers[0]->textures[0]);
+    EXPECT_EQ(editor->width, 960);
+    EXPECT_EQ(editor->height, 540);
+
+    editor->present(12.0);
+    const auto pixels = picture();
+    // Lit pixels in the part the old layers covered (GL's lower left) and in the part they
+    // did not: the new part holds about as much picture as the old one, where layers kept
+    // at the old size leave it black.
+    auto litShare = [&](bool inOldPart) {
+        int lit = 0;
+        int all = 0;
+        for (int row = 40; row < 500; ++row) {  // clear of the timeline strip and the readout
+            for (int x = 210; x < 960; ++x) {   // and of the slider column
+                if ((x < kWidth && row < kHeight) != inOldPart) continue;
+                const unsigned char* p = &pixels[(static_cast<size_t>(row) * 960 + x) * 4];
+                ++all;
+                if (p[0] + p[1] + p[2] > 30) ++lit;
+            }
+        }
+        return static_cast<double>(lit) / all;
+    };
+    const double oldPart = litShare(true);
+    const double newPart = litShare(false);
+    EXPECT_GT(oldPart, 0.05);
+    EXPECT_GT(newPart, 0.5 * oldPart) << "old part " << oldPart << ", new part " << newPart;
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "editor/snapshotschedule.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const timegrid::StepGrid grid(30.0);
+
+TEST(SnapshotSchedule, CoversEveryBeatOfTheShow) {
+    const SnapshotSchedule schedule(grid);
+    // Beat 0 starts at -3, beat 166 at 80, the show's last time.
+    EXPECT_EQ(schedule.beatCount(), 167);
+    EXPECT_EQ(schedule.count(), 0);
+    EXPECT_FALSE(schedule.plan(40.0).has_value());
+}
+
+TEST(SnapshotSchedule, WantsACopyAtTheFirstStepOfEachBeatNotYetCopied) {
+    SnapshotSchedule schedule(grid);
+    EXPECT_EQ(schedule.wanted(0), 0);
+    EXPECT_EQ(schedule.wanted(90), 6);
+    EXPECT_EQ(schedule.wanted(2490), 166);
+    EXPECT_FALSE(schedule.wanted(1).has_value());
+    EXPECT_FALSE(schedule.wanted(14).has_value());
+    EXPECT_FALSE(schedule.wanted(2505).has_value());  // past the show
+    schedule.markTaken(6);
+    EXPECT_FALSE(schedule.wanted(90).has_value());
+    EXPECT_TRUE(schedule.has(6));
+    EXPECT_FALSE(schedule.has(7));
+    schedule.markTaken(-1);
+    schedule.markTaken(167);
+    EXPECT_EQ(schedule.count(), 1);
+}
+
+struct PlanCase {
+    double target;
+    int beat;
+    int64_t fromStep;
+    int64_t toStep;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* out) { *out << "to " << c.target; }
+
+class SeekPlans : public ::testing::TestWithParam<PlanCase> {};
+
+// Copies at beats 0, 6, 7, 12 and 54 (show times -3, 0, 0.5, 3 and 24).
+TEST_P(SeekPlans, StartFromTheLatestCopyAtOrBeforeTheTarget) {
+    SnapshotSchedule schedule(grid);
+    for (int beat : {0, 6, 7, 12, 54}) schedule.markTaken(beat);
+    const auto plan = schedule.plan(GetParam().target);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->beat, GetParam().beat);
+    EXPECT_EQ(plan->fromStep, GetParam().fromStep);
+    EXPECT_EQ(plan->toStep, GetParam().toStep);
+    EXPECT_EQ(plan->steps(), GetParam().toStep - GetParam().fromStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeekPlans,
+                         ::testing::Values(PlanCase{-3.0, 0, 0, 0}, PlanCase{-1.0, 0, 0, 60}, PlanCase{0.0, 6, 90, 90},
+                                           PlanCase{0.49, 6, 90, 104}, PlanCase{0.5, 7, 105, 105},
+                                           PlanCase{2.99, 7, 105, 179}, PlanCase{3.0, 12, 180, 180},
+                                           PlanCase{3.02, 12, 180, 180},  // between steps: the step before
+                                           // Beyond the copies: from the last one before the target.
+                                           PlanCase{20.0, 12, 180, 690}, PlanCase{24.0, 54, 810, 810},
+                                           PlanCase{80.0, 54, 810, 2490}, PlanCase{95.0, 54, 810, 2490},
+                                           PlanCase{-7.0, 0, 0, 0}));
+
+TEST(SnapshotSchedule, ClearingForgetsTheRootToo) {
+    SnapshotSchedule schedule(grid);
+    schedule.markTaken(0);
+    schedule.markTaken(30);
+    schedule.clear();
+    EXPECT_EQ(schedule.count(), 0);
+    EXPECT_FALSE(schedule.plan(12.0).has_value());
+    EXPECT_EQ(schedule.wanted(0), 0);
+}
+
+TEST(SnapshotSchedule, ATargetAlreadyReachedNeedsLessThanABeatOfSteps) {
+    SnapshotSchedule schedule(grid);
+    for (int beat = 0; beat < schedule.beatCount(); ++beat) schedule.markTaken(beat);
+    for (double t = -3.0; t <= 80.0; t += 0.37) {
+        const auto plan = schedule.plan(t);
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_LT(plan->steps(), grid.beatSteps()) << t;
+        EXPECT_LE(grid.timeOf(plan->toStep), t + 1e-9);
+        EXPECT_GT(grid.timeOf(plan->toStep + 1), t);
+    }
+}
+
+}  // namespace

@@ -60,8 +60,17 @@ count_log() { log_messages "$dir" | grep -cF -- "$1"; }
 (cd "$dir" && exec env SDL_AUDIODRIVER=dummy "$EXE" --size "${W}x${H}" --at 12 >"$dir/stdout.log" 2>"$dir/stderr.log") &
 PID=$!
 wait_for_log "$dir" "Ready at" 90 || { fail "the editor did not get ready"; cat "$dir/stderr.log" >&2; finish; }
-sleep 1
+# The first frames finish compiling the programs and are slow: wait until the paused
+# picture stands still, so the timings below are those of a running editor.
 shot good
+settled=no
+for ((i = 0; i < 40; i++)); do
+  sleep 0.5
+  shot next
+  if awk -v d="$(picture_difference good next)" 'BEGIN { exit !(d < 0.002) }'; then settled=yes; break; fi
+  mv "$dir/next.png" "$dir/good.png"
+done
+[ "$settled" = yes ] || fail "the paused picture never stood still"
 read -r r g b <<<"$(region_mean good "$PICTURE")"
 awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(r + g + b > 30) }' || fail "the picture before the edit is black ($r $g $b)"
 
@@ -74,6 +83,7 @@ for ((i = 0; i < 20; i++)); do
   sleep 0.05
 done
 [ "$found" = yes ] || fail "no '$mapped' line in the log within 1 s"
+echo "the mapped error line was in the log after about $((i * 50)) ms"
 log_messages "$dir" | grep -F -- "$mapped" | grep -q "error: .*undefinedThing" || fail "the mapped line names no error"
 sleep 1.5
 shot broken

@@ -98,7 +98,6 @@ void Demo::reloadShaders() {
     filter->loadShaders();
 
     dispatchGameState(initShader);
-    ++simulationRestarts;
 }
 
 void Demo::buildMap(Shader& map) {
@@ -121,7 +120,6 @@ void Demo::buildGameStateProgram(Shader& program) {
 void Demo::restartSimulation() {
     pointCloud.resetPoints();
     dispatchGameState(initShader);
-    ++simulationRestarts;
 }
 
 void Demo::dispatchGameState(const Shader& program) {

@@ -96,9 +96,6 @@ public:
     std::vector<std::string> buildErrors();
     // Sets keepLastGood on every program (see Shader): the editor's choice.
     void keepLastGoodPrograms(bool keep);
-    // Counts the restarts of the simulation by (re)builds (F5, rebuilds of simulation
-    // programs), so that a keeper of copies of the simulation state knows they are stale.
-    uint64_t simulationRestarts = 0;
 
     // One frame's update at the GLFW timer's reading: advance(glfwGetTime()).
     void update() override;

@@ -86,13 +86,12 @@ protected:
 
 TEST_F(EditorRebuildTest, ADrawingProgramsRebuildKeepsTheCopies) {
     StreamCapture log(std::cerr);
-    const uint64_t restarts = editor->simulationRestarts;
     const GLuint before = editor->filter->program.programId;
     const std::string filter = "data/shaders/filter.frag.glsl";
     saveByRename(filter, readFile(filter) + "\n// edited\n");
-    frames();
+    editor->frame();
     EXPECT_NE(editor->filter->program.programId, before) << "the save was not picked up";
-    EXPECT_EQ(editor->simulationRestarts, restarts);
+    EXPECT_FALSE(editor->seeking()) << "the show is not stepped again";
     EXPECT_EQ(editor->snapshots().count(), 19);
 }
 
@@ -100,11 +99,9 @@ TEST_F(EditorRebuildTest, ASimulationProgramsRebuildStepsTheShowAgainToTheSameSt
     StreamCapture log(std::cerr);
     frames();
     const std::vector<float> before = points();
-    const uint64_t restarts = editor->simulationRestarts;
     const std::string update = "data/shaders/update.comp.glsl";
     saveByRename(update, readFile(update) + "\n// edited\n");
     editor->frame();
-    EXPECT_EQ(editor->simulationRestarts, restarts + 1);
     // The copies were made by the old program: they went, and the show is stepped again.
     EXPECT_LT(editor->snapshots().count(), 19);
     frames();
@@ -115,12 +112,11 @@ TEST_F(EditorRebuildTest, ASimulationProgramsRebuildStepsTheShowAgainToTheSameSt
 TEST_F(EditorRebuildTest, AFailedBuildKeepsTheCopiesAndShowsItsErrors) {
     StreamCapture log(std::cerr);
     frames();
-    const uint64_t restarts = editor->simulationRestarts;
     const std::string update = "data/shaders/update.comp.glsl";
     const std::string good = readFile(update);
     saveByRename(update, good + "\nnot glsl\n");
-    frames();
-    EXPECT_EQ(editor->simulationRestarts, restarts);
+    editor->frame();
+    EXPECT_FALSE(editor->seeking()) << "a failed build steps nothing again";
     EXPECT_EQ(editor->snapshots().count(), 19);
     ASSERT_FALSE(editor->buildErrors().empty());
     EXPECT_EQ(editor->buildErrors().front().rfind("data/shaders/update.comp.glsl:", 0), 0u);
@@ -131,11 +127,13 @@ TEST_F(EditorRebuildTest, AFailedBuildKeepsTheCopiesAndShowsItsErrors) {
     EXPECT_LT(stripe[1], 110);
 
     saveByRename(update, good);
+    editor->frame();
+    // The repaired program is a new one: the show is stepped again with it.
+    EXPECT_LT(editor->snapshots().count(), 19);
     frames();
     EXPECT_TRUE(editor->buildErrors().empty());
     const std::vector<int> after = pixel(static_cast<int>(box.x) + 1, static_cast<int>(box.y + box.h) - 4);
     EXPECT_NE(after, stripe) << "the box is gone";
-    EXPECT_EQ(editor->simulationRestarts, restarts + 1);
 }
 
 }  // namespace

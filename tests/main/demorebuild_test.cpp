@@ -108,7 +108,6 @@ TEST_F(DemoRebuildTest, OnlyTheProgramsThatReadAChangedFileAreRebuilt) {
         ASSERT_GT(framesSinceInit(), 0.0f);
         const std::vector<float> before = points();
         const float counted = framesSinceInit();
-        const uint64_t restarts = demo->simulationRestarts;
         std::vector<GLuint> ids;
         for (const Demo::Program& p : demo->programs()) ids.push_back(p.shader->programId);
 
@@ -116,7 +115,6 @@ TEST_F(DemoRebuildTest, OnlyTheProgramsThatReadAChangedFileAreRebuilt) {
         EXPECT_EQ(report.rebuilt, c.rebuilt);
         EXPECT_TRUE(report.failed.empty());
         EXPECT_EQ(report.simulationRestarted, c.restarts);
-        EXPECT_EQ(demo->simulationRestarts, restarts + (c.restarts ? 1 : 0));
         // Rebuilt programs are new program objects; the others are untouched.
         const std::vector<Demo::Program> programs = demo->programs();
         for (size_t i = 0; i < programs.size(); ++i) {
@@ -177,7 +175,6 @@ TEST_F(DemoRebuildTest, ABrokenIncludeKeepsTheLastGoodPictureUntilItIsFixed) {
     frames(3);
     const int bright = layerABright();
     ASSERT_GT(bright, kWidth * kHeight / 20);
-    const uint64_t restarts = demo->simulationRestarts;
 
     const std::string gates = "data/shaders/scene-gates.glsl";
     const std::string good = readFile(gates);
@@ -194,7 +191,7 @@ TEST_F(DemoRebuildTest, ABrokenIncludeKeepsTheLastGoodPictureUntilItIsFixed) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front().rfind(gates + ":1:", 0), 0u) << errors.front();
     EXPECT_NE(errors.front().find("undefinedThing"), std::string::npos);
-    EXPECT_EQ(demo->simulationRestarts, restarts);
+    EXPECT_FALSE(report.simulationRestarted);
     frames(3);
     EXPECT_GT(layerABright(), kWidth * kHeight / 20) << "the last good map program still draws";
 

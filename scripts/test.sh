@@ -16,11 +16,14 @@ bash scripts/build.sh
 (cd build && ctest -L unit --output-on-failure -j"$jobs")
 
 # The GL suites run one at a time: llvmpipe already uses every core for each frame, and
-# the end-to-end scripts find windows by title and type into them. A test that fails is
-# run once more, so a window that a loaded X server refused to create does not fail the
-# run; a real fault fails both times.
-gl_tests='cd build && ctest --output-on-failure -L gl --repeat until-pass:2'
+# the end-to-end scripts find windows by title and type into them.
+gl_tests='cd build && ctest --output-on-failure -L gl'
+# An X server resets whenever its last client disconnects and drops connections that
+# arrive meanwhile. Every test process (and xdotool, and xclose) is that last client when
+# it ends, and the next one may connect while the server resets: -noreset keeps it up.
+# (Within one process the program itself keeps a connection open; see
+# holdDisplayConnection.)
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24" bash -c "$gl_tests"
+  exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash -c "$gl_tests"
 fi
 bash -c "$gl_tests"

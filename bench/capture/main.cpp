@@ -28,9 +28,6 @@
 #include <string>
 #include <vector>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include "capture/captureloop.h"
 #include "capture/encoderthread.h"
 #include "capture/framespan.h"
@@ -45,8 +42,6 @@
 namespace {
 
 constexpr double targetOverhead = 0.25;
-
-void reportGlfwError(int code, const char* text) { std::cerr << "GLFW error " << code << ": " << text << "\n"; }
 
 double processCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -120,7 +115,6 @@ int main(int argc, char** argv) {
     }
     const std::string load0 = loadAverage();
 
-    glfwSetErrorCallback(reportGlfwError);
     Demo demo(width, height, "capture_bench", false);
     if (!demo.initialized) {
         std::cerr << "capture_bench: no window with an OpenGL 4.5 core context\n";

@@ -1,6 +1,6 @@
 // show_bench: frame times of the show, section by section, against the pipeline's floor.
 //
-//   show_bench [--size WxH] [--every SECONDS]
+//   show_bench [--size WxH] [--every SECONDS] [--passes cpu|queries|off] [--chart FILE]
 //
 // Runs from the repository root (it reads data/shaders and bench/show/floor) and needs a
 // display, e.g. xvfb-run -a -s "-screen 0 1280x720x24" build/bench/show/show_bench.
@@ -15,8 +15,18 @@
 //    the same way in the same process.
 // Then prints, per section of the score and overall, the mean and 95th percentile of both,
 // with the process CPU time per frame (all of the renderer's threads) as a second view
-// that depends less on other load on the machine, and the budget verdicts.
+// that depends less on other load on the machine, and the budget verdicts; then the mean
+// time of each pass per section, the show's next to the floor's; and writes an SVG chart
+// of the frame times across the show (default show_bench.svg).
+//
+// Passes: with "cpu" (the default) each pass is timed on the CPU up to glFinish (wall and
+// process CPU time); on a software renderer timer queries miss vertex processing and
+// compute dispatches. The finishes between passes cost a little themselves, the same for
+// show and floor. "queries" times them with GL_TIME_ELAPSED queries read two frames later
+// (for a GPU; per-pass figures then lag the frames and leave out the last two); "off"
+// times whole frames only.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,20 +34,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include "main/demo.h"
+#include "main/passtimer.h"
 #include "main/showrenderer.h"
 #include "main/timeline.h"
 
 namespace {
-
-// The App does not say why a window could not be had; GLFW does.
-void reportGlfwError(int code, const char* text) { std::cerr << "GLFW error " << code << ": " << text << "\n"; }
 
 // A frame at show time t belongs to the section with from < t <= to.
 constexpr const auto& sections = timeline::sections;
@@ -48,8 +55,12 @@ constexpr double budgetP95Ms = 60.0;
 constexpr double budgetStartupMs = 1000.0;
 
 struct Sample {
+    double time;  // show time of the frame
     double wallMs;
     double cpuMs;
+    // Per pass: wall time (cpu method) or GPU time (queries); empty when passes are off or
+    // the figures did not arrive.
+    std::optional<PassTimes> passes;
 };
 
 struct Figures {
@@ -86,9 +97,13 @@ double msSince(std::chrono::steady_clock::time_point start) {
 
 // Frame times per section, from rendering the show from its start with the programs
 // currently loaded in `demo`.
-std::vector<std::vector<Sample>> timeShow(Demo& demo, double every) {
+std::vector<std::vector<Sample>> timeShow(Demo& demo, double every, PassTimer* timer) {
     std::vector<std::vector<Sample>> perSection(sectionCount);
     ShowRenderer renderer(demo);
+    demo.passTimer = timer;
+    // Frames by the timer's number, so figures that arrive late (timer queries) find their
+    // frame: section and index in it.
+    std::map<uint64_t, std::pair<size_t, size_t>> byFrame;
     // One frame in the pre-roll first: the software renderer compiles its pipeline variants
     // for the state the passes leave behind on first use, a one-off that belongs to neither
     // section.
@@ -101,10 +116,18 @@ std::vector<std::vector<Sample>> timeShow(Demo& demo, double every) {
         renderer.advanceTo(onGrid);
         const double cpuStart = processCpuMs();
         renderer.renderAt(onGrid);
-        const Sample sample{renderer.lastFrameSeconds() * 1000.0, processCpuMs() - cpuStart};
+        const Sample sample{onGrid, renderer.lastFrameSeconds() * 1000.0, processCpuMs() - cpuStart, std::nullopt};
         for (size_t s = 0; s < sectionCount; ++s)
-            if (onGrid > sections[s].from && onGrid <= sections[s].to) perSection[s].push_back(sample);
+            if (onGrid > sections[s].from && onGrid <= sections[s].to) {
+                perSection[s].push_back(sample);
+                if (timer) byFrame[timer->framesClosed() - 1] = {s, perSection[s].size() - 1};
+            }
+        if (timer && timer->latest()) {
+            const auto found = byFrame.find(timer->latest()->frame);
+            if (found != byFrame.end()) perSection[found->second.first][found->second.second].passes = timer->latest();
+        }
     }
+    demo.passTimer = nullptr;
     return perSection;
 }
 
@@ -122,12 +145,136 @@ void printRow(const std::string& label, const Figures& show, const Figures& floo
 
 const char* verdict(bool ok) { return ok ? "within budget" : "OVER BUDGET"; }
 
+// Mean per pass over the frames that have figures, and the mean rest of the frame (its
+// wall time less the passes'); `cpu` picks the passes' process CPU time instead of wall.
+struct PassMeans {
+    size_t frames = 0;
+    std::array<double, passCount> ms{};
+    double rest = 0;
+};
+
+PassMeans passMeansOf(const std::vector<Sample>& samples, bool cpu) {
+    PassMeans m;
+    for (const Sample& s : samples) {
+        if (!s.passes) continue;
+        ++m.frames;
+        double sum = 0;
+        for (size_t k = 0; k < passCount; ++k) {
+            const double v = cpu ? s.passes->cpuMs[k] : s.passes->ms[k];
+            m.ms[k] += v;
+            sum += v;
+        }
+        m.rest += (cpu ? s.cpuMs : s.wallMs) - sum;
+    }
+    if (m.frames == 0) return m;
+    for (double& v : m.ms) v /= static_cast<double>(m.frames);
+    m.rest /= static_cast<double>(m.frames);
+    return m;
+}
+
+void printPassRow(const std::string& label, const PassMeans& show, const PassMeans& floor) {
+    std::printf("%-11s", label.c_str());
+    for (size_t k = 0; k < passCount; ++k) std::printf(" %5.1f /%5.1f", show.ms[k], floor.ms[k]);
+    std::printf(" %5.1f /%5.1f\n", show.rest, floor.rest);
+}
+
+// Colours of the passes in the chart, then of the rest of the frame.
+constexpr const char* passColours[passCount + 1] = {"#e4572e", "#f3a712", "#29335c", "#4a90d9",
+                                                    "#669bbc", "#a8c686", "#bbbbbb"};
+
+// The frame times across the show as an SVG chart: the show's frames as stacked bars (its
+// passes, then the rest of the frame), the floor's frame times as a line over them, and
+// the sections of the score marked. False when the file cannot be written.
+bool writeChart(const std::string& path, const std::vector<Sample>& show, const std::vector<Sample>& floor,
+                double every, int width, int height, const std::string& load) {
+    std::ofstream out(path);
+    if (!out) return false;
+    const double chartW = 1000, chartH = 360, left = 50, top = 40, bottom = 70;
+    double yMax = 10;
+    for (const auto* set : {&show, &floor})
+        for (const Sample& s : *set) yMax = std::max(yMax, s.wallMs);
+    // About eight gridlines, at a round number of milliseconds apart.
+    const double gridStep = std::max(10.0, std::ceil(yMax / 8.0 / 10.0) * 10.0);
+    yMax = std::ceil(yMax / gridStep) * gridStep;
+    const double t0 = sections[0].from, t1 = sections[sectionCount - 1].to;
+    const auto x = [&](double t) { return left + (t - t0) / (t1 - t0) * chartW; };
+    const auto y = [&](double ms) { return top + chartH - ms / yMax * chartH; };
+    char buf[512];
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << left + chartW + 20 << "\" height=\""
+        << top + chartH + bottom << "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+    out << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    std::snprintf(buf, sizeof buf,
+                  "<text x=\"%g\" y=\"16\" font-size=\"13\">Frame time across the show at %dx%d (ms, update + "
+                  "render to glFinish); load average %s</text>\n",
+                  left, width, height, load.c_str());
+    out << buf;
+    for (double ms = 0; ms <= yMax; ms += gridStep) {
+        std::snprintf(buf, sizeof buf,
+                      "<line x1=\"%g\" x2=\"%g\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#eeeeee\"/><text x=\"%g\" "
+                      "y=\"%.1f\" text-anchor=\"end\">%g</text>\n",
+                      left, left + chartW, y(ms), y(ms), left - 4, y(ms) + 4, ms);
+        out << buf;
+    }
+    const double barW = std::max(1.0, every / (t1 - t0) * chartW - 0.5);
+    for (const Sample& s : show) {
+        double base = 0;
+        for (size_t k = 0; k <= passCount; ++k) {
+            double v = 0;
+            if (k < passCount) {
+                v = s.passes ? s.passes->ms[k] : 0.0;
+            } else {
+                v = s.wallMs - base;
+            }
+            if (v <= 0) continue;
+            std::snprintf(buf, sizeof buf, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>\n",
+                          x(s.time) - barW / 2, y(base + v), barW, y(base) - y(base + v), passColours[k]);
+            out << buf;
+            base += v;
+        }
+    }
+    out << "<polyline fill=\"none\" stroke=\"black\" stroke-width=\"1.5\" points=\"";
+    for (const Sample& s : floor) out << x(s.time) << "," << y(s.wallMs) << " ";
+    out << "\"/>\n";
+    for (size_t k = 0; k < sectionCount; ++k) {
+        std::snprintf(buf, sizeof buf,
+                      "<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%g\" y2=\"%g\" stroke=\"#555555\" stroke-dasharray=\"3,3\"/>"
+                      "<text x=\"%.1f\" y=\"%g\" text-anchor=\"middle\">%g</text>\n",
+                      x(sections[k].from), x(sections[k].from), top, top + chartH, x(sections[k].from),
+                      top + chartH + 14, sections[k].from);
+        out << buf;
+    }
+    std::snprintf(buf, sizeof buf, "<text x=\"%g\" y=\"%g\" text-anchor=\"end\">%g s</text>\n", left + chartW,
+                  top + chartH + 14, t1);
+    out << buf;
+    // Legend.
+    double lx = left;
+    const double ly = top + chartH + 34;
+    for (size_t k = 0; k <= passCount; ++k) {
+        const char* name = k < passCount ? passName(static_cast<Pass>(k)) : "rest of frame";
+        std::snprintf(buf, sizeof buf,
+                      "<rect x=\"%g\" y=\"%g\" width=\"12\" height=\"12\" fill=\"%s\"/><text x=\"%g\" y=\"%g\">show: "
+                      "%s</text>\n",
+                      lx, ly, passColours[k], lx + 16, ly + 10, name);
+        out << buf;
+        lx += 125;
+    }
+    std::snprintf(buf, sizeof buf,
+                  "<line x1=\"%g\" x2=\"%g\" y1=\"%g\" y2=\"%g\" stroke=\"black\" stroke-width=\"1.5\"/><text x=\"%g\" "
+                  "y=\"%g\">floor: whole frame. Dashed lines: sections of the score (show time, s)</text>\n",
+                  left, left + 20, ly + 28, ly + 28, left + 26, ly + 32);
+    out << buf;
+    out << "</svg>\n";
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int width = 1280;
     int height = 720;
     double every = 0.25;
+    std::string passes = "cpu";
+    std::string chartPath = "show_bench.svg";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         char extra = 0;
@@ -136,8 +283,14 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--every" && i + 1 < argc && (every = std::atof(argv[i + 1])) > 0.0) {
             ++i;
+        } else if (arg == "--passes" && i + 1 < argc &&
+                   (std::string(argv[i + 1]) == "cpu" || std::string(argv[i + 1]) == "queries" ||
+                    std::string(argv[i + 1]) == "off")) {
+            passes = argv[++i];
+        } else if (arg == "--chart" && i + 1 < argc) {
+            chartPath = argv[++i];
         } else {
-            std::cerr << "usage: show_bench [--size WxH] [--every SECONDS]\n"
+            std::cerr << "usage: show_bench [--size WxH] [--every SECONDS] [--passes cpu|queries|off] [--chart FILE]\n"
                          "Run from the repository root, with a display.\n";
             return 2;
         }
@@ -148,7 +301,6 @@ int main(int argc, char** argv) {
     }
     const std::string loadAtStart = loadAverage();
 
-    glfwSetErrorCallback(reportGlfwError);
     double constructionMs = 0.0;
     double startupMs = 0.0;
     std::vector<std::vector<Sample>> show;
@@ -171,7 +323,10 @@ int main(int argc, char** argv) {
             first.renderAt(ShowRenderer::showStart);
             startupMs = msSince(startupBegin);
         }
-        (isShow ? show : floor) = timeShow(demo, every);
+        std::optional<PassTimer> timer;
+        if (passes != "off")
+            timer.emplace(passes == "cpu" ? PassTimer::Method::FinishCpu : PassTimer::Method::TimerQueries);
+        (isShow ? show : floor) = timeShow(demo, every, timer ? &*timer : nullptr);
     }
 
     std::printf("\nShow benchmark at %dx%d: a frame every %.3g s of show time, 30 simulation steps/s\n", width,
@@ -191,7 +346,38 @@ int main(int argc, char** argv) {
         allFloor.insert(allFloor.end(), floor[s].begin(), floor[s].end());
     }
     const Figures overall = figuresOf(allShow);
-    printRow("overall", overall, figuresOf(allFloor));
+    const Figures overallFloor = figuresOf(allFloor);
+    printRow("overall", overall, overallFloor);
+    size_t heaviest = 0;
+    for (size_t s = 0; s < sectionCount; ++s)
+        if (figuresOf(show[s]).mean > figuresOf(show[heaviest]).mean) heaviest = s;
+    const Figures heavyShow = figuresOf(show[heaviest]);
+    const Figures heavyFloor = figuresOf(floor[heaviest]);
+    std::printf("\nShow / floor: mean %.2f, p95 %.2f, cpu %.2f overall; heaviest section %g..%g: mean %.2f, p95 %.2f\n",
+                overall.mean / overallFloor.mean, overall.p95 / overallFloor.p95, overall.cpuMean / overallFloor.cpuMean,
+                sections[heaviest].from, sections[heaviest].to, heavyShow.mean / heavyFloor.mean,
+                heavyShow.p95 / heavyFloor.p95);
+
+    if (passes != "off") {
+        std::printf("\nMean ms per pass, show / floor (%s); rest = the frame less its passes:\n",
+                    passes == "cpu" ? "wall time to glFinish" : "GPU time from timer queries");
+        std::printf("%-11s", "section");
+        for (size_t k = 0; k < passCount; ++k) std::printf(" %12s", passName(static_cast<Pass>(k)));
+        std::printf(" %12s\n", "rest");
+        for (size_t s = 0; s < sectionCount; ++s) {
+            char label[32];
+            std::snprintf(label, sizeof label, "%g..%g", sections[s].from, sections[s].to);
+            printPassRow(label, passMeansOf(show[s], false), passMeansOf(floor[s], false));
+        }
+        printPassRow("overall", passMeansOf(allShow, false), passMeansOf(allFloor, false));
+        if (passes == "cpu") printPassRow("overall cpu", passMeansOf(allShow, true), passMeansOf(allFloor, true));
+    }
+    const std::string loadAtEnd = loadAverage();
+    if (writeChart(chartPath, allShow, allFloor, every, width, height, loadAtStart + " .. " + loadAtEnd)) {
+        std::printf("\nChart: %s\n", chartPath.c_str());
+    } else {
+        std::cerr << "show_bench: cannot write the chart to " << chartPath << "\n";
+    }
 
     std::printf("\nStart-up to the first presented frame: %.0f ms (construction %.0f ms, first frame %.0f ms)\n",
                 startupMs, constructionMs, startupMs - constructionMs);

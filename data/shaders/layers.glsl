@@ -9,6 +9,8 @@
 #ifndef LAYERS_GLSL
 #define LAYERS_GLSL
 
+// The production keeps its clears and scene passes inside the traced part and the mark row
+// with the same scale (gpu::sceneScale).
 const float sceneScale = 0.5;
 
 // Texels of a layer that a scene pass traces, along each axis.

@@ -4,9 +4,18 @@
 // and the wheel give it; the displacement relaxes exponentially while show time runs.
 // Both parts are exact for any time step, so the cloud moves the same at any frame rate.
 // w is the particle's glow from being pushed, fading the same way; 0 means not displaced.
+//
+// Every particle's place in the choreography at this update is kept, with the update's show
+// time, for the next one: a pushed particle's displacement is its position less the place
+// it had then, so the choreography is worked out once per particle and frame. A software
+// rasteriser runs every branch of a work group whether or not a lane takes it, so that
+// second choreography would cost every particle, pushed or not.
 layout(local_size_x = 1) in;
 layout(std430, binding = 1) buffer Points {
     vec4 points[];
+};
+layout(std430, binding = 2) buffer Places {
+    vec4 places[];
 };
 #include "appinfo.glsl"
 #include "gamestate-uniform.glsl"
@@ -30,13 +39,17 @@ void main() {
     if (now == before && !poked) return;
 
     vec4 record = points[i];
+    vec4 placed = places[i];
     float dt = max(now - before, 0.0);
-    vec3 p = viewToWorld(formation(i, n, now));
+    vec3 place = viewToWorld(formation(i, n, now));
+    vec3 p = place;
     float glow = record.w * exp(-glowFade * dt);
     // Only a particle that was pushed (it glows) carries a displacement; the others stand
-    // exactly in the choreography, which spares working out where they stood before.
+    // exactly in the choreography.
     if (record.w > 0.0) {
-        vec3 displacement = record.xyz - viewToWorld(formation(i, n, before));
+        // A place kept at another time (the state was rewound, or the points were laid out
+        // afresh since) does not tell the displacement: the particle lets go of it.
+        vec3 displacement = placed.w == before ? record.xyz - placed.xyz : vec3(0.0);
         p += displacement * exp(-settleRate * dt);
         // By the time the glow is gone the displacement is far below a pixel: let go.
         if (glow < 1e-3) glow = 0.0;
@@ -65,4 +78,5 @@ void main() {
         }
     }
     points[i] = vec4(p, min(glow, 4.0));
+    places[i] = vec4(place, now);
 }

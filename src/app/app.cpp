@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "logger/logger.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -33,6 +34,12 @@ void windowPosCallback(GLFWwindow* w, int x, int y) { appOf(w)->onWindowPos(x, y
 void iconifyCallback(GLFWwindow* w, int iconified) { appOf(w)->onIconify(iconified); }
 void focusCallback(GLFWwindow* w, int focused) { appOf(w)->onFocus(focused); }
 
+// GLFW's one funnel for its errors: each becomes an Error record, so a start that fails
+// (no display, no OpenGL 4.5 context) says why.
+void glfwErrorCallback(int code, const char* description) {
+    LOG(Error) << "GLFW error 0x" << std::hex << code << ": " << description;
+}
+
 }  // namespace
 
 App::App(int32_t w, int32_t h, const char* title, bool fullscreen) {
@@ -46,6 +53,14 @@ App::~App() {
 }
 
 bool App::init(int32_t w, int32_t h, const char* title, bool fullscreen) {
+    // Start-up output may go to a pipe whose reader has gone (`brimo52 | head -1`); that
+    // must not end the show.
+    ignoreBrokenPipes();
+    // Before glfwInit, so a failing initialisation is reported too.
+    glfwSetErrorCallback(glfwErrorCallback);
+    // The next App of this process (offline renderers start one after another) must find
+    // the display server still accepting connections when this one terminates GLFW.
+    holdDisplayConnection();
     if (!glfwInit()) return false;
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);

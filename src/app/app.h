@@ -6,7 +6,10 @@
 // There is exactly one App per process: GLFW is initialised by the constructor and
 // terminated by the destructor. Start-up failures are reported through `initialized` and
 // the log, never by an exception; a derived class must test `initialized` at the start of
-// its own constructor and touch no window, GL or NanoVG state when it is false.
+// its own constructor and touch no window, GL or NanoVG state when it is false. Every
+// error GLFW reports (such as a missing display or an OpenGL version it cannot have) is
+// written as an Error record "GLFW error 0x<code>: <description>": the constructor installs
+// that error callback before it initialises GLFW.
 
 #include <cstdint>
 

@@ -14,6 +14,21 @@ void setNearestClamped(GLuint texture) {
     glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// GL's name for a framebuffer status, for the report of an incomplete target.
+const char* statusName(GLenum status) {
+    switch (status) {
+        case GL_FRAMEBUFFER_UNDEFINED: return "undefined";
+        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "incomplete attachment";
+        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "missing attachment";
+        case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER: return "incomplete draw buffer";
+        case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER: return "incomplete read buffer";
+        case GL_FRAMEBUFFER_UNSUPPORTED: return "unsupported format combination";
+        case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "incomplete multisample";
+        case GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS: return "incomplete layer targets";
+        default: return "unknown status";
+    }
+}
+
 }  // namespace
 
 Framebuffer::Framebuffer(int32_t width, int32_t height, std::vector<FramebufferAttachment> attachments,
@@ -60,8 +75,15 @@ void Framebuffer::init() {
         glDrawBuffers(count, drawBuffers.data());
     }
 
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        LOG(Error) << "Framebuffer not complete!";
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    complete = status == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) {
+        // The usual cause is a size no texture can have, so the limit is part of the report.
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+        LOG(Error) << "Framebuffer not complete! " << width << " x " << height << " pixels ("
+                   << statusName(status) << "; the largest texture is " << largest << " x " << largest
+                   << "): nothing is drawn into it or read from it";
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -8,9 +8,10 @@
 // calling thread.
 //
 // Failure: nothing throws. A framebuffer that is not complete after construction (a zero or
-// oversized size, a format that cannot be rendered to) is reported once with the Error
-// "Framebuffer not complete!" and is then used like any other; GL reports errors for the
-// draws made into it.
+// oversized size, a format that cannot be rendered to) is reported once with an Error that
+// starts "Framebuffer not complete!" and names its size, GL's status and the largest texture
+// size, and `complete` stays false: its users then draw nothing into it and read nothing
+// from it.
 //
 // GL state: construction leaves framebuffer 0 bound to GL_FRAMEBUFFER (whether or not the
 // check passed) and binds no texture; bind() binds this framebuffer and touches nothing
@@ -51,6 +52,9 @@ public:
     GLuint framebufferId = 0;
     // Mip levels of each colour texture.
     int32_t levels;
+    // Whether GL found the framebuffer complete at construction. When false, drawing into it
+    // does nothing but raise GL errors, and its textures hold nothing.
+    bool complete = false;
     // Colour textures, entry i attached at attachments[i].attachment. Owned.
     std::vector<GLuint> textures;
     // Attached at GL_DEPTH_ATTACHMENT. Owned.

@@ -44,10 +44,14 @@ void GlFilter::bindBlocks(GLuint appInfoBuffer, GLuint) {
 }
 
 void GlFilter::draw() {
-    if (program.isValid) glUseProgram(program.programId);
+    // Any other program that happens to be current would draw in its place.
+    if (!program.isValid) return;
+    glUseProgram(program.programId);
     for (GLuint unit = 0; unit < gpu::layerTextureUnits; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, framebuffers[unit]->textures[0]);
+        // An incomplete target holds no picture; the unit samples as black instead.
+        const Framebuffer& layer = *framebuffers[unit];
+        glBindTexture(GL_TEXTURE_2D, layer.complete ? layer.textures[0] : 0);
     }
     // The program makes the covering geometry from this single point.
     glBindVertexArray(vertexArray);

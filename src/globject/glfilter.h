@@ -14,9 +14,9 @@
 // framebuffers keep their size unless resize replaces them. `vertexBuffer` is not used.
 //
 // Failure: nothing throws. A program that failed to load is not made current; its uniforms
-// are not set and its "AppInfo" binding logs a warning on every bindBlocks. draw() still
-// binds the textures and issues its one-point draw with whatever program is current. An
-// incomplete framebuffer is reported once by that framebuffer.
+// are not set and its "AppInfo" binding logs a warning once per load. draw() does nothing
+// while `program` is invalid. An incomplete framebuffer is reported once by that
+// framebuffer.
 //
 // Everything here needs the GL context current on the calling thread.
 
@@ -56,9 +56,11 @@ public:
     // The camera draw keeps the base's empty default.
     using GlObject::draw;
     // Composes the three colour textures into the bound framebuffer: binds them to units
-    // 0 to 2 and draws one point without attributes. Binds no framebuffer and sets no blend,
+    // 0 to 2 (texture 0, which samples as black, for a target that is not complete) and
+    // draws one point without attributes. Binds no framebuffer and sets no blend,
     // depth or viewport state. Leaves unit 2 active with the three textures bound, `program`
-    // current when valid, and no vertex array bound.
+    // current, and no vertex array bound. Does nothing, GL state untouched, when `program`
+    // is invalid.
     void draw();
 
     // Off-screen targets 0, 1 and 2.

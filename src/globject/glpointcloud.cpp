@@ -1,5 +1,7 @@
 #include "globject/glpointcloud.h"
 
+#include <cmath>
+
 #include "camera/camera.h"
 #include "globject/gpublocks.h"
 #include "logger/logger.h"
@@ -23,6 +25,7 @@ GlPointCloud::~GlPointCloud() {
     if (nbPoints != 0) {
         glBindVertexArray(vertexArray);
         glDeleteBuffers(1, &vertexBuffer);
+        glDeleteBuffers(1, &placeBuffer);
         glBindVertexArray(0);
         glDeleteVertexArrays(1, &vertexArray);
     }
@@ -43,6 +46,12 @@ void GlPointCloud::initPoints(const std::vector<vec3>& positions) {
         // Only shaders change the points from now on, so the client gets no access.
         glNamedBufferStorage(vertexBuffer, static_cast<GLsizeiptr>(records.size() * sizeof(PointRecord)),
                              records.data(), 0);
+
+        // A place stamped NaN was taken at no show time, so no update mistakes it for its own.
+        const std::vector<PointRecord> places(records.size(), {0.0f, 0.0f, 0.0f, std::nanf("")});
+        glCreateBuffers(1, &placeBuffer);
+        glNamedBufferStorage(placeBuffer, static_cast<GLsizeiptr>(places.size() * sizeof(PointRecord)), places.data(),
+                             0);
 
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PointRecord), nullptr);
@@ -79,7 +88,9 @@ void GlPointCloud::bindBlocks(GLuint appInfoBuffer, GLuint gameStateBuffer) {
 }
 
 void GlPointCloud::resetPoints() {
-    if (initProgram.isValid) glUseProgram(initProgram.programId);
+    // Any other program that happens to be current would run once per point.
+    if (!initProgram.isValid) return;
+    glUseProgram(initProgram.programId);
     initProgram.setUniform("nbPoints", static_cast<int32_t>(nbPoints));
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::pointStorageBinding, vertexBuffer);
     // One work group per point.
@@ -88,15 +99,20 @@ void GlPointCloud::resetPoints() {
 }
 
 void GlPointCloud::updatePoints() {
-    if (updateProgram.isValid) glUseProgram(updateProgram.programId);
+    if (!updateProgram.isValid) return;
+    glUseProgram(updateProgram.programId);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::pointStorageBinding, vertexBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::pointPlaceStorageBinding, placeBuffer);
     glDispatchCompute(static_cast<GLuint>(nbPoints), 1, 1);
     finishComputePass();
 }
 
 void GlPointCloud::draw(const Camera& camera) {
+    // Without its own program the draw would run whatever program is current once per
+    // point, a full-screen pass of the scene's program, for instance.
+    if (!program.isValid) return;
     glEnable(GL_PROGRAM_POINT_SIZE);
-    if (program.isValid) glUseProgram(program.programId);
+    glUseProgram(program.programId);
     program.setUniform("model", model);
     program.setUniform("view", camera.view);
     program.setUniform("proj", camera.projection);

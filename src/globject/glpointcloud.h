@@ -9,14 +9,20 @@
 // point as a GL point whose size the program writes, through a camera, sampling `texture`
 // at unit 0 through its sampler "cubemap".
 //
-// Owns the point buffer (`vertexBuffer`), the vertex array (`vertexArray`) and the three
-// programs; destruction deletes the buffer and the vertex array only if initPoints ran.
+// Alongside the points, `placeBuffer` keeps per-point results of the per-frame pass for the
+// next one: where the choreography had each point at the last update, and that update's
+// show time (one vec4 per point, at shader-storage point 2 during `updateProgram`), so the
+// pass works out each point's choreography once per frame rather than twice.
+//
+// Owns the point buffer (`vertexBuffer`), the place buffer, the vertex array (`vertexArray`)
+// and the three programs; destruction deletes the buffers and the vertex array only if
+// initPoints ran.
 //
 // Failure: nothing throws and nothing is retried. A program that failed to load is not made
-// current: its uniforms are not set, its block bindings log their warning, and the buffer
-// binding, dispatch or draw is still issued with whatever program is current (GL rejects it
-// when that program lacks the needed stage). More points than GL allows work groups along x
-// (at least 65535) make the dispatches fail.
+// current: its uniforms are not set, its block bindings log their warning (once per load),
+// and the dispatch or draw that needs it is skipped, GL state untouched, until a later
+// loadShaders builds it. More points than GL allows work groups along x (at least 65535)
+// make the dispatches fail.
 //
 // Every operation except construction needs the GL context current on the calling thread.
 
@@ -50,8 +56,10 @@ public:
     ~GlPointCloud();
 
     // Creates the point buffer (immutable storage of nbPoints records, no client access)
-    // holding `positions` with w = 0, records the vertex layout (attribute 0 = x, y, z with
-    // a 16-byte stride) in a new vertex array, then names and loads both compute programs.
+    // holding `positions` with w = 0 and the place buffer (as large, no client access, every
+    // place stamped with a time no update has), records the vertex layout (attribute 0 =
+    // x, y, z with a 16-byte stride) in a new vertex array, then names and loads both
+    // compute programs.
     // Call once, before any other GL operation of the object. An empty list creates no
     // buffer and no vertex array (GL cannot give zero-sized storage): a Warning
     // "No points to upload" is logged and the compute programs are still loaded.
@@ -70,15 +78,17 @@ public:
     // program lacks is logged and skipped. Leaves the render program current when valid.
     void bindBlocks(GLuint appInfoBuffer, GLuint gameStateBuffer);
     // Runs `initProgram` (with its "nbPoints" uniform) over every point. Leaves it current
-    // when valid and the point buffer bound at shader-storage point 1.
+    // and the point buffer bound at shader-storage point 1; does nothing when it is invalid.
     void resetPoints();
-    // Runs `updateProgram` over every point. Leaves it current when valid and the point
-    // buffer bound at shader-storage point 1.
+    // Runs `updateProgram` over every point. Leaves it current, the point buffer bound at
+    // shader-storage point 1 and the place buffer at point 2; does nothing when it is
+    // invalid.
     void updatePoints();
     // Draws every point into the bound framebuffer with the camera's view, projection and
     // resolution. Enables GL_PROGRAM_POINT_SIZE and leaves it on; leaves texture unit 0
-    // active with `texture` bound, the render program current when valid, and no vertex
-    // array bound. Changes no depth, blend or framebuffer state.
+    // active with `texture` bound, the render program current, and no vertex array bound.
+    // Changes no depth, blend or framebuffer state. Does nothing when the render program
+    // is invalid.
     void draw(const Camera& camera) override;
 
     // Number of points; 0 until initPoints.
@@ -91,4 +101,7 @@ public:
     Shader updateProgram;
     // Compute program that lays the points out; `program`'s name followed by ".init".
     Shader initProgram;
+    // Per-point places kept by `updateProgram` from one frame to the next (see above); 0
+    // until initPoints. Part of the simulation's state, like the point buffer.
+    GLuint placeBuffer = 0;
 };

@@ -28,6 +28,16 @@ inline constexpr std::uint32_t gameStateUniformBinding = 2;
 // point cloud keeps its point buffer at the same point during its own passes and draw.
 inline constexpr std::uint32_t gameStateStorageBinding = 1;
 inline constexpr std::uint32_t pointStorageBinding = 1;
+// Shader-storage point of the point cloud's places (one vec4 per point: where the
+// choreography had the point at the last update, and that update's show time) during its
+// per-frame pass.
+inline constexpr std::uint32_t pointPlaceStorageBinding = 2;
+// The scene layers (the filter's framebuffers 0 and 1) are traced at this fraction of the
+// framebuffer size along each axis (rounded down, at least 1 texel), into their lower left
+// corner, with a drawn-mark texel in the row just above it; nothing reads the rest of a
+// scene layer. layers.glsl states the same scale.
+inline constexpr float sceneScale = 0.5f;
+
 // Texture units 0 to 2 carry the filter's three layers; unit 0 also carries the map
 // programs' "iChannel1" texture and the point cloud's colour texture.
 inline constexpr std::uint32_t layerTextureUnits = 3;

@@ -40,37 +40,77 @@ std::string Logger::shortFileName(const std::string& file) {
     return file.substr(start);
 }
 
-Logger::Logger(const char* function, const char* file, int32_t line, int32_t level) {
+namespace {
+
+LogSink& installedSink() {
+    static LogSink sink;
+    return sink;
+}
+
+}  // namespace
+
+LogSink setLogSink(LogSink sink) {
+    LogSink previous = std::move(installedSink());
+    installedSink() = std::move(sink);
+    return previous;
+}
+
+std::string consoleLine(const LogRecord& record) {
+    std::ostringstream out;
+    std::tm local = localTime(record.time);
+    char stamp[26];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    out << stamp << ": ";
+
+    const LevelStyle* style = styleOf(record.level);
+    if (style) out << *style->tagColor << style->tag << LogColor::Reset;
+
+    if (record.level == static_cast<int32_t>(LogLevel::Debug)) {
+        std::ostringstream location;
+        location << " (" << record.function << "():" << Logger::shortFileName(record.file) << ":" << record.line
+                 << ")";
+        std::string text = location.str();
+        if (text.size() > locationWidth) locationWidth = static_cast<uint32_t>(text.size());
+        text.append(locationWidth - text.size(), ' ');
+        out << LogColor::Blue << text << LogColor::Reset;
+    }
+
+    out << ' ';
+    if (style) out << *style->messageColor;
+    out << record.message << LogColor::Reset;
+    return out.str();
+}
+
+void writeToConsole(const LogRecord& record) {
     if (locationWidth == 0) {
+        // The log must never stop the program: a reader that went away (a pipe into
+        // `head`) makes writes fail, which are then dropped.
+        ignoreBrokenPipes();
         if (!prepareConsole()) {
             std::cerr << "Warning: Logger could not enable Virtual Terminal mode." << std::endl;
         }
         locationWidth = 1;
     }
-
-    std::tm local = localTime(std::time(nullptr));
-    char stamp[26];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    *this << stamp << ": ";
-
-    const LevelStyle* style = styleOf(level);
-    if (style) *this << *style->tagColor << style->tag << LogColor::Reset;
-
-    if (level == static_cast<int32_t>(LogLevel::Debug)) {
-        std::ostringstream location;
-        location << " (" << function << "():" << shortFileName(file) << ":" << line << ")";
-        std::string text = location.str();
-        if (text.size() > locationWidth) locationWidth = static_cast<uint32_t>(text.size());
-        text.append(locationWidth - text.size(), ' ');
-        *this << LogColor::Blue << text << LogColor::Reset;
-    }
-
-    *this << ' ';
-    if (style) *this << *style->messageColor;
+    std::cerr << consoleLine(record) << std::endl;
+    // A failed write leaves the stream failed; the record is lost, but the next one is
+    // tried again (a full disk may have room by then).
+    if (!std::cerr) std::cerr.clear();
 }
 
+Logger::Logger(const char* function, const char* file, int32_t line, int32_t level)
+    : function(function), file(file), line(line), level(level), time(std::time(nullptr)) {}
+
 Logger::~Logger() {
-    std::string text = str();
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    std::cerr << text << LogColor::Reset << std::endl;
+    // A destructor must not throw: a record that cannot be made or written is dropped.
+    try {
+        LogRecord record{level, function, file, line, time, str()};
+        while (!record.message.empty() && record.message.back() == '\n') record.message.pop_back();
+        const LogSink& sink = installedSink();
+        if (sink) {
+            sink(record);
+        } else {
+            writeToConsole(record);
+        }
+    } catch (...) {
+    }
 }

@@ -6,10 +6,14 @@
 //
 //     LOG(Warning) << "Unable to open file: " << path;
 //
-// Nothing is configured and nothing is filtered: every record is written. Writing never
-// reports failure to the caller.
+// Nothing is filtered: every record reaches the sink. The sink is the console unless one
+// is installed with setLogSink (a test reads records that way, an editor may show them).
+// Writing never reports failure to the caller and never stops the program: a write that
+// fails (a closed pipe, a full disk) is dropped.
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -43,15 +47,49 @@ inline const std::string BrightCyan = Prefix + "1;36m";
 inline const std::string BrightWhite = Prefix + "1;37m";
 }  // namespace LogColor
 
-// Width of the widest Debug location written so far; 0 until the first record has
-// prepared the console. Process-wide, only ever grows.
+// Width of the widest Debug location written to the console so far; 0 until the first
+// console record has prepared the console. Process-wide, only ever grows.
 extern uint32_t locationWidth;
+
+// One record as the call site made it.
+struct LogRecord {
+    // A LogLevel value, or any other number (the console then writes no tag).
+    int32_t level;
+    // The caller's unqualified function name and the source path the build supplies; they
+    // point at the call site's text and live as long as the program.
+    const char* function;
+    const char* file;
+    int32_t line;
+    // When the record was made.
+    std::time_t time;
+    // What was streamed into the record, trailing line feeds removed.
+    std::string message;
+};
+
+// Receives every finished record, on the thread that made it. A sink that throws loses
+// that record, nothing more.
+using LogSink = std::function<void(const LogRecord&)>;
+
+// Sends every later record to `sink` and returns the sink it replaces; an empty sink
+// brings back the console (writeToConsole).
+LogSink setLogSink(LogSink sink);
+
+// The console sink: one coloured line on standard error, followed by a flush. The first
+// record it writes prepares the console (and writes "Warning: Logger could not enable
+// Virtual Terminal mode." first if that fails) and makes a write to a closed pipe fail
+// instead of ending the process.
+void writeToConsole(const LogRecord& record);
+
+// The console line of a record, line end excluded. Debug records show their location,
+// filled with spaces to the widest location so far (which this widens).
+std::string consoleLine(const LogRecord& record);
 
 class Logger : public std::ostringstream {
 public:
     // `function` is the caller's unqualified function name, `file` the source path the
     // build supplies, `level` a LogLevel value (any other value gives an untagged line).
     Logger(const char* function, const char* file, int32_t line, int32_t level);
+    // Hands the record to the sink.
     ~Logger() override;
 
     Logger(const Logger&) = delete;
@@ -60,6 +98,13 @@ public:
     // The last directory and file name of a source path ("src\main" for "x\src\main");
     // '/' separates like '\'.
     static std::string shortFileName(const std::string& file);
+
+private:
+    const char* function;
+    const char* file;
+    int32_t line;
+    int32_t level;
+    std::time_t time;
 };
 
 #define LOG(level) Logger(__func__, __FILE__, __LINE__, static_cast<int32_t>(LogLevel::level))

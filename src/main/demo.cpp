@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "globject/gpublocks.h"
@@ -31,6 +32,13 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     if (!initialized) return;
 
     filter.emplace(width, height);
+    // The frames clear only the parts of the scene layers that are read (render); the rest
+    // is cleared here once, so a layer read back whole shows nothing stale.
+    for (const auto& target : filter->framebuffers) {
+        target->bind();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shaderDirectory = shaderDir;
 
     glEnable(GL_DEPTH_TEST);
@@ -56,7 +64,9 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     installScore(tracksA, tracksB);
 
     pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f)));
-    pointCloud.texture = filter->framebuffers[0]->textures[0];
+    // Texture 0 samples as black, which is what an incomplete first layer holds.
+    const Framebuffer& firstLayer = *filter->framebuffers[0];
+    pointCloud.texture = firstLayer.complete ? firstLayer.textures[0] : 0;
 
     reloadShaders();
 
@@ -140,6 +150,7 @@ void Demo::dispatchGameState(const Shader& program) {
 void Demo::update() { advance(glfwGetTime()); }
 
 void Demo::advance(double clockReading) {
+    if (passTimer) passTimer->beginFrame();
     // While paused the offset absorbs every clock advance, so show time stands still.
     if (!playing) timeOffset += appInfo[2];
     float clock = static_cast<float>(clockReading);
@@ -150,7 +161,10 @@ void Demo::advance(double clockReading) {
 
     pointCloud.bindBlocks(appInfoBuffer, gameStateBuffer);
     filter->bindBlocks(appInfoBuffer, gameStateBuffer);
-    pointCloud.updatePoints();
+    {
+        PassScope pass(passTimer, Pass::PointUpdate);
+        pointCloud.updatePoints();
+    }
 
     float e = timeOffset + clock;
 
@@ -187,8 +201,19 @@ void Demo::uploadAppInfo() {
 void Demo::render() {
     uploadAppInfo();
 
+    // Only the traced corner of a scene layer and the mark row above it are ever read, so
+    // the clear and the pass stay inside them: clearing the whole float layer costs as much
+    // again as tracing a scene into its corner.
+    const auto traced = [this](int axis) {
+        return static_cast<GLsizei>(std::floor(std::max(appInfo[axis], 2.0f) * gpu::sceneScale));
+    };
+    glScissor(0, 0, traced(0), traced(1) + 1);
+    glEnable(GL_SCISSOR_TEST);
     const std::pair<Shader*, int> layers[] = {{&mapShaderA, 0}, {&mapShaderB, 1}};
     for (const auto& [map, index] : layers) {
+        // A target that could not be completed gets no pass (the filter reads black for it).
+        if (!filter->framebuffers[index]->complete) continue;
+        PassScope pass(passTimer, index == 0 ? Pass::LayerA : Pass::LayerB);
         filter->framebuffers[index]->bind();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (!map->isValid) continue;
@@ -199,25 +224,34 @@ void Demo::render() {
         glDrawArrays(GL_POINTS, 0, 1);
         glBindVertexArray(0);
     }
+    glDisable(GL_SCISSOR_TEST);
 
-    filter->framebuffers[2]->bind();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    pointCloud.draw(camera);
+    if (filter->framebuffers[2]->complete) {
+        PassScope pass(passTimer, Pass::PointDraw);
+        filter->framebuffers[2]->bind();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        pointCloud.draw(camera);
+    }
+    {
+        PassScope pass(passTimer, Pass::Filter);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        filter->draw();
+    }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    filter->draw();
-
-    glBindVertexArray(vertexArray);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    nvgBeginFrame(vg, static_cast<float>(width), static_cast<float>(height), pixelRatio());
-    ui->update();
-    ui->draw(vg);
-    nvgEndFrame(vg);
-    glBindVertexArray(0);
+    {
+        PassScope pass(passTimer, Pass::Ui);
+        glBindVertexArray(vertexArray);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        nvgBeginFrame(vg, static_cast<float>(width), static_cast<float>(height), pixelRatio());
+        ui->update();
+        ui->draw(vg);
+        nvgEndFrame(vg);
+        glBindVertexArray(0);
+    }
 
     if (static_cast<double>(appInfo[2] + timeOffset) <= timeline::blackoutUntil) {
         glClearColor(0, 0, 0, 1);
@@ -226,6 +260,7 @@ void Demo::render() {
 
     drawOverlay();
     glfwSwapBuffers(window);
+    if (passTimer) passTimer->endFrame();
 }
 
 void Demo::onKey(int key, int /*scancode*/, int action, int /*mods*/) {

@@ -38,6 +38,7 @@
 #include "globject/glfilter.h"
 #include "globject/glpointcloud.h"
 #include "main/keyframetrack.h"
+#include "main/passtimer.h"
 #include "main/timeline.h"
 #include "shader/shader.h"
 #include "ui/ui.h"
@@ -158,6 +159,8 @@ public:
     float timeOffset = static_cast<float>(timeline::showStart);
     float trackTimeOffset = 0.0f;
     bool editing = false;
+    // When set, every frame's passes are measured by it; not owned.
+    PassTimer* passTimer = nullptr;
 
 protected:
     // Drawn by render last, over the finished frame (after the pre-roll blackout) and just

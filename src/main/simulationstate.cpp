@@ -8,7 +8,7 @@
 SimulationState::SimulationState(const Demo& d)
     : demo(d), pointBytes(static_cast<GLsizeiptr>(d.pointCloud.nbPoints * sizeof(PointRecord))) {
     const std::pair<GLuint*, GLsizeiptr> copies[] = {
-        {&points, pointBytes}, {&gameState, gpu::gameStateBytes}, {&appInfo, sizeof(gpu::AppInfo)}};
+        {&points, pointBytes}, {&places, pointBytes}, {&gameState, gpu::gameStateBytes}, {&appInfo, sizeof(gpu::AppInfo)}};
     for (const auto& [name, bytes] : copies) {
         glCreateBuffers(1, name);
         // A cloud without points has no buffer to copy; GL refuses zero-size storage.
@@ -17,22 +17,28 @@ SimulationState::SimulationState(const Demo& d)
 }
 
 SimulationState::~SimulationState() {
-    const GLuint names[] = {points, gameState, appInfo};
-    glDeleteBuffers(3, names);
+    const GLuint names[] = {points, places, gameState, appInfo};
+    glDeleteBuffers(4, names);
 }
 
 void SimulationState::save() {
     // The compute passes wrote these buffers through storage blocks; copies read them as
     // buffer objects.
     glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-    if (pointBytes > 0) glCopyNamedBufferSubData(demo.pointCloud.vertexBuffer, points, 0, 0, pointBytes);
+    if (pointBytes > 0) {
+        glCopyNamedBufferSubData(demo.pointCloud.vertexBuffer, points, 0, 0, pointBytes);
+        glCopyNamedBufferSubData(demo.pointCloud.placeBuffer, places, 0, 0, pointBytes);
+    }
     glCopyNamedBufferSubData(demo.gameStateBuffer, gameState, 0, 0, gpu::gameStateBytes);
     glCopyNamedBufferSubData(demo.appInfoBuffer, appInfo, 0, 0, sizeof(gpu::AppInfo));
 }
 
 void SimulationState::restore() {
     glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-    if (pointBytes > 0) glCopyNamedBufferSubData(points, demo.pointCloud.vertexBuffer, 0, 0, pointBytes);
+    if (pointBytes > 0) {
+        glCopyNamedBufferSubData(points, demo.pointCloud.vertexBuffer, 0, 0, pointBytes);
+        glCopyNamedBufferSubData(places, demo.pointCloud.placeBuffer, 0, 0, pointBytes);
+    }
     glCopyNamedBufferSubData(gameState, demo.gameStateBuffer, 0, 0, gpu::gameStateBytes);
     glCopyNamedBufferSubData(appInfo, demo.appInfoBuffer, 0, 0, sizeof(gpu::AppInfo));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/platform.h"
 
 #ifdef _WIN32
 
@@ -137,7 +138,7 @@ AudioStream::~AudioStream() {
 
 bool AudioStream::open(const std::string& logicalPath) {
     if (state->device != 0 || state->audioInitialised) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (!startAudio()) return false;
     state->audioInitialised = true;
 
     SDL_AudioSpec fileSpec{};

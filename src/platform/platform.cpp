@@ -7,6 +7,14 @@
 #include <mmsystem.h>
 #else
 #include <SDL2/SDL.h>
+
+#include <X11/Xlib.h>
+
+#include <csignal>
+#endif
+
+#ifdef __linux__
+#include <alsa/error.h>
 #endif
 
 #ifdef _WIN32
@@ -18,6 +26,10 @@ bool prepareConsole() {
     if (!GetConsoleMode(out, &mode)) return false;
     return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
+
+void ignoreBrokenPipes() {}
+
+void holdDisplayConnection() {}
 
 std::tm localTime(std::time_t t) {
     std::tm result{};
@@ -33,14 +45,41 @@ void playSoundtrack(const std::string& logicalPath) {
 
 bool prepareConsole() { return true; }
 
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+void holdDisplayConnection() {
+    // Deliberately never closed: the process's exit closes it.
+    static Display* held = nullptr;
+    if (held == nullptr) held = XOpenDisplay(nullptr);
+}
+
 std::tm localTime(std::time_t t) {
     std::tm result{};
     localtime_r(&t, &result);
     return result;
 }
 
+#ifdef __linux__
+namespace {
+
+// Takes ALSA's error reports in place of its default printer, and drops them: SDL reports
+// through its own results what the program needs to know.
+void dropAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                   const char* /*format*/, ...) {}
+
+}  // namespace
+#endif
+
+bool startAudio() {
+#ifdef __linux__
+    // SDL loads the same libasound.so.2 later, so the handler set here is the one it uses.
+    snd_lib_error_set_handler(dropAlsaError);
+#endif
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 void playSoundtrack(const std::string& logicalPath) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!startAudio()) return;
 
     SDL_AudioSpec spec{};
     Uint8* samples = nullptr;

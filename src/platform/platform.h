@@ -11,8 +11,31 @@
 // elsewhere interpret the sequences without a switch, so there it does nothing and succeeds.
 bool prepareConsole();
 
+// Makes a write to a pipe or socket whose reader has gone fail with an error instead of
+// ending the process (POSIX raises SIGPIPE for it; this ignores that signal for the whole
+// process). Windows has no such signal. Idempotent.
+void ignoreBrokenPipes();
+
+// Opens one connection to the display server named by the environment and keeps it, unused,
+// for the rest of the process; later calls do nothing once it is held. An X server resets
+// when its last client disconnects, and drops the connections that arrive while it resets:
+// a process that ends its window system session and starts a new one at once (terminating
+// and initialising GLFW again, as the offline stepper's users do) would then fail to open
+// the display. With this connection held, closing the window system session never
+// disconnects the process's last client. Does nothing where there is no display server
+// connection to hold (Windows, or no display).
+void holdDisplayConnection();
+
 // The calendar time `t` in the local time zone.
 std::tm localTime(std::time_t t);
+
+// Initialises SDL's audio subsystem (SDL_InitSubSystem), first turning off the printer with
+// which the system's audio library (ALSA on Linux) writes its own errors to standard error,
+// so that only the program's records reach its log: a machine without a sound card would
+// otherwise get lines of "ALSA lib ..." text. False when SDL cannot start audio. Every
+// start of audio goes through here. (Windows plays its sound through the multimedia
+// functions instead and has no SDL audio.)
+bool startAudio();
 
 // Starts playing the WAV file at `logicalPath` asynchronously and returns at once. Plays
 // nothing, silently, when the file is missing or unreadable or no audio device opens. The

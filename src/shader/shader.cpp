@@ -124,6 +124,8 @@ std::string Shader::stagePath(const std::string& suffix) const {
 Shader::Build Shader::startLoad() {
     errors.clear();
     files.clear();
+    // Each build reports its missing blocks anew.
+    reportedMissingBlocks.clear();
     Build build;
     build.program = glCreateProgram();
     build.defines.assign(defines.begin(), defines.end());
@@ -282,10 +284,16 @@ void Shader::setUniform(const std::string& uniformName, float value) const {
     if (location != -1) glUniform1f(location, value);
 }
 
+bool Shader::firstReportSinceLoad(const std::string& warning) const {
+    return reportedMissingBlocks.insert(warning).second;
+}
+
 bool Shader::bindUniformBlock(const std::string& blockName, GLuint buffer, GLuint bindingPoint) const {
     GLuint index = isValid ? glGetUniformBlockIndex(programId, blockName.c_str()) : GL_INVALID_INDEX;
     if (index == GL_INVALID_INDEX) {
-        LOG(Warning) << "Uniform Block not found with name " << blockName;
+        // Block binders run every frame; one report per build is enough.
+        const std::string warning = "Uniform Block not found with name " + blockName;
+        if (firstReportSinceLoad(warning)) LOG(Warning) << warning;
         return false;
     }
     glBindBufferBase(GL_UNIFORM_BUFFER, bindingPoint, buffer);
@@ -297,7 +305,9 @@ bool Shader::bindStorageBlock(const std::string& blockName, GLuint buffer, GLuin
     GLuint index = isValid ? glGetProgramResourceIndex(programId, GL_SHADER_STORAGE_BLOCK, blockName.c_str())
                            : GL_INVALID_INDEX;
     if (index == GL_INVALID_INDEX) {
-        LOG(Warning) << "Storage Block not found with name " << blockName;
+        // Block binders run every frame; one report per build is enough.
+        const std::string warning = "Storage Block not found with name " + blockName;
+        if (firstReportSinceLoad(warning)) LOG(Warning) << warning;
         return false;
     }
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bindingPoint, buffer);

@@ -80,13 +80,15 @@ public:
 
     // Binds `buffer` to the indexed GL_UNIFORM_BUFFER binding point `bindingPoint` of the
     // context and assigns that point to the program's uniform block `blockName`. Returns
-    // false and binds nothing, after the Warning "Uniform Block not found with name <name>",
-    // when the Shader is invalid or the program has no such block. The buffer stays bound to
-    // that indexed point (every program whose block uses the point sees it) and, as
-    // glBindBufferBase does, to the generic GL_UNIFORM_BUFFER target.
+    // false and binds nothing when the Shader is invalid or the program has no such block;
+    // the Warning "Uniform Block not found with name <name>" is logged for the first such
+    // call per block name after each load, so a frame loop does not repeat it. The buffer
+    // stays bound to that indexed point (every program whose block uses the point sees it)
+    // and, as glBindBufferBase does, to the generic GL_UNIFORM_BUFFER target.
     bool bindUniformBlock(const std::string& blockName, GLuint buffer, GLuint bindingPoint) const;
     // The same for a shader storage block and the indexed GL_SHADER_STORAGE_BUFFER binding
-    // point; the warning reads "Storage Block not found with name <name>".
+    // point; the warning reads "Storage Block not found with name <name>", again once per
+    // block name and load.
     bool bindStorageBlock(const std::string& blockName, GLuint buffer, GLuint bindingPoint) const;
 
     // Link check of `programId`: true when it linked. Otherwise writes to std::cerr
@@ -120,6 +122,11 @@ public:
     bool lastLoadLinked() const { return linkedLast; }
 
 private:
+    // The "not found" warnings given since the last load, as the warning texts; a load
+    // forgets them, since the new build may lack other blocks.
+    mutable std::set<std::string> reportedMissingBlocks;
+    // True the first time `warning` is asked about since the last load.
+    bool firstReportSinceLoad(const std::string& warning) const;
     // One load in progress: the program being built and its shader objects.
     struct Build {
         GLuint program = 0;

@@ -21,27 +21,44 @@
 // the first problem ends the whole run. Nothing throws. Everything here is stateless and
 // free of GL.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "shaderpreprocessor/linemap.h"
 
+// Longest include chain, counting the top-level file: deeper nesting is refused, as a chain
+// thousands deep would run out of open files or stack.
+constexpr size_t maxIncludeDepth = 64;
+// Largest source text one run produces (lines, markers and line feeds): a few includes that
+// each splice the next one twice would otherwise grow without bound.
+constexpr size_t maxExpandedBytes = size_t{16} << 20;
+
 // Appends the expanded lines of the file at `path` to `lines`, which the caller passes in
 // empty. Same result, log records and line map as loadShaderSourceAux.
-bool loadShaderSource(std::vector<std::string>& lines, const std::string& path, const std::vector<std::string>& defines,
-                      LineMap* map = nullptr);
+bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
+                      const std::vector<std::string>& defines, LineMap* map = nullptr);
 
 // The recursive worker: appends the bracketed, expanded lines of the file at `path` to
 // `lines`. True when the file and everything it includes were read. On failure it returns
 // false after logging, innermost first:
 //   - Warning "Unable to open file: <path>" for a file that cannot be opened (missing, or a
-//     directory);
+//     directory); for a FIFO, a device or a socket the text goes on with the reason, such as
+//     " (a FIFO, not a regular file)". Only regular files are opened;
 //   - Error "Syntax error in #include directive at line <n> in file <path>" followed by
 //     Error "  filename is expected to be enclosed in double quotes (\")" for a directive
 //     whose argument is not a double-quoted name;
 //   - Error "Include cycle: <a> -> <b> -> <a>" for an include of a file that is already being
 //     read further up the chain (files are compared by their canonical location, so two
 //     spellings of one file are the same file);
+//   - Error "Includes nested more than 64 files deep: <a> -> ... -> <path>" for an include
+//     that would make the chain longer than maxIncludeDepth;
+//   - Error "Expanded source larger than 16 MiB <where>; include chain: <a> -> ... -> <path>"
+//     when the text would outgrow maxExpandedBytes, or a file alone is bigger than that;
+//   - Error "NUL byte at line <n> in file <path>": GL would end the text at that byte;
+//   - Error "Out of memory at line <n> in file <path>; include chain: ..." when an allocation
+//     fails (the process goes on), or Error "Unable to read line <n> in file <path> (a read
+//     error or out of memory); include chain: ..." when reading the line fails;
 //   - then one Error "Include error at line <n> in file <path>" per enclosing file, where n
 //     is the 1-based line of that file's directive.
 // The list is not rolled back on failure: it keeps every line appended before the problem.

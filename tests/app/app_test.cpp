@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "logcapture.h"
 
 namespace {
 
@@ -139,36 +140,68 @@ TEST(App, ResizesReachTheWindowAndFramebufferHandlers) {
     EXPECT_FLOAT_EQ(app.pixelRatio(), 400.0f / 320.0f);
 }
 
-// A failed start leaves `initialized` false, logs nothing, leaves GLFW terminated, and
-// its destruction neither crashes nor calls into NanoVG.
-void failedStart() {
+TEST(App, StartsAgainAndAgainInOneProcess) {
+    // Each App terminates GLFW, closing its display connection. Were that the process's
+    // last connection, an X server with no other client would reset, and a start that
+    // follows at once would race the reset and fail to open the display (about one start
+    // in twenty on Xvfb). Sixty starts in a row must all succeed.
+    for (int start = 0; start < 60; ++start) {
+        LogCapture log;
+        StreamCapture out(std::cout);
+        App app(64, 64, "app restart test", false);
+        ASSERT_TRUE(app.initialized) << "start " << start << ": " << (log.records().empty() ? "" : log.records()[0].message);
+    }
+}
+
+// How a start can fail, and the start of what GLFW says about it.
+struct StartFailureCase {
+    const char* title;
+    const char* variable;  // set to `value`, or unset when `value` is null
+    const char* value;
+    const char* reason;
+};
+
+class AppStartDeathTest : public ::testing::TestWithParam<StartFailureCase> {};
+
+// A failed start leaves `initialized` false, logs exactly one record, an Error carrying
+// GLFW's reason, leaves GLFW terminated, and its destruction neither crashes nor calls
+// into NanoVG. Runs in a child process, which reports through its exit code.
+void failedStart(const char* reason) {
     {
-        StreamCapture err(std::cerr);
+        LogCapture log;
         RecordingApp app(320, 240, "app test", false);
         if (app.initialized) std::exit(10);
-        if (!err.text().empty()) std::exit(11);
+        if (log.records().size() != 1) std::exit(11);
+        const CapturedRecord& record = log.records().front();
+        if (record.level != static_cast<int32_t>(LogLevel::Error)) std::exit(12);
+        if (record.message.rfind("GLFW error 0x", 0) != 0) std::exit(13);
+        if (record.message.find(reason) == std::string::npos) std::exit(14);
     }
+    LogCapture log;
     glfwGetTime();
-    if (glfwGetError(nullptr) != GLFW_NOT_INITIALIZED) std::exit(12);
+    if (glfwGetError(nullptr) != GLFW_NOT_INITIALIZED) std::exit(15);
     std::exit(0);
 }
 
-TEST(AppDeathTest, NoDisplayFailsCleanly) {
+TEST_P(AppStartDeathTest, LogsGlfwsReasonOnceAndFailsCleanly) {
+    const StartFailureCase& c = GetParam();
     EXPECT_EXIT(
         {
-            unsetenv("DISPLAY");
-            failedStart();
+            if (c.value) {
+                setenv(c.variable, c.value, 1);
+            } else {
+                unsetenv(c.variable);
+            }
+            failedStart(c.reason);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(AppDeathTest, NoOpenGl45FailsCleanly) {
-    EXPECT_EXIT(
-        {
-            setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
-            failedStart();
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppStartDeathTest,
+    ::testing::Values(StartFailureCase{"NoDisplayVariable", "DISPLAY", nullptr, "DISPLAY environment variable is missing"},
+                      StartFailureCase{"DisplayThatDoesNotExist", "DISPLAY", ":4711", "Failed to open display :4711"},
+                      StartFailureCase{"NoOpenGl45", "MESA_GL_VERSION_OVERRIDE", "3.3", "Failed to create context"}),
+    [](const ::testing::TestParamInfo<StartFailureCase>& info) { return std::string(info.param.title); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "logcapture.h"
 #include "glcontext.h"
 
 namespace {
@@ -129,21 +130,57 @@ TEST_F(FramebufferTest, BuildsTexturesAttachmentsAndDrawBuffersForEachLayout) {
     }
 }
 
-TEST_F(FramebufferTest, IncompleteFramebufferIsLoggedOnceAndLeavesFramebufferZeroBound) {
+// A size, given in steps past the largest texture GL allows (0: a plain size), and
+// whether a framebuffer of that size can be complete.
+struct SizeCase {
+    const char* title;
+    int32_t width;
+    int32_t height;
+    bool beyondLimitWide;
+    bool beyondLimitHigh;
+    bool complete;
+};
+
+class FramebufferSizes : public GlTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(FramebufferSizes, AnIncompleteTargetIsReportedOnceAndFlagged) {
+    const SizeCase& c = GetParam();
+    const GLint largest = glInteger(GL_MAX_TEXTURE_SIZE);
+    const int32_t width = c.beyondLimitWide ? largest + c.width : c.width;
+    const int32_t height = c.beyondLimitHigh ? largest + c.height : c.height;
     GLuint other = 0;
     glCreateFramebuffers(1, &other);
     glBindFramebuffer(GL_FRAMEBUFFER, other);
 
-    StreamCapture err(std::cerr);
-    // Zero-sized textures get no storage, so their attachments are incomplete.
-    Framebuffer fb(0, 0, {{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1);
-    EXPECT_EQ(logMessages(err), std::vector<std::string>{"Framebuffer not complete!"});
+    LogCapture log;
+    Framebuffer fb(width, height, {{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1);
+    EXPECT_EQ(fb.complete, c.complete);
+    EXPECT_EQ(glCheckNamedFramebufferStatus(fb.framebufferId, GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, c.complete);
+    if (c.complete) {
+        EXPECT_TRUE(log.records().empty());
+    } else {
+        // One Error that says which target failed, why, and what the limit is.
+        ASSERT_EQ(log.records().size(), 1u);
+        EXPECT_EQ(log.records()[0].level, static_cast<int32_t>(LogLevel::Error));
+        const std::string expectedStart = "Framebuffer not complete! " + std::to_string(width) + " x " +
+                                          std::to_string(height) + " pixels (";
+        EXPECT_EQ(log.records()[0].message.rfind(expectedStart, 0), 0u) << log.records()[0].message;
+        const std::string limit = "the largest texture is " + std::to_string(largest) + " x " + std::to_string(largest);
+        EXPECT_NE(log.records()[0].message.find(limit), std::string::npos) << log.records()[0].message;
+    }
     EXPECT_EQ(boundFramebuffer(), 0);
-    EXPECT_NE(glCheckNamedFramebufferStatus(fb.framebufferId, GL_FRAMEBUFFER),
-              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     glDeleteFramebuffers(1, &other);
     clearGlErrors();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FramebufferSizes,
+                         ::testing::Values(SizeCase{"Plain", 8, 4, false, false, true},
+                                           SizeCase{"LargestWidth", 0, 1, true, false, true},
+                                           SizeCase{"OnePastTheLargestWidth", 1, 4, true, false, false},
+                                           SizeCase{"OnePastTheLargestHeight", 4, 1, false, true, false},
+                                           SizeCase{"FarPastBoth", 4096, 4096, true, true, false},
+                                           SizeCase{"ZeroSized", 0, 0, false, false, false}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.title); });
 
 TEST_F(FramebufferTest, ClearedFloatColourAndDepthReadBackUnclamped) {
     Framebuffer fb(8, 4, {{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1);

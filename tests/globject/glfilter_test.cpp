@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "logcapture.h"
 #include "logtext.h"
 #include "framebuffer/framebuffer.h"
 #include "glcontext.h"
@@ -257,10 +258,11 @@ TEST_F(GlFilterTest, BindBlocksWithUnbuiltProgramsWarnsForEachAppInfo) {
         filter.loadShaders();
     }
     glUseProgram(0);
-    StreamCapture err(std::cerr);
-    filter.bindBlocks(5, 6);
-    EXPECT_EQ(messagesOf(err), (std::vector<std::string>{"Uniform Block not found with name AppInfo",
-                                                          "Uniform Block not found with name AppInfo"}));
+    LogCapture log;
+    // Once per program and build, however many frames bind.
+    for (int frame = 0; frame < 3; ++frame) filter.bindBlocks(5, 6);
+    EXPECT_EQ(log.levelled(), (std::vector<std::string>{"W Uniform Block not found with name AppInfo",
+                                                         "W Uniform Block not found with name AppInfo"}));
     EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
 }
 
@@ -317,6 +319,36 @@ TEST_F(GlFilterTest, DrawComposesTheThreeTargetsIntoTheBoundFramebuffer) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteBuffers(1, &appInfo);
+}
+
+TEST_F(GlFilterTest, DrawWithAnUnbuiltProgramDrawsNothingRatherThanRunTheCurrentProgram) {
+    TempDir empty;
+    shaderDirectory = empty.path().string();
+    GlFilter filter(8, 8);
+    {
+        LogCapture quiet;  // the failed build's reports are not under test here
+        filter.loadShaders();
+    }
+    ASSERT_FALSE(filter.program.isValid);
+    // A stand-in that would cover the target if the filter's point were drawn with it.
+    const GLuint cover = linkProgram({{GL_VERTEX_SHADER, pointVertexSource},
+                                      {GL_GEOMETRY_SHADER, quadGeometrySource},
+                                      {GL_FRAGMENT_SHADER, "#version 450\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"}});
+    ASSERT_NE(cover, 0u);
+    Framebuffer target(8, 8, {{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1);
+    target.bind();
+    glViewport(0, 0, 8, 8);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(cover);
+
+    filter.draw();
+
+    EXPECT_EQ(readPixelsRgba32f(0, 0, 8, 8), std::vector<float>(8 * 8 * 4, 0.0f));
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(cover));
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteProgram(cover);
 }
 
 TEST_F(GlFilterTest, DestructionReleasesTargetsVertexArrayAndCopyProgramBeforeTheBase) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 
 #include "camera/camera.h"
 #include "capture.h"
+#include "logcapture.h"
 #include "logtext.h"
 #include "framebuffer/framebuffer.h"
 #include "glcontext.h"
@@ -150,6 +153,15 @@ TEST_F(GlPointCloudTest, InitPointsUploadsPositionsAndRecordsTheVertexLayout) {
     EXPECT_EQ(size, 48);
     EXPECT_EQ(immutable, GL_TRUE);
     EXPECT_EQ(flags, 0);
+    // The places: one record per point, none stamped with a show time an update could have.
+    ASSERT_TRUE(glIsBuffer(cloud.placeBuffer));
+    EXPECT_NE(cloud.placeBuffer, cloud.vertexBuffer);
+    glGetNamedBufferParameteriv(cloud.placeBuffer, GL_BUFFER_SIZE, &size);
+    glGetNamedBufferParameteriv(cloud.placeBuffer, GL_BUFFER_STORAGE_FLAGS, &flags);
+    EXPECT_EQ(size, 48);
+    EXPECT_EQ(flags, 0);
+    const std::vector<float> places = bufferContents(cloud.placeBuffer, 12);
+    for (size_t w = 3; w < places.size(); w += 4) EXPECT_TRUE(std::isnan(places[w])) << "place " << w / 4;
 
     // Nothing is left bound.
     EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0);
@@ -244,6 +256,7 @@ TEST_F(GlPointCloudTest, UpdatePointsAdvancesEveryPointAndStepsAccumulate) {
               (std::vector<float>{2.0f, 0.0f, 3.25f, 0.5f, 0.0f, -2.0f, 10.25f, 0.5f}));
     EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.updateProgram.programId));
     EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 1), static_cast<GLint>(cloud.vertexBuffer));
+    EXPECT_EQ(glIndexedInteger(GL_SHADER_STORAGE_BUFFER_BINDING, 2), static_cast<GLint>(cloud.placeBuffer));
 
     // The second pass reads what the first wrote.
     cloud.updatePoints();
@@ -393,6 +406,102 @@ TEST_F(GlPointCloudTest, DrawRendersEachPointThroughTheCameraWithTheProgramsInpu
     glDeleteBuffers(1, &gameState);
 }
 
+// A program of the cloud that failed to build, the operation that needs it, and whether a
+// stand-in program current at that moment would draw (or else dispatch).
+struct BrokenProgramCase {
+    const char* file;
+    const char* operation;
+    bool draws;
+};
+
+class GlPointCloudBrokenProgram : public GlTest, public ::testing::WithParamInterface<BrokenProgramCase> {};
+
+TEST_P(GlPointCloudBrokenProgram, SkipsThePassInsteadOfRunningTheCurrentProgram) {
+    const BrokenProgramCase& c = GetParam();
+    ShaderFixtures fixtures;
+    GlPointCloud cloud;
+    cloud.initPoints(std::vector<vec3>(4, vec3(0.0f)));
+    cloud.loadShaders();
+    cloud.resetPoints();
+    const std::vector<float> before = bufferContents(cloud.vertexBuffer, 16);
+    fixtures.write(c.file, "#version 450\nthis does not compile\n");
+    {
+        LogCapture quiet;  // the failed build's reports are not under test here
+        cloud.loadShaders();
+    }
+
+    // Stand-ins that leave a mark if they run in the cloud's place: a render program that
+    // covers the target, and a compute program that overwrites every point.
+    const GLuint cover = linkProgram({{GL_VERTEX_SHADER, pointVertexSource},
+                                      {GL_GEOMETRY_SHADER, quadGeometrySource},
+                                      {GL_FRAGMENT_SHADER, "#version 450\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"}});
+    const GLuint stamp = linkProgram({{GL_COMPUTE_SHADER, R"(#version 450
+layout(local_size_x = 1) in;
+layout(std430, binding = 1) buffer Points { vec4 points[]; };
+void main() { points[gl_WorkGroupID.x] = vec4(777.0); }
+)"}});
+    ASSERT_NE(cover, 0u);
+    ASSERT_NE(stamp, 0u);
+    const GLuint standIn = c.draws ? cover : stamp;
+    Framebuffer target(8, 8, {{GL_RGBA32F, GL_COLOR_ATTACHMENT0}}, 1);
+    target.bind();
+    glViewport(0, 0, 8, 8);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(standIn);
+
+    const std::string operation = c.operation;
+    if (operation == "resetPoints") cloud.resetPoints();
+    if (operation == "updatePoints") cloud.updatePoints();
+    if (operation == "draw") cloud.draw(Camera());
+
+    EXPECT_EQ(bufferContents(cloud.vertexBuffer, 16), before);
+    EXPECT_EQ(readPixelsRgba32f(0, 0, 8, 8), std::vector<float>(8 * 8 * 4, 0.0f));
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(standIn));
+
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteProgram(cover);
+    glDeleteProgram(stamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlPointCloudBrokenProgram,
+                         ::testing::Values(BrokenProgramCase{"point-cloud.init.comp.glsl", "resetPoints", false},
+                                           BrokenProgramCase{"point-cloud.comp.glsl", "updatePoints", false},
+                                           BrokenProgramCase{"point-cloud.vert.glsl", "draw", true}),
+                         [](const ::testing::TestParamInfo<BrokenProgramCase>& info) {
+                             return std::string(info.param.operation);
+                         });
+
+TEST_F(GlPointCloudTest, EachMissingBlockIsReportedOncePerBuild) {
+    TempDir empty;
+    shaderDirectory = empty.path().string();
+    GlPointCloud cloud;
+    {
+        LogCapture quiet;
+        cloud.initPoints({{0.0f, 0.0f, 0.0f}});
+        cloud.loadShaders();
+    }
+    const std::vector<std::string> once = {
+        "W Uniform Block not found with name AppInfo",
+        "W Storage Block not found with name GameState",
+        "W Uniform Block not found with name AppInfo",
+        "W Uniform Block not found with name GameState",
+    };
+    LogCapture log;
+    for (int frame = 0; frame < 5; ++frame) cloud.bindBlocks(7, 8);
+    EXPECT_EQ(log.levelled(), once);
+
+    // A new build may lack other blocks: it reports afresh, again once.
+    log.clear();
+    {
+        LogCapture quiet;
+        cloud.loadShaders();
+    }
+    for (int frame = 0; frame < 5; ++frame) cloud.bindBlocks(7, 8);
+    EXPECT_EQ(log.levelled(), once);
+}
+
 TEST_F(GlPointCloudTest, DestructionReleasesThePointObjectsOnlyAfterInitPoints) {
     ShaderFixtures fixtures;
     // Never initialised: whatever names the fields hold are left alone.
@@ -413,18 +522,21 @@ TEST_F(GlPointCloudTest, DestructionReleasesThePointObjectsOnlyAfterInitPoints) 
     glDeleteVertexArrays(1, &foreignArray);
     glDeleteBuffers(1, &foreignBuffer);
 
-    // Initialised: the point buffer and the vertex array go with the object.
-    GLuint array = 0, buffer = 0;
+    // Initialised: the point buffer, the place buffer and the vertex array go with the object.
+    GLuint array = 0, buffer = 0, places = 0;
     {
         GlPointCloud cloud;
         cloud.initPoints({{1.0f, 2.0f, 3.0f}});
         array = cloud.vertexArray;
         buffer = cloud.vertexBuffer;
+        places = cloud.placeBuffer;
         ASSERT_TRUE(glIsVertexArray(array));
         ASSERT_TRUE(glIsBuffer(buffer));
+        ASSERT_TRUE(glIsBuffer(places));
     }
     EXPECT_FALSE(glIsVertexArray(array));
     EXPECT_FALSE(glIsBuffer(buffer));
+    EXPECT_FALSE(glIsBuffer(places));
     EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0);
 }
 

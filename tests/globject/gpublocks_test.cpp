@@ -129,6 +129,15 @@ TEST(GpuBlocks, TheShaderDeclarationsMatchTheProgramsSizesAndBindings) {
     }
 }
 
+TEST(GpuBlocks, TheScenesAreTracedAtTheScaleTheProductionClearsFor) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(loadShaderSource(lines, "data\\shaders\\layers.glsl", {}));
+    const std::string text = expandedText(lines);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, std::regex("const\\s+float\\s+sceneScale\\s*=\\s*([0-9.]+)\\s*;")));
+    EXPECT_EQ(std::stof(match[1]), gpu::sceneScale);
+}
+
 TEST(GpuBlocks, AppInfoMembersLieWhereTheUploadPutsThem) {
     std::string problem;
     const std::vector<Block> blocks = blocksOf("data\\shaders\\appinfo.glsl", problem);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
 
 #include "capture.h"
 
@@ -101,6 +105,100 @@ TEST(Logger, ShortFileNameKeepsTheLastDirectory) {
         {"\\main", "\\main"},
     };
     for (const Case& c : cases) EXPECT_EQ(Logger::shortFileName(c.file), c.expected) << c.file;
+}
+
+// ---------------------------------------------------------------------------------------
+// The record sink
+
+TEST(LogSink, AnInstalledSinkGetsEveryRecordAndTheConsoleNone) {
+    StreamCapture err(std::cerr);
+    std::vector<LogRecord> got;
+    const std::time_t before = std::time(nullptr);
+    LogSink previous = setLogSink([&](const LogRecord& r) { got.push_back(r); });
+    EXPECT_FALSE(previous) << "the console is the default: no sink installed";
+    LOG(Warning) << "disk " << 3 << " full\n\n";
+    { Logger("init", "x\\src\\app", 7, 42) << "odd level"; }
+    setLogSink(std::move(previous));
+
+    EXPECT_TRUE(err.text().empty()) << err.text();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].level, static_cast<int32_t>(LogLevel::Warning));
+    EXPECT_STREQ(got[0].function, "TestBody");
+    EXPECT_NE(std::string(got[0].file).find("logger_test.cpp"), std::string::npos);
+    EXPECT_GT(got[0].line, 0);
+    EXPECT_EQ(got[0].message, "disk 3 full");
+    EXPECT_GE(got[0].time, before);
+    EXPECT_LE(got[0].time, std::time(nullptr));
+    EXPECT_EQ(got[1].level, 42);
+    EXPECT_STREQ(got[1].function, "init");
+    EXPECT_STREQ(got[1].file, "x\\src\\app");
+    EXPECT_EQ(got[1].line, 7);
+    EXPECT_EQ(got[1].message, "odd level");
+}
+
+TEST(LogSink, SinksNestAndAnEmptySinkBringsBackTheConsole) {
+    locationWidth = 1;
+    StreamCapture err(std::cerr);
+    std::vector<std::string> outer;
+    std::vector<std::string> inner;
+    LogSink console = setLogSink([&](const LogRecord& r) { outer.push_back(r.message); });
+    LogSink outerSink = setLogSink([&](const LogRecord& r) { inner.push_back(r.message); });
+    LOG(Info) << "to the inner";
+    setLogSink(std::move(outerSink));
+    LOG(Info) << "to the outer";
+    setLogSink(std::move(console));
+    LOG(Info) << "to the console";
+    EXPECT_EQ(inner, std::vector<std::string>{"to the inner"});
+    EXPECT_EQ(outer, std::vector<std::string>{"to the outer"});
+    ASSERT_EQ(err.lines().size(), 1u);
+    EXPECT_EQ(logMessage(err.lines()[0]), "to the console");
+}
+
+TEST(LogSink, TheConsoleSinkWritesTheSameBytesAsAConsoleRecord) {
+    locationWidth = 1;
+    const LogRecord record{0, "init", "C:\\work\\src\\app", 42, std::time(nullptr), "hello 7"};
+    const std::string line = consoleLine(record);
+    StreamCapture err(std::cerr);
+    writeToConsole(record);
+    EXPECT_EQ(err.text(), line + "\n");
+    EXPECT_EQ(withoutStamp(line),
+              ESC + "1;30mDEBUG  " + ESC + "0m" + ESC + "0;34m (init():src\\app:42)" + ESC + "0m " + ESC + "1;30mhello 7" + ESC + "0m");
+}
+
+TEST(LogSink, ASinkThatThrowsLosesOnlyItsRecord) {
+    int calls = 0;
+    LogSink previous = setLogSink([&](const LogRecord&) {
+        ++calls;
+        throw std::runtime_error("sink failed");
+    });
+    LOG(Error) << "first";
+    LOG(Error) << "second";
+    setLogSink(std::move(previous));
+    EXPECT_EQ(calls, 2);
+}
+
+// A stream buffer whose writes fail while `broken` is set, as writes to a closed pipe do.
+class BreakableBuffer : public std::stringbuf {
+public:
+    bool broken = true;
+
+protected:
+    int_type overflow(int_type c) override { return broken ? traits_type::eof() : std::stringbuf::overflow(c); }
+    std::streamsize xsputn(const char* s, std::streamsize n) override { return broken ? 0 : std::stringbuf::xsputn(s, n); }
+};
+
+TEST(LogSink, AFailedConsoleWriteIsDroppedAndTheNextRecordIsWritten) {
+    locationWidth = 1;
+    BreakableBuffer buffer;
+    std::streambuf* saved = std::cerr.rdbuf(&buffer);
+    LOG(Info) << "lost";
+    buffer.broken = false;
+    LOG(Info) << "written";
+    std::cerr.rdbuf(saved);
+    std::cerr.clear();
+    const std::string text = buffer.str();
+    EXPECT_EQ(text.find("lost"), std::string::npos);
+    EXPECT_NE(text.find("written"), std::string::npos) << "a failed write must not silence the log for good";
 }
 
 }  // namespace

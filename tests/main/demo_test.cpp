@@ -1,4 +1,4 @@
-// The production in-process on llvmpipe, with the timer set through glfwSetTime so show time
+// The production in-process on llvmpipe, with the clock handed in through advance so show time
 // is deterministic. Runs from the repository root, so it builds the real data/shaders.
 #include "main/demo.h"
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "logcapture.h"
 #include "glcontext.h"
 #include "tempdir.h"
 
@@ -60,14 +61,13 @@ protected:
     }
     void TearDown() override { demo.reset(); }
 
-    // One iteration of the frame loop at the given timer reading.
+    // One iteration of the frame loop at the given clock reading.
     void frame(double clock) {
-        glfwSetTime(clock);
-        demo->update();
+        demo->advance(clock);
         demo->render();
         glfwPollEvents();
     }
-    // Plays from the start of the pre-roll: timer 0 is show time -3.
+    // Plays from the start of the pre-roll: clock 0 is show time -3.
     void play() {
         demo->setPlaying(true);
         demo->seek(-3.0 + demo->clock());
@@ -111,7 +111,10 @@ TEST_F(DemoTest, EveryProgramBuildsWithTheUniformsAndBlocksTheSystemBinds) {
          {"model", "view", "proj", "nbPoints", "iResolution", "cubemap"},
          {appInfo, gameStateStorage}},
         {"point-cloud compute", &demo->pointCloud.updateProgram, {},
-         {appInfo, {GL_UNIFORM_BLOCK, "GameState", 2}, {GL_SHADER_STORAGE_BLOCK, nullptr, 1}}},
+         {appInfo,
+          {GL_UNIFORM_BLOCK, "GameState", 2},
+          {GL_SHADER_STORAGE_BLOCK, "Points", 1},
+          {GL_SHADER_STORAGE_BLOCK, "Places", 2}}},
         {"point-cloud.init", &demo->pointCloud.initProgram, {"nbPoints"}, {{GL_SHADER_STORAGE_BLOCK, nullptr, 1}}},
         {"filter", &demo->filter->program, {"iChannel0", "iChannel1", "iChannel2", "alpha2"}, {appInfo}},
         {"fbcopy", &demo->filter->copyProgram, {"iChannel0"}, {appInfo}},
@@ -462,15 +465,25 @@ TEST_F(DemoTest, PointDrawFindsThePointBufferAtTheSharedStoragePoint) {
     EXPECT_EQ(gameState()[23], 1.0f);
 }
 
+TEST_F(DemoTest, UpdateReadsTheGlfwTimer) {
+    play();
+    glfwSetTime(10.0);
+    demo->update();
+    // The timer runs on between setting and reading; a slow machine may add a little.
+    EXPECT_GE(demo->showTime(), 7.0f);
+    EXPECT_LT(demo->showTime(), 7.5f);
+}
+
 TEST_F(DemoTest, TheShowEndsAfterEightyWithoutEndingTheProcess) {
     play();
-    frame(83.0);  // show time exactly 80 still renders
+    // The clock is handed in, not read from the timer, so show time is exactly 80.
+    demo->advance(83.0);  // show time exactly 80 still renders
+    demo->render();
     EXPECT_FALSE(demo->showEnded());
     const std::vector<float> stateAt80 = gameState();
     const float slider0At80 = uniformOf(demo->mapShaderA, "slider0");
 
-    glfwSetTime(83.05);
-    demo->update();
+    demo->advance(83.05);
     EXPECT_TRUE(demo->showEnded());
     // The rest of that update is skipped: no "update" dispatch, no track samples.
     EXPECT_EQ(gameState(), stateAt80);
@@ -478,8 +491,50 @@ TEST_F(DemoTest, TheShowEndsAfterEightyWithoutEndingTheProcess) {
 
     // A driver that stays (the editor) can go back into the show.
     demo->seek(79.0);
-    demo->update();
+    demo->advance(83.1);
     EXPECT_FALSE(demo->showEnded());
+}
+
+TEST(DemoTargets, LayersBeyondTheLargestTextureAreReportedAndGetNoPass) {
+    GLint largest = 0;
+    {
+        LogCapture quiet;
+        StreamCapture out(std::cout);
+        Demo probe(64, 64, "demo test", false);
+        ASSERT_TRUE(probe.initialized);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    }
+    LogCapture log;
+    StreamCapture out(std::cout);
+    Demo demo(largest + 1, 48, "demo test", false);
+    ASSERT_TRUE(demo.initialized);
+    int reports = 0;
+    for (const std::string& message : log.messagesAt(LogLevel::Error))
+        if (message.rfind("Framebuffer not complete! ", 0) == 0) ++reports;
+    EXPECT_EQ(reports, 3) << "one report per layer";
+    for (const auto& layer : demo.filter->framebuffers) EXPECT_FALSE(layer->complete);
+    // The point cloud samples no texture of an incomplete layer.
+    EXPECT_EQ(demo.pointCloud.texture, 0u);
+
+    // No pass is drawn into an incomplete target, which GL would refuse with an error. The
+    // errors are counted as GL raises them: NanoVG's debug checks read and clear the error
+    // flag before the frame ends.
+    std::vector<std::string> glErrors;
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(
+        [](GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void* errors) {
+            if (type == GL_DEBUG_TYPE_ERROR)
+                static_cast<std::vector<std::string>*>(const_cast<void*>(errors))->push_back(message);
+        },
+        &glErrors);
+    demo.setPlaying(true);
+    demo.seek(5.0);
+    demo.update();
+    demo.render();
+    glDisable(GL_DEBUG_OUTPUT);
+    glDebugMessageCallback(nullptr, nullptr);
+    EXPECT_TRUE(glErrors.empty()) << glErrors.front();
 }
 
 TEST(DemoDeathTest, FailedStartTouchesNothing) {

@@ -4,8 +4,6 @@
 // the same picture.
 #include "main/showrenderer.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "main/demo.h"
+#include "main/passtimer.h"
 
 namespace {
 
@@ -65,13 +64,9 @@ float brightestComponent(const std::vector<float>& rgba) {
     return brightest;
 }
 
-// The App does not say why a window could not be had; GLFW does.
-void reportGlfwError(int code, const char* text) { std::cerr << "GLFW error " << code << ": " << text << "\n"; }
-
 // One fresh production with its renderer; only one can exist at a time (one App).
 struct Show {
     explicit Show(double rate = kRate) {
-        glfwSetErrorCallback(reportGlfwError);
         demo = std::make_unique<Demo>(kWidth, kHeight, "show test", false);
         if (demo->initialized) renderer = std::make_unique<ShowRenderer>(*demo, rate);
     }
@@ -267,6 +262,22 @@ TEST(ShowRendering, SameShowTimeGivesTheSamePictureInEveryRun) {
         for (size_t b = 0; b < first.rgba.size(); ++b)
             if (first.rgba[b] != second.rgba[b]) ++differing;
         EXPECT_EQ(differing, 0u);
+    }
+}
+
+TEST_F(ShowTest, APassTimerOnTheProductionMeasuresEveryPassOfTheDrawnFrameOnly) {
+    PassTimer timer(PassTimer::Method::FinishCpu);
+    show->demo->passTimer = &timer;
+    // The renderer draws its first step and the frame at 30 s; the steps in between are
+    // taken without drawing and close no frame.
+    ASSERT_TRUE(renderer().renderAt(30.0));
+    show->demo->passTimer = nullptr;
+    ASSERT_TRUE(timer.latest().has_value());
+    EXPECT_EQ(timer.latest()->frame, 1u);
+    for (size_t k = 0; k < passCount; ++k) {
+        SCOPED_TRACE(passName(static_cast<Pass>(k)));
+        EXPECT_TRUE(timer.latest()->ran[k]);
+        EXPECT_GT(timer.latest()->ms[k], 0.0);
     }
 }
 

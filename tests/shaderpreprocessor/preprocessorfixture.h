@@ -1,11 +1,10 @@
 #pragma once
-// Helpers shared by the preprocessor suites: logical paths of fixture trees and log
-// entries tagged with their level.
+// Helpers shared by the preprocessor suites: logical paths of fixture trees and test names.
 
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "logcapture.h"
 #include "tempdir.h"
 
 // The fixture root as a logical path: every '/' written as a backslash.
@@ -33,19 +32,6 @@ inline std::string expandRoot(const std::string& text, const std::string& root) 
 inline std::vector<std::string> expandRoot(const std::vector<std::string>& texts, const std::string& root) {
     std::vector<std::string> result;
     for (const std::string& text : texts) result.push_back(expandRoot(text, root));
-    return result;
-}
-
-// Each captured log line as "W <message>" for a warning, "E <message>" for an error and
-// "? <message>" for anything else.
-inline std::vector<std::string> levelledMessages(const StreamCapture& capture) {
-    std::vector<std::string> result;
-    for (const std::string& line : capture.lines()) {
-        std::string level = "? ";
-        if (line.find("\x1b[1;33mWARNING\x1b[0m") != std::string::npos) level = "W ";
-        if (line.find("\x1b[1;31mERROR  \x1b[0m") != std::string::npos) level = "E ";
-        result.push_back(level + logMessage(line));
-    }
     return result;
 }
 

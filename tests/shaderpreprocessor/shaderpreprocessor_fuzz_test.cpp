@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "platform/paths.h"
-
-#include "capture.h"
 #include "preprocessorfixture.h"
 #include "tempdir.h"
 
@@ -31,9 +29,12 @@ public:
 
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
+    // Random bytes; one string in sixteen holds a NUL, which fails the file that holds it,
+    // so the others reach every other path.
     std::string bytes(int maxLength) {
         std::string s(static_cast<size_t>(below(maxLength + 1)), '\0');
-        for (char& c : s) c = static_cast<char>(below(256));
+        for (char& c : s) c = static_cast<char>(1 + below(255));
+        if (!s.empty() && below(16) == 0) s[static_cast<size_t>(below(static_cast<int>(s.size())))] = '\0';
         return s;
     }
 
@@ -120,14 +121,17 @@ void checkRun(const std::string& path, bool result, const std::vector<std::strin
         ASSERT_GE(messages.size(), 2u);
         EXPECT_EQ(messages[1], "E   filename is expected to be enclosed in double quotes (\")");
         EXPECT_TRUE(endsWith(first, " in file " + open.back())) << first;
+    } else if (startsWith(first, "E NUL byte at line ")) {
+        EXPECT_TRUE(endsWith(first, " in file " + open.back())) << first;
     } else if (startsWith(first, "E Include cycle: ")) {
         EXPECT_TRUE(endsWith(first, " -> " + open.back())) << first;
     } else {
         EXPECT_EQ(first, "W Unable to open file: " + open.back());
     }
 
-    // Then one include error per enclosing file, innermost first. A syntax error stands in
-    // the innermost open file itself, the other problems concern the innermost open path:
+    // Then one include error per enclosing file, innermost first. A syntax error or a NUL
+    // byte stands in the innermost open file itself, the other problems concern the
+    // innermost open path:
     // either way every open file but the innermost has one include error.
     ASSERT_EQ(messages.size() - problemEntries, open.size() - 1);
     for (size_t i = problemEntries; i < messages.size(); ++i) {
@@ -219,9 +223,9 @@ TEST(PreprocessorFuzz, RandomTreesAlwaysComeBackConsistent) {
         LineMap map;
         std::vector<std::string> linesWithMap;
         {
-            StreamCapture err(std::cerr);
+            LogCapture log;
             result = loadShaderSource(lines, path, defines);
-            messages = levelledMessages(err);
+            messages = log.levelled();
             EXPECT_EQ(loadShaderSource(linesWithMap, path, defines, &map), result);
         }
         SCOPED_TRACE("round " + std::to_string(round));
@@ -251,9 +255,9 @@ TEST(PreprocessorFuzz, RandomBytesAsTheTopLevelFile) {
         std::vector<std::string> messages;
         bool result = false;
         {
-            StreamCapture err(std::cerr);
+            LogCapture log;
             result = loadShaderSource(lines, path, {"A"});
-            messages = levelledMessages(err);
+            messages = log.levelled();
         }
         SCOPED_TRACE("round " + std::to_string(round));
         checkRun(path, result, lines, messages);

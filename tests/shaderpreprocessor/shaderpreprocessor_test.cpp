@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "preprocessorfixture.h"
 #include "tempdir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -219,6 +226,16 @@ std::vector<TreeCase> treeCases() {
          {{"a.glsl", "one\r\ntwo\r\r\n\r\nx\ry\r\n#include \"b.glsl\"\r\nlast"}, {"b.glsl", "b\r\n"}},
          "@\\a.glsl", {}, true,
          {B + "@\\a.glsl", "one", "two\r", "", "x\ry", B + "@\\b.glsl", "b", E, "last", E}, {}},
+        {"a NUL byte fails the file, naming its line",
+         {{"a.glsl", std::string("#version 450\nfloat x;\x00 float y;\nnever read\n", 43)}},
+         "@\\a.glsl", {}, false,
+         {B + "@\\a.glsl", "#version 450"},
+         {"E NUL byte at line 2 in file @\\a.glsl"}},
+        {"a NUL byte in an included file",
+         {{"a.glsl", "a\n#include \"b.glsl\"\n"}, {"b.glsl", std::string("b\n\x00", 3)}},
+         "@\\a.glsl", {}, false,
+         {B + "@\\a.glsl", "a", B + "@\\b.glsl", "b"},
+         {"E NUL byte at line 2 in file @\\b.glsl", "E Include error at line 2 in file @\\a.glsl"}},
         {"a file of blank lines",
          {{"a.glsl", "\n\n"}}, "@\\a.glsl", {}, true, {B + "@\\a.glsl", "", "", E}, {}},
         {"a direct cycle",
@@ -253,9 +270,9 @@ TEST_P(PreprocessorTree, GivesTheLinesAndLogEntries) {
     bool result = false;
     std::vector<std::string> messages;
     {
-        StreamCapture err(std::cerr);
+        LogCapture log;
         result = loadShaderSource(lines, expandRoot(c.entry, root), c.defines);
-        messages = levelledMessages(err);
+        messages = log.levelled();
     }
 
     EXPECT_EQ(result, c.expected);
@@ -311,5 +328,201 @@ TEST(LoadShaderSource, ReadsTenMegabyteFiles) {
     EXPECT_EQ(text.size(), many.size() - many.size() / 16 + lines.front().size() + E.size() + 3);
     EXPECT_EQ(text.back(), '\0');
 }
+
+// ---------------------------------------------------------------------------------------
+// Limits: nesting depth, expanded size, special files
+
+// "<letter><i>.glsl" (built by appending: GCC 12 warns falsely (-Wrestrict) on "f" + ...).
+std::string numbered(char letter, size_t i) {
+    std::string name(1, letter);
+    name += std::to_string(i);
+    name += ".glsl";
+    return name;
+}
+
+// Writes f0.glsl .. f<count-1>.glsl, each including the next; the last holds one line.
+void writeChain(const TempDir& tmp, size_t count) {
+    for (size_t i = 0; i + 1 < count; ++i) tmp.write(numbered('f', i), "// level\n#include \"" + numbered('f', i + 1) + "\"\n");
+    tmp.write(numbered('f', count - 1), "void main() {}\n");
+}
+
+struct DepthCase {
+    size_t files;
+    bool expected;
+};
+
+class IncludeDepth : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(IncludeDepth, ChainsUpToTheLimitAreReadDeeperOnesFailNamingTheChain) {
+    const DepthCase& c = GetParam();
+    TempDir tmp;
+    writeChain(tmp, c.files);
+    const std::string root = logicalRoot(tmp);
+    std::vector<std::string> lines;
+    LogCapture log;
+    EXPECT_EQ(loadShaderSource(lines, root + "\\f0.glsl", {}), c.expected);
+    if (c.expected) {
+        EXPECT_TRUE(log.records().empty());
+        EXPECT_EQ(lines[lines.size() - 1 - maxIncludeDepth], "void main() {}");
+        return;
+    }
+    // The chain as far as the file that would be one too deep, then one include error per
+    // file of the chain, innermost first.
+    std::string chain = root + "\\f0.glsl";
+    for (size_t i = 1; i <= maxIncludeDepth; ++i) chain += " -> " + root + "\\" + numbered('f', i);
+    const std::vector<std::string> messages = log.levelled();
+    ASSERT_EQ(messages.size(), 1 + maxIncludeDepth);
+    EXPECT_EQ(messages[0], "E Includes nested more than 64 files deep: " + chain);
+    EXPECT_EQ(messages[1], "E Include error at line 2 in file " + root + "\\f63.glsl");
+    EXPECT_EQ(messages.back(), "E Include error at line 2 in file " + root + "\\f0.glsl");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IncludeDepth,
+                         ::testing::Values(DepthCase{64, true}, DepthCase{65, false}, DepthCase{5000, false}),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) {
+                             return std::to_string(info.param.files) + "Files";
+                         });
+
+// Bytes of the source text a line list makes, its NUL excluded.
+size_t textBytes(const std::vector<std::string>& lines) { return joinLines(lines).size() - 1; }
+
+TEST(ExpandedSize, ADiamondOfDoubleIncludesStopsAtTheLimitNamingTheChain) {
+    // Each of twelve levels includes the next one twice, over a bottom file of twenty
+    // thousand lines: spliced in full it would be 2^12 copies, about five gigabytes.
+    TempDir tmp;
+    for (size_t i = 0; i < 12; ++i) {
+        const std::string next = "#include \"" + numbered('d', i + 1) + "\"\n";
+        tmp.write(numbered('d', i), next + next);
+    }
+    std::string bottom;
+    for (int i = 0; i < 20000; ++i) bottom += "float bottomValue" + std::to_string(i) + " = 1.0; // a line of filler\n";
+    tmp.write("d12.glsl", bottom);
+    const std::string root = logicalRoot(tmp);
+
+    std::vector<std::string> lines;
+    LogCapture log;
+    EXPECT_FALSE(loadShaderSource(lines, root + "\\d0.glsl", {}));
+    EXPECT_LE(textBytes(lines), maxExpandedBytes);
+    EXPECT_GT(textBytes(lines), maxExpandedBytes - 100);
+
+    std::string chain = root + "\\d0.glsl";
+    for (size_t i = 1; i <= 12; ++i) chain += " -> " + root + "\\" + numbered('d', i);
+    const std::vector<std::string> messages = log.levelled();
+    ASSERT_EQ(messages.size(), 13u);
+    EXPECT_TRUE(startsWith(messages[0], "E Expanded source larger than 16 MiB at line ")) << messages[0];
+    EXPECT_TRUE(endsWith(messages[0], " in file " + root + "\\d12.glsl; include chain: " + chain)) << messages[0];
+    EXPECT_TRUE(startsWith(messages[1], "E Include error at line ")) << messages[1];
+}
+
+TEST(ExpandedSize, IncludesOfEmptyFilesCountTheirMarkers) {
+    // Thirty levels of double includes over an empty file: no line of text at all, yet
+    // 2^30 pairs of marker lines.
+    TempDir tmp;
+    for (size_t i = 0; i < 30; ++i) {
+        const std::string next = "#include \"" + numbered('e', i + 1) + "\"\n";
+        tmp.write(numbered('e', i), next + next);
+    }
+    tmp.write("e30.glsl", "");
+    std::vector<std::string> lines;
+    LogCapture log;
+    EXPECT_FALSE(loadShaderSource(lines, logicalRoot(tmp) + "\\e0.glsl", {}));
+    EXPECT_LE(textBytes(lines), maxExpandedBytes);
+    ASSERT_FALSE(log.records().empty());
+    EXPECT_TRUE(startsWith(log.records()[0].message, "Expanded source larger than 16 MiB at the ")) << log.records()[0].message;
+}
+
+TEST(ExpandedSize, TextOfExactlyTheLimitIsReadAndOneByteMoreIsNot) {
+    TempDir tmp;
+    const std::string path = logicalRoot(tmp) + "\\edge.glsl";
+    // Begin marker, one line and end marker, each with its line feed.
+    const size_t around = B.size() + path.size() + 1 + 1 + E.size() + 1;
+    const struct {
+        size_t over;        // bytes by which the whole text would pass the limit
+        const char* where;  // where the limit is met; empty when the file is read
+    } cases[] = {
+        {0, ""},
+        {1, "at the end of file "},
+        {E.size() + 1, "at the end of file "},
+        {E.size() + 2, "at line 1 in file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("bytes over the limit: " + std::to_string(c.over));
+        tmp.write("edge.glsl", std::string(maxExpandedBytes - around + c.over, 'x') + "\n");
+        std::vector<std::string> lines;
+        LogCapture log;
+        const bool read = loadShaderSource(lines, path, {});
+        EXPECT_EQ(read, c.over == 0);
+        EXPECT_LE(textBytes(lines), maxExpandedBytes);
+        if (read) {
+            EXPECT_EQ(textBytes(lines), maxExpandedBytes);
+            EXPECT_TRUE(log.records().empty());
+        } else {
+            EXPECT_EQ(log.levelled(), (std::vector<std::string>{"E Expanded source larger than 16 MiB " +
+                                                                std::string(c.where) + path + "; include chain: " + path}));
+        }
+    }
+}
+
+TEST(ExpandedSize, AFileBiggerThanTheLimitIsRefusedBeforeItIsRead) {
+    TempDir tmp;
+    tmp.write("a.glsl", "#include \"huge.glsl\"\n");
+    tmp.write("huge.glsl", "");
+    // Sparse: a gigabyte that takes no room on disk and holds one endless line of NULs.
+    std::filesystem::resize_file(tmp.path() / "huge.glsl", uintmax_t{1} << 30);
+    const std::string root = logicalRoot(tmp);
+    std::vector<std::string> lines;
+    LogCapture log;
+    EXPECT_FALSE(loadShaderSource(lines, root + "\\a.glsl", {}));
+    EXPECT_EQ(log.levelled(),
+              (std::vector<std::string>{"E Expanded source larger than 16 MiB in file " + root +
+                                            "\\huge.glsl, which alone holds 1073741824 bytes; include chain: " + root +
+                                            "\\a.glsl -> " + root + "\\huge.glsl",
+                                        "E Include error at line 1 in file " + root + "\\a.glsl"}));
+}
+
+#ifndef _WIN32
+// A file that is not a regular file, reached as the top-level file or through an include.
+struct SpecialFileCase {
+    const char* title;
+    // Makes the special file at `path`.
+    void (*make)(const std::filesystem::path& path);
+    const char* reason;
+};
+
+class SpecialFiles : public ::testing::TestWithParam<SpecialFileCase> {};
+
+TEST_P(SpecialFiles, AreRefusedWithoutBeingOpened) {
+    const SpecialFileCase& c = GetParam();
+    TempDir tmp;
+    tmp.write("a.glsl", "#include \"special.glsl\"\n");
+    c.make(tmp.path() / "special.glsl");
+    const std::string root = logicalRoot(tmp);
+
+    for (const std::string& entry : {root + "\\special.glsl", root + "\\a.glsl"}) {
+        SCOPED_TRACE(entry);
+        std::vector<std::string> lines;
+        LogCapture log;
+        // Opening a FIFO blocks until a writer comes; if the preprocessor ever does, this
+        // test writes nothing into it and fails instead of hanging.
+        std::future<bool> run = std::async(std::launch::async, [&] { return loadShaderSource(lines, entry, {}); });
+        if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the preprocessor is stuck in " << c.title;
+            std::ofstream unblock(tmp.path() / "special.glsl");
+        }
+        EXPECT_FALSE(run.get());
+        ASSERT_FALSE(log.records().empty());
+        EXPECT_EQ(log.levelled()[0], "W Unable to open file: " + root + "\\special.glsl" + c.reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecialFiles,
+    ::testing::Values(
+        SpecialFileCase{"Fifo", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+                        " (a FIFO, not a regular file)"},
+        SpecialFileCase{"DevZero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+                        " (a device, not a regular file)"}),
+    [](const ::testing::TestParamInfo<SpecialFileCase>& info) { return std::string(info.param.title); });
+#endif
 
 }  // namespace

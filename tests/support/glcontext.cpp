@@ -54,3 +54,23 @@ GLint glIndexedInteger(GLenum target, GLuint index) {
     glGetIntegeri_v(target, index, &value);
     return value;
 }
+
+GLuint linkProgram(const std::vector<std::pair<GLenum, const char*>>& stages) {
+    GLuint program = glCreateProgram();
+    for (const auto& [type, source] : stages) {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        // Attached shaders live on with the program.
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == 0) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}

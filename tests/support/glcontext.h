@@ -10,6 +10,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 // Returns the shared hidden window, or nullptr when no 4.5 core context can be had.
@@ -26,6 +27,11 @@ protected:
 // covering the whole target.
 extern const char* const pointVertexSource;
 extern const char* const quadGeometrySource;
+
+// A program linked straight from GLSL sources, one per stage type, outside the Shader
+// class (a stand-in that a test makes current). 0 when a stage fails to compile or the
+// program fails to link. The caller deletes it.
+GLuint linkProgram(const std::vector<std::pair<GLenum, const char*>>& stages);
 
 // glGetIntegerv / glGetIntegeri_v of one value, -1 when GL writes nothing.
 GLint glInteger(GLenum name);

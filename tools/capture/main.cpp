@@ -56,9 +56,6 @@ std::atomic<bool> stopRequested{false};
 
 extern "C" void requestStop(int) { stopRequested.store(true); }
 
-// The App does not say why a window could not be had; GLFW does.
-void reportGlfwError(int code, const char* text) { std::cerr << "GLFW error " << code << ": " << text << "\n"; }
-
 // Why the window cannot be captured at the requested size; empty when it can.
 std::string sizeProblem(const Demo& demo, int width, int height) {
     const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
@@ -141,7 +138,6 @@ int main(int argc, char** argv) {
         return exitBadInput;
     }
 
-    glfwSetErrorCallback(reportGlfwError);
     Demo demo(options.width, options.height, "capture", false);
     if (!demo.initialized) {
         discard();

@@ -19,18 +19,12 @@
 #include <string>
 #include <vector>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include "commandline/commandline.h"
 #include "main/demo.h"
 #include "main/showrenderer.h"
 #include "pngfile.h"
 
 namespace {
-
-// The App does not say why a window could not be had; GLFW does.
-void reportGlfwError(int code, const char* text) { std::cerr << "GLFW error " << code << ": " << text << "\n"; }
 
 struct Options {
     int width = 1280;
@@ -120,7 +114,6 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
 
-    glfwSetErrorCallback(reportGlfwError);
     Demo demo(options.width, options.height, "framerender", false);
     if (!demo.initialized) {
         std::cerr << "framerender: no window with an OpenGL 4.5 core context (is there a display?)\n";

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "editor/channellabels.h"
+#include "editor/erroroverlay.h"
 #include "editor/keyrows.h"
 #include "logger/logger.h"
 #include "main/timeline.h"
@@ -54,6 +55,10 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     beatStates.resize(static_cast<size_t>(schedule.beatCount()));
     for (auto& state : beatStates) state = std::make_unique<SimulationState>(*this);
     takeRoot();
+
+    // A rebuilt simulation program restarts the show's stepping from its start, as F5 does.
+    live = std::make_unique<LiveRebuild>(*this,
+                                         [this](const std::function<void()>& restart) { rebuildSimulation(restart); });
 
     musicOpen = music.open(soundtrack);
     if (!musicOpen)
@@ -227,6 +232,9 @@ void Editor::frame() {
     frameMilliseconds = std::chrono::duration<double, std::milli>(start - lastFrameStart).count();
     lastFrameStart = start;
 
+    // Saved shader files first, so that this frame already shows what they build.
+    live->poll(std::chrono::duration<double>(start.time_since_epoch()).count());
+
     if (pending) {
         // A long seek is spread over frames, each showing where it has got to.
         if (stepUpTo(pending->toStep, start + std::chrono::duration_cast<SteadyClock::duration>(
@@ -285,7 +293,9 @@ std::vector<std::string> Editor::keysFromSliders() const {
 }
 
 void Editor::drawOverlay() {
-    if (!showOverlay) return;
+    // Build errors are shown even with the time display hidden: the picture may be an old one.
+    const std::vector<std::string> errors = buildErrors();
+    if (!showOverlay && errors.empty()) return;
     TimeDisplayInfo info;
     info.showTime = shownTime;
     info.frameMilliseconds = frameMilliseconds;
@@ -298,10 +308,12 @@ void Editor::drawOverlay() {
     }
     info.loop = loopSpan;
     for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
+    info.build = buildStateText(live->pending(), !errors.empty());
 
     glBindVertexArray(vertexArray);
     nvgBeginFrame(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), pixelRatio());
-    drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
+    if (showOverlay) drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
+    drawErrorOverlay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors);
     nvgEndFrame(vg);
     glBindVertexArray(0);
 }
@@ -323,6 +335,7 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
             // Every program is rebuilt; the copies were made by the old ones, so the show is
             // stepped again from its start with the new ones.
             rebuildSimulation([this] { reloadShaders(); });
+            live->rewatch();
             break;
         case GLFW_KEY_F6:
             seek(0.0);

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "editor/commandline.h"
+#include "editor/liverebuild.h"
 #include "editor/snapshotschedule.h"
 #include "editor/timedisplay.h"
 #include "editor/timegrid.h"
@@ -150,6 +151,8 @@ private:
     std::unique_ptr<SimulationState> frameState;
     AudioStream music;
     bool musicOpen = false;
+    // Rebuild on save; present when the editor started.
+    std::unique_ptr<LiveRebuild> live;
 
     int64_t lastStep = -1;
     double shownTime = 0.0;

@@ -74,6 +74,10 @@ std::string timeReadout(const TimeDisplayInfo& info) {
                       static_cast<int>(std::floor(std::clamp(info.progress, 0.0, 1.0) * 100.0)));
         readout += text;
     }
+    if (!info.build.empty()) {
+        readout += "  ";
+        readout += info.build;
+    }
     return readout;
 }
 

@@ -40,10 +40,13 @@ struct TimeDisplayInfo {
     std::optional<timegrid::LoopSpan> loop;
     // Entry b: beat b (beat 0 at show time -3) holds a copy of the simulation state.
     std::vector<bool> snapshots;
+    // The shader build state ("shaders ok", ...), shown after the editor's state; nothing
+    // when empty.
+    std::string build;
 };
 
 // "12.50 s  bar 5.2  41.3 ms  paused"; "looping 12-15 s", "paused, loop 12-15 s" and
-// "seeking 42 %" as states.
+// "seeking 42 %" as states; then the build state, as in "...  paused  shader errors".
 std::string timeReadout(const TimeDisplayInfo& info);
 
 void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info);

@@ -67,12 +67,16 @@ void GlPointCloud::initPoints(const std::vector<vec3>& positions) {
 }
 
 void GlPointCloud::loadShaders() {
+    loadRenderProgram();
+    updateProgram.loadCompute();
+    initProgram.loadCompute();
+}
+
+void GlPointCloud::loadRenderProgram() {
     program.loadProgram();
     if (program.isValid) glUseProgram(program.programId);
     program.setUniform("cubemap", 0);
     program.setUniform("uColor", color);
-    updateProgram.loadCompute();
-    initProgram.loadCompute();
 }
 
 void GlPointCloud::bindBlocks(GLuint appInfoBuffer, GLuint gameStateBuffer) {

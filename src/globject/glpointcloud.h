@@ -70,6 +70,8 @@ public:
     // "uColor" = color), then reloads both compute programs. The point data is kept.
     // Leaves the render program current when it is valid.
     void loadShaders() override;
+    // The first step of loadShaders alone: the render program and its constant uniforms.
+    void loadRenderProgram();
     // Binds the AppInfo buffer at uniform-buffer point 1 for the render program and
     // `updateProgram`, the GameState buffer at shader-storage point 1 for the render
     // program and at uniform-buffer point 2 for `updateProgram`. Each binding that a

@@ -11,6 +11,7 @@
 #include "logger/logger.h"
 #include "main/score.h"
 #include "main/timeline.h"
+#include "platform/paths.h"
 #include "ui/uifont.h"
 
 namespace {
@@ -88,15 +89,8 @@ Demo::~Demo() {
 void Demo::reloadShaders() {
     LOG(Info) << "Loading shaders...";
     LOG(Info) << " - map";
-    for (Shader* map : {&mapShaderA, &mapShaderB}) {
-        map->loadProgram();
-        use(*map);
-        map->bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
-        map->bindUniformBlock("GameState", gameStateBuffer, gpu::gameStateUniformBinding);
-        map->setUniform("iChannel1", 0);
-    }
-    // Only the second pass is told which scene to draw; the first keeps the default 0.
-    mapShaderB.setUniform("mainSwitch", 2);
+    buildMap(mapShaderA);
+    buildMap(mapShaderB);
 
     const std::pair<Shader*, const char*> computePrograms[] = {
         {&mouseMoveShader, " - mouse move"},
@@ -106,16 +100,35 @@ void Demo::reloadShaders() {
     };
     for (const auto& [program, label] : computePrograms) {
         LOG(Info) << label;
-        program->loadCompute();
-        use(*program);
-        program->bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
-        program->bindStorageBlock("GameState", gameStateBuffer, gpu::gameStateStorageBinding);
+        buildGameStateProgram(*program);
     }
 
     pointCloud.loadShaders();
     pointCloud.resetPoints();
     filter->loadShaders();
 
+    dispatchGameState(initShader);
+}
+
+void Demo::buildMap(Shader& map) {
+    map.loadProgram();
+    use(map);
+    map.bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
+    map.bindUniformBlock("GameState", gameStateBuffer, gpu::gameStateUniformBinding);
+    map.setUniform("iChannel1", 0);
+    // Only the second pass is told which scene to draw; the first keeps the default 0.
+    if (&map == &mapShaderB) map.setUniform("mainSwitch", 2);
+}
+
+void Demo::buildGameStateProgram(Shader& program) {
+    program.loadCompute();
+    use(program);
+    program.bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
+    program.bindStorageBlock("GameState", gameStateBuffer, gpu::gameStateStorageBinding);
+}
+
+void Demo::restartSimulation() {
+    pointCloud.resetPoints();
     dispatchGameState(initShader);
 }
 
@@ -299,4 +312,76 @@ void Demo::onScroll(double dx, double dy) {
     use(mouseScrollShader);
     mouseScrollShader.setUniform("scroll", vec2(static_cast<float>(dx), static_cast<float>(dy)));
     dispatchGameState(mouseScrollShader);
+}
+
+std::vector<Demo::Program> Demo::programs() {
+    return {
+        {"map A", &mapShaderA, false, [this] { buildMap(mapShaderA); }},
+        {"map B", &mapShaderB, false, [this] { buildMap(mapShaderB); }},
+        {"mouse-move", &mouseMoveShader, true, [this] { buildGameStateProgram(mouseMoveShader); }},
+        {"mouse-scroll", &mouseScrollShader, true, [this] { buildGameStateProgram(mouseScrollShader); }},
+        {"init", &initShader, true, [this] { buildGameStateProgram(initShader); }},
+        {"update", &updateShader, true, [this] { buildGameStateProgram(updateShader); }},
+        {"point-cloud render", &pointCloud.program, false, [this] { pointCloud.loadRenderProgram(); }},
+        {"point-cloud compute", &pointCloud.updateProgram, true, [this] { pointCloud.updateProgram.loadCompute(); }},
+        {"point-cloud.init", &pointCloud.initProgram, true, [this] { pointCloud.initProgram.loadCompute(); }},
+        {"filter", &filter->program, false, [this] { filter->program.loadProgram(); }},
+        {"fbcopy", &filter->copyProgram, false, [this] { filter->copyProgram.loadProgram(); }},
+    };
+}
+
+Demo::RebuildReport Demo::rebuildPrograms(const std::vector<std::string>& changedFiles, const RestartAround& around) {
+    RebuildReport report;
+    bool simulationBuilt = false;
+    for (const Program& program : programs()) {
+        bool reads = false;
+        for (const std::string& file : program.shader->lastFiles()) {
+            if (std::find(changedFiles.begin(), changedFiles.end(), nativePath(file)) != changedFiles.end())
+                reads = true;
+        }
+        if (!reads) continue;
+        program.build();
+        report.rebuilt.push_back(program.label);
+        if (!program.shader->lastLoadLinked()) {
+            report.failed.push_back(program.label);
+        } else if (program.simulation) {
+            simulationBuilt = true;
+        }
+    }
+    // A failed build changed nothing that runs, so it is no reason to disturb the show.
+    if (simulationBuilt) {
+        if (around) {
+            around([this] { restartSimulation(); });
+        } else {
+            restartSimulation();
+        }
+        report.simulationRestarted = true;
+    }
+    return report;
+}
+
+std::vector<std::string> Demo::programFiles() {
+    std::vector<std::string> files;
+    for (const Program& program : programs()) {
+        for (const std::string& file : program.shader->lastFiles()) {
+            std::string native = nativePath(file);
+            if (std::find(files.begin(), files.end(), native) == files.end()) files.push_back(native);
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> Demo::buildErrors() {
+    std::vector<std::string> errors;
+    for (const Program& program : programs()) {
+        // Both map passes read the same files and fail alike: each line is shown once.
+        for (const std::string& line : program.shader->lastErrors()) {
+            if (std::find(errors.begin(), errors.end(), line) == errors.end()) errors.push_back(line);
+        }
+    }
+    return errors;
+}
+
+void Demo::keepLastGoodPrograms(bool keep) {
+    for (const Program& program : programs()) program.shader->keepLastGood = keep;
 }

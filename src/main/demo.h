@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,44 @@ public:
     // Rebuilds all programs from the files on disk, rebinds their blocks and constant
     // uniforms, and reruns the point cloud's reset pass and the "init" dispatch.
     void reloadShaders();
+
+    // One of the production's programs, with what a build of it redoes.
+    struct Program {
+        // "map A", "point-cloud render", ...: which program, for reports.
+        std::string label;
+        Shader* shader = nullptr;
+        // Part of the simulation (it moves the points or GameState): a new build of it
+        // restarts the simulation, as reloadShaders does.
+        bool simulation = false;
+        // Loads it and gives it its blocks and constant uniforms, as reloadShaders does.
+        std::function<void()> build;
+    };
+    // All programs of the production and its drawables, in reloadShaders' order.
+    std::vector<Program> programs();
+
+    struct RebuildReport {
+        // Labels of the programs built, and of those among them whose build failed.
+        std::vector<std::string> rebuilt;
+        std::vector<std::string> failed;
+        // A simulation program was built anew, so the point cloud was reset and "init" ran.
+        bool simulationRestarted = false;
+    };
+    // Runs a restart of the simulation (given as `restart`) with whatever a driver must do
+    // around it: an editor puts back the state the show started from before it, and steps
+    // the show again afterwards.
+    using RestartAround = std::function<void(const std::function<void()>& restart)>;
+    // Rebuilds only the programs whose last build read one of `changedFiles` (native
+    // paths, as programFiles() gives them). When a simulation program among them builds
+    // successfully, reruns the point cloud's reset pass and the "init" dispatch (through
+    // `around` when given); programs that only draw, and builds that fail, leave the
+    // simulation as it is.
+    RebuildReport rebuildPrograms(const std::vector<std::string>& changedFiles, const RestartAround& around = {});
+    // The native paths of every file the programs' last builds read, each once.
+    std::vector<std::string> programFiles();
+    // The problems of the programs whose last build failed, in compiler form, each line once.
+    std::vector<std::string> buildErrors();
+    // Sets keepLastGood on every program (see Shader): the editor's choice.
+    void keepLastGoodPrograms(bool keep);
 
     // One frame's update at the GLFW timer's reading: advance(glfwGetTime()).
     void update() override;
@@ -134,4 +173,10 @@ private:
 
     // Runs one work group of a program that reads and writes the "GameState" storage block.
     void dispatchGameState(const Shader& program);
+    // Loads one of the two "map" programs and gives it its blocks and constant uniforms.
+    void buildMap(Shader& map);
+    // Loads one of the GameState compute programs and gives it its blocks.
+    void buildGameStateProgram(Shader& program);
+    // Reruns the start of the simulation: point cloud reset and the "init" dispatch.
+    void restartSimulation();
 };

@@ -1,12 +1,15 @@
 #include "shader/shader.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <iostream>
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include "logger/logger.h"
 #include "platform/paths.h"
+#include "shader/compilemessages.h"
 #include "shaderpreprocessor/shaderpreprocessor.h"
 
 std::string shaderDirectory;
@@ -38,6 +41,42 @@ std::string infoLogEntry(const std::string& line) {
     return line.substr(pos + 4);
 }
 
+std::string shaderInfoLog(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string infoLog(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    GLsizei written = 0;
+    if (length > 0) glGetShaderInfoLog(shader, length, &written, infoLog.data());
+    infoLog.resize(static_cast<size_t>(written));
+    return infoLog;
+}
+
+std::string programInfoLog(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string infoLog(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    GLsizei written = 0;
+    if (length > 0) glGetProgramInfoLog(program, length, &written, infoLog.data());
+    infoLog.resize(static_cast<size_t>(written));
+    return infoLog;
+}
+
+bool compiled(GLuint shader) {
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    return status != 0;
+}
+
+bool linked(GLuint program) {
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    return status != 0;
+}
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
 }  // namespace
 
 std::vector<std::string> infoLogEntries(const std::string& infoLog) {
@@ -52,9 +91,9 @@ std::vector<std::string> infoLogEntries(const std::string& infoLog) {
     return entries;
 }
 
-bool setShaderSource(GLuint shader, const std::string& path, const std::vector<std::string>& defines) {
+bool setShaderSource(GLuint shader, const std::string& path, const std::vector<std::string>& defines, LineMap* map) {
     std::vector<std::string> lines;
-    if (!loadShaderSource(lines, path, defines)) return false;
+    if (!loadShaderSource(lines, path, defines, map)) return false;
     std::vector<char> text = joinLines(lines);
     const GLchar* source = text.data();
     glShaderSource(shader, 1, &source, nullptr);
@@ -62,16 +101,8 @@ bool setShaderSource(GLuint shader, const std::string& path, const std::vector<s
 }
 
 bool check(GLuint shader, const std::string& label) {
-    GLint status = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status != 0) return true;
-
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string infoLog(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    GLsizei written = 0;
-    if (length > 0) glGetShaderInfoLog(shader, length, &written, infoLog.data());
-    infoLog.resize(static_cast<size_t>(written));
+    if (compiled(shader)) return true;
+    std::string infoLog = shaderInfoLog(shader);
 
     LOG(Error) << "Unable to compile " << label << ". OpenGL returned:";
     for (const std::string& entry : infoLogEntries(infoLog)) LOG(Error) << entry;
@@ -90,70 +121,130 @@ std::string Shader::stagePath(const std::string& suffix) const {
     return toBackslashes(joinPath(shaderDirectory, name + suffix));
 }
 
-std::vector<std::string> Shader::startLoad() {
+Shader::Build Shader::startLoad() {
+    errors.clear();
+    files.clear();
+    // Each build reports its missing blocks anew.
+    reportedMissingBlocks.clear();
+    Build build;
+    build.program = glCreateProgram();
+    build.defines.assign(defines.begin(), defines.end());
+    if (keepLastGood) return build;
+
     // The replaced program is deleted only after its successor exists, so the new program
     // never reuses its name and users can tell a reload happened.
     GLuint replaced = programId;
-    programId = glCreateProgram();
+    programId = build.program;
     if (replaced != 0) glDeleteProgram(replaced);
-
-    std::vector<std::string> defineList(defines.begin(), defines.end());
     for (GLuint shader : shaders) glDeleteShader(shader);
     shaders.clear();
-    reportedMissingBlocks.clear();
-    return defineList;
+    return build;
 }
 
-void Shader::addStage(GLenum type, const std::string& suffix, const std::string& label,
-                      const std::vector<std::string>& defineList) {
+void Shader::addStage(Build& build, GLenum type, const std::string& suffix, const std::string& label, bool optional) {
     GLuint shader = glCreateShader(type);
+    const std::string path = stagePath(suffix);
+    LineMap map;
+    const bool sourced = setShaderSource(shader, path, build.defines, &map);
+    for (const std::string& file : map.files) {
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
+
+    if (!sourced) {
+        // Without the stage's file there is simply no such stage; a file that is there but
+        // does not preprocess is an author's mistake, which an authoring build reports.
+        std::error_code ec;
+        const bool absent = !std::filesystem::exists(nativePath(path), ec);
+        if (optional && (!keepLastGood || absent)) {
+            glDeleteShader(shader);
+            return;
+        }
+        append(errors, map.problems);
+        build.stagesOk = false;
+        if (keepLastGood) {
+            // The preprocessor's records name the files; these lines say it in the form
+            // terminals and editors jump from.
+            LOG(Error) << "Unable to read " << label << " (" << name << "):";
+            for (const std::string& problem : map.problems) LOG(Error) << problem;
+            // The build has failed already; compiling an empty stage would only add noise.
+            glDeleteShader(shader);
+            return;
+        }
+    }
+
     // A stage whose file cannot be read is still compiled, without source, so the compile
     // and link checks report the failure and the program ends invalid.
-    setShaderSource(shader, stagePath(suffix), defineList);
     glCompileShader(shader);
-    check(shader, label);
-    glAttachShader(programId, shader);
-    shaders.push_back(shader);
+    if (!compiled(shader)) {
+        build.stagesOk = false;
+        const std::vector<std::string> mapped = mapInfoLog(shaderInfoLog(shader), map);
+        // Without source the driver's complaint says nothing the preprocessor did not.
+        if (sourced) append(errors, mapped);
+        if (keepLastGood) {
+            LOG(Error) << "Unable to compile " << label << " (" << name << "):";
+            for (const std::string& line : mapped) LOG(Error) << line;
+        } else {
+            check(shader, label);
+        }
+    }
+    glAttachShader(build.program, shader);
+    build.objects.push_back(shader);
+}
+
+void Shader::finishLoad(Build& build) {
+    glLinkProgram(build.program);
+    // A stage left out for its errors may leave a program that links without it (GL
+    // accepts a render program without a fragment stage), which is still a failed build.
+    linkedLast = linked(build.program) && build.stagesOk;
+    if (!linkedLast && build.stagesOk) {
+        // A stage that failed has been reported; the link's complaint about it adds nothing.
+        errors.push_back("Unable to link shader program (" + name + "):");
+        const std::string infoLog = programInfoLog(build.program);
+        append(errors, mapInfoLog(infoLog, LineMap{}));
+    }
+    if (!linkedLast && errors.empty()) errors.push_back("Unable to build shader program (" + name + ")");
+
+    if (!keepLastGood) {
+        shaders = build.objects;
+        isValid = checkLink("shader program");
+        return;
+    }
+
+    if (!linkedLast) {
+        // Failed stages have logged their own reports; a link failure has only these.
+        if (build.stagesOk) {
+            for (const std::string& line : errors) LOG(Error) << line;
+        }
+        // The build goes; the program that ran before keeps running as it was.
+        glDeleteProgram(build.program);
+        for (GLuint shader : build.objects) glDeleteShader(shader);
+        return;
+    }
+    if (programId != 0) glDeleteProgram(programId);
+    for (GLuint shader : shaders) glDeleteShader(shader);
+    programId = build.program;
+    shaders = build.objects;
+    isValid = true;
 }
 
 void Shader::loadProgram() {
-    std::vector<std::string> defineList = startLoad();
-    addStage(GL_VERTEX_SHADER, ".vert.glsl", "vertex shader", defineList);
-
+    Build build = startLoad();
+    addStage(build, GL_VERTEX_SHADER, ".vert.glsl", "vertex shader", false);
     // The geometry stage is optional: without a readable file it is simply left out.
-    GLuint geometry = glCreateShader(GL_GEOMETRY_SHADER);
-    if (setShaderSource(geometry, stagePath(".geo.glsl"), defineList)) {
-        glCompileShader(geometry);
-        check(geometry, "geometry shader");
-        glAttachShader(programId, geometry);
-        shaders.push_back(geometry);
-    } else {
-        glDeleteShader(geometry);
-    }
-
-    addStage(GL_FRAGMENT_SHADER, ".frag.glsl", "fragment shader", defineList);
-    glLinkProgram(programId);
-    isValid = checkLink("shader program");
+    addStage(build, GL_GEOMETRY_SHADER, ".geo.glsl", "geometry shader", true);
+    addStage(build, GL_FRAGMENT_SHADER, ".frag.glsl", "fragment shader", false);
+    finishLoad(build);
 }
 
 void Shader::loadCompute() {
-    std::vector<std::string> defineList = startLoad();
-    addStage(GL_COMPUTE_SHADER, ".comp.glsl", "compute shader", defineList);
-    glLinkProgram(programId);
-    isValid = checkLink("shader program");
+    Build build = startLoad();
+    addStage(build, GL_COMPUTE_SHADER, ".comp.glsl", "compute shader", false);
+    finishLoad(build);
 }
 
 bool Shader::checkLink(const std::string& label) const {
-    GLint status = 0;
-    glGetProgramiv(programId, GL_LINK_STATUS, &status);
-    if (status != 0) return true;
-
-    GLint length = 0;
-    glGetProgramiv(programId, GL_INFO_LOG_LENGTH, &length);
-    std::string infoLog(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    GLsizei written = 0;
-    if (length > 0) glGetProgramInfoLog(programId, length, &written, infoLog.data());
-    infoLog.resize(static_cast<size_t>(written));
+    if (linked(programId)) return true;
+    std::string infoLog = programInfoLog(programId);
 
     // Link failures bypass the Logger: the driver's text is shown as it comes.
     std::cerr << "ERROR: Unable to link " << label << " (" << name << "). OpenGL returned:" << std::endl;

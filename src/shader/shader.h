@@ -14,6 +14,11 @@
 // compile errors and link errors are reported (preprocessor log records, the compile log
 // records of check(), the link text of checkLink() on std::cerr) and leave `isValid` false.
 // An invalid Shader stays usable: setUniform does nothing, the block binders log a warning.
+//
+// An authoring tool switches `keepLastGood` on: a load that fails then leaves the previous
+// program running, and its reports are logged in compiler form ("<file>:<line>:<col>:
+// error: ...", through the preprocessor's line map). Either way, each load keeps its
+// problems in that form (lastErrors) and the files it read (lastFiles).
 
 #include <glad/gl.h>
 
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "math/mathtypes.h"
+#include "shaderpreprocessor/linemap.h"
 
 // The logical directory (backslash-separated) in which every load looks for its files. Read
 // at each load, so changing it redirects later loads and reloads.
@@ -49,6 +55,14 @@ public:
     // deleted (GL keeps it alive while it is still current). `isValid` tells whether the
     // new program linked; a failed reload does not fall back to the previous program.
     // Binds nothing.
+    //
+    // With `keepLastGood`, the new program is built beside the current one instead. When it
+    // links, it replaces `programId` and `shaders` (the old ones are deleted) and `isValid`
+    // becomes true. When it does not, it is deleted, and `programId`, `shaders` and `isValid`
+    // stay as they were, so the previous program keeps its uniforms and block bindings.
+    // A stage file that cannot be preprocessed is then not compiled (the build fails with the
+    // preprocessor's problems), and a geometry file that exists but cannot be preprocessed
+    // fails the build rather than being left out.
     void loadProgram();
     // The same for a compute program built from the compute file.
     void loadCompute();
@@ -91,8 +105,21 @@ public:
     std::vector<GLuint> shaders;
     // The program object of the last load; 0 before the first. Owned.
     GLuint programId = 0;
-    // True when the last load linked.
+    // True when the last load linked; with keepLastGood, when some load has linked.
     bool isValid = false;
+    // Set by an authoring tool before loading; see loadProgram.
+    bool keepLastGood = false;
+
+    // The problems of the last load in compiler form: preprocessor problems, mapped compile
+    // messages of every stage that failed, and (when every stage compiled) the link failure:
+    // a line "Unable to link shader program (<name>):" and the driver's lines whole. Empty
+    // after a load that linked, and before the first load.
+    const std::vector<std::string>& lastErrors() const { return errors; }
+    // The logical paths of every file the last load read or tried to read (stage files,
+    // an absent geometry file and includes), each once, in the order reached.
+    const std::vector<std::string>& lastFiles() const { return files; }
+    // True when the last load linked (whatever `isValid` says under keepLastGood).
+    bool lastLoadLinked() const { return linkedLast; }
 
 private:
     // The "not found" warnings given since the last load, as the warning texts; a load
@@ -100,20 +127,37 @@ private:
     mutable std::set<std::string> reportedMissingBlocks;
     // True the first time `warning` is asked about since the last load.
     bool firstReportSinceLoad(const std::string& warning) const;
-    // Steps shared by both loads: a new program replaces the old, and the old shader
-    // objects go. Returns the defines in list form for the preprocessor.
-    std::vector<std::string> startLoad();
-    // Creates, fills, compiles and attaches one stage that is always built.
-    void addStage(GLenum type, const std::string& suffix, const std::string& label,
-                  const std::vector<std::string>& defines);
+    // One load in progress: the program being built and its shader objects.
+    struct Build {
+        GLuint program = 0;
+        std::vector<GLuint> objects;
+        std::vector<std::string> defines;
+        // False once a stage failed to preprocess or compile.
+        bool stagesOk = true;
+    };
+
+    // Steps shared by both loads. Without keepLastGood the new program replaces the old at
+    // once and the old shader objects go; with it, the old program stays until the link.
+    Build startLoad();
+    // Creates, fills, compiles and attaches one stage. An optional stage whose file cannot
+    // be preprocessed is left out (without keepLastGood, or when the file does not exist).
+    void addStage(Build& build, GLenum type, const std::string& suffix, const std::string& label, bool optional);
+    // Links the build and settles which program the Shader keeps.
+    void finishLoad(Build& build);
     // The logical path of the stage file with `suffix`.
     std::string stagePath(const std::string& suffix) const;
     GLint uniformLocation(const std::string& uniformName) const;
+
+    std::vector<std::string> errors;
+    std::vector<std::string> files;
+    bool linkedLast = false;
 };
 
 // Preprocesses the file at `path` and hands the text to `shader` with glShaderSource.
-// Returns false, leaving the shader object without source, when preprocessing fails.
-bool setShaderSource(GLuint shader, const std::string& path, const std::vector<std::string>& defines);
+// Returns false, leaving the shader object without source, when preprocessing fails. With a
+// `map`, the preprocessor's line map of the text (or of the failed run) goes there.
+bool setShaderSource(GLuint shader, const std::string& path, const std::vector<std::string>& defines,
+                     LineMap* map = nullptr);
 
 // Compile check of `shader`: true when it compiled. Otherwise logs the Error
 // "Unable to compile <label>. OpenGL returned:" and one Error per line of the compiler's

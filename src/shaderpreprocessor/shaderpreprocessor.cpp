@@ -44,20 +44,31 @@ private:
 };
 
 // What one run carries down the include chain: the caller's list, the files being read,
-// and the size of the text appended so far.
+// the size of the text appended so far, and the caller's line map if it keeps one.
 struct Expansion {
     std::vector<std::string>& lines;
     std::vector<OpenFile> chain;
+    LineMap* map = nullptr;
     // Bytes of source text this run added: every line appended plus its line feed.
     size_t textBytes = 0;
 
     // Appends `line` unless the source text would grow past maxExpandedBytes; false then,
     // with nothing appended. Markers count too: includes of empty files can still multiply.
-    bool append(std::string line) {
+    // The line's origin goes into the map beside it.
+    bool append(std::string line, LineOrigin origin) {
         if (line.size() + 1 > maxExpandedBytes - textBytes) return false;
         textBytes += line.size() + 1;
         lines.push_back(std::move(line));
+        if (map != nullptr) map->lines.push_back(origin);
         return true;
+    }
+
+    // The index of `path` among the map's files; 0 without a map.
+    uint32_t fileIndex(const std::string& path) { return map != nullptr ? map->fileIndex(path) : 0; }
+
+    // Keeps a problem in compiler form for the caller, beside its log record.
+    void problem(const std::string& path, uint64_t line, const std::string& severity, const std::string& text) {
+        if (map != nullptr) map->problems.push_back(compilerMessage(path, line, 0, severity, text));
     }
 
     // The files being read, outermost first, then `last` if given: "a -> b -> last".
@@ -102,19 +113,27 @@ const char* notRegularReason(const std::string& native) {
 // It shares that name because log records carry the calling function's name.
 static bool loadShaderSourceAux(const std::string& path, const std::vector<std::string>& defines,
                                 Expansion& run) {
+    using Kind = LineOrigin::Kind;
+    const std::string tooLarge = "expanded source larger than " + std::to_string(maxExpandedBytes >> 20) + " MiB";
     // Any path ending in the virtual name selects it, so a directive naming "sys:defines"
     // works from any directory.
     if (endsWith(path, definesFile)) {
-        bool fits = run.append(beginMarker + " " + definesFile);
-        for (const std::string& entry : defines) fits = fits && run.append(defineKeyword + " " + entry);
-        fits = fits && run.append(endMarker + " " + definesFile);
-        if (!fits) reportTooLarge("in the define lines", run.chainTo(path));
+        bool fits = run.append(beginMarker + " " + definesFile, {Kind::BeginMarker, LineMap::virtualFile, 0});
+        for (size_t i = 0; i < defines.size(); ++i)
+            fits = fits && run.append(defineKeyword + " " + defines[i], {Kind::Define, LineMap::virtualFile, i + 1});
+        fits = fits && run.append(endMarker + " " + definesFile, {Kind::EndMarker, LineMap::virtualFile, 0});
+        if (!fits) {
+            reportTooLarge("in the define lines", run.chainTo(path));
+            run.problem(definesFile, 0, "error", tooLarge);
+        }
         return fits;
     }
 
     // The marker goes in before the file is opened, so it is there even when opening fails.
-    if (!run.append(beginMarker + " " + path)) {
+    const uint32_t fileIndex = run.fileIndex(path);
+    if (!run.append(beginMarker + " " + path, {Kind::BeginMarker, fileIndex, 0})) {
         reportTooLarge("at the start of file " + path, run.chainTo(path));
+        run.problem(path, 0, "error", tooLarge);
         return false;
     }
 
@@ -124,12 +143,14 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
         std::string cycle;
         for (size_t j = i; j < run.chain.size(); ++j) cycle += run.chain[j].path + " -> ";
         LOG(Error) << "Include cycle: " << cycle << path;
+        run.problem(path, 0, "error", "include cycle: " + cycle + path);
         return false;
     }
     // Every file of the chain holds an open file and a stack frame: a chain thousands deep
     // would run out of either.
     if (run.chain.size() >= maxIncludeDepth) {
         LOG(Error) << "Includes nested more than " << maxIncludeDepth << " files deep: " << run.chainTo(path);
+        run.problem(path, 0, "error", "includes nested more than " + std::to_string(maxIncludeDepth) + " files deep");
         return false;
     }
 
@@ -141,6 +162,7 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
     if (refusal == nullptr) file.open(native, std::ios::binary);
     if (!file.is_open()) {
         LOG(Warning) << "Unable to open file: " << path << (refusal ? refusal : "");
+        run.problem(path, 0, "error", std::string("unable to open file") + (refusal ? refusal : ""));
         return false;
     }
     // A file bigger than the whole text may hold one giant line, which would be read into
@@ -150,29 +172,32 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
     if (!ec && fileBytes > maxExpandedBytes) {
         reportTooLarge("in file " + path + ", which alone holds " + std::to_string(fileBytes) + " bytes",
                        run.chainTo(path));
+        run.problem(path, 0, "error", tooLarge);
         return false;
     }
     ChainEntry entry(run.chain, OpenFile{path, location});
 
     // Lines are split here rather than by a text-mode stream so that CR LF files read the
     // same on every system.
-    // n is the 1-based number of the line being read, also while getline reads it.
-    uint64_t n = 1;
+    uint64_t n = 0;
     std::string line;
     // The limits keep a sane run far below what memory holds, yet a machine short of memory
     // may still refuse an allocation; that fails the stage instead of ending the process.
     try {
-        for (; std::getline(file, line); ++n) {
+        while (std::getline(file, line)) {
+            ++n;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             // GL reads the source as NUL-terminated text: a NUL would silently end it there.
             if (line.find('\0') != std::string::npos) {
                 LOG(Error) << "NUL byte at line " << n << " in file " << path;
+                run.problem(path, n, "error", "NUL byte");
                 return false;
             }
             // Only the keyword's length is lowered: a long line need not be copied whole.
             if (!startsWith(toLower(line.substr(0, includeKeyword.size())), includeKeyword)) {
-                if (!run.append(line)) {
+                if (!run.append(line, {Kind::Text, fileIndex, n})) {
                     reportTooLarge("at line " + std::to_string(n) + " in file " + path, run.chainTo({}));
+                    run.problem(path, n, "error", tooLarge);
                     return false;
                 }
                 continue;
@@ -183,6 +208,9 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
             if (argument.empty() || argument.front() != '"' || argument.back() != '"') {
                 LOG(Error) << "Syntax error in #include directive at line " << n << " in file " << path;
                 LOG(Error) << "  filename is expected to be enclosed in double quotes (\")";
+                run.problem(path, n, "error",
+                            "syntax error in #include directive: filename is expected to be enclosed in double "
+                            "quotes (\")");
                 return false;
             }
             // A lone double quote is both the first and the last character: the name is empty.
@@ -190,32 +218,28 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
 
             if (!loadShaderSourceAux(joinPath(directoryOf(path), name), defines, run)) {
                 LOG(Error) << "Include error at line " << n << " in file " << path;
+                run.problem(path, n, "note", "included from here");
                 return false;
             }
-        }
-        // getline reports a failed read, and a failed allocation of its own, only through
-        // the stream's bad bit: the file would otherwise end silently at that line.
-        if (file.bad()) {
-            LOG(Error) << "Unable to read line " << n << " in file " << path
-                       << " (a read error or out of memory); include chain: " << run.chainTo({});
-            return false;
         }
     } catch (const std::bad_alloc&) {
         LOG(Error) << "Out of memory at line " << n << " in file " << path << "; include chain: "
                    << run.chainTo({});
+        run.problem(path, n, "error", "out of memory");
         return false;
     }
 
-    if (!run.append(endMarker)) {
+    if (!run.append(endMarker, {Kind::EndMarker, fileIndex, 0})) {
         reportTooLarge("at the end of file " + path, run.chainTo({}));
+        run.problem(path, 0, "error", tooLarge);
         return false;
     }
     return true;
 }
 
 bool loadShaderSourceAux(const std::string& path, const std::vector<std::string>& defines,
-                         std::vector<std::string>& lines) {
-    Expansion run{lines, {}};
+                         std::vector<std::string>& lines, LineMap* map) {
+    Expansion run{lines, {}, map};
     // Each file reports a failed allocation itself; this catches what escapes from that
     // report or from the steps around a file's lines. Its own record needs memory too: if
     // even that fails, the false result still stands.
@@ -231,8 +255,8 @@ bool loadShaderSourceAux(const std::string& path, const std::vector<std::string>
 }
 
 bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
-                      const std::vector<std::string>& defines) {
-    return loadShaderSourceAux(path, defines, lines);
+                      const std::vector<std::string>& defines, LineMap* map) {
+    return loadShaderSourceAux(path, defines, lines, map);
 }
 
 std::vector<char> joinLines(const std::vector<std::string>& lines) {

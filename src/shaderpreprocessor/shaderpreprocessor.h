@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "shaderpreprocessor/linemap.h"
+
 // Longest include chain, counting the top-level file: deeper nesting is refused, as a chain
 // thousands deep would run out of open files or stack.
 constexpr size_t maxIncludeDepth = 64;
@@ -33,9 +35,9 @@ constexpr size_t maxIncludeDepth = 64;
 constexpr size_t maxExpandedBytes = size_t{16} << 20;
 
 // Appends the expanded lines of the file at `path` to `lines`, which the caller passes in
-// empty. Same result and log records as loadShaderSourceAux.
+// empty. Same result, log records and line map as loadShaderSourceAux.
 bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
-                      const std::vector<std::string>& defines);
+                      const std::vector<std::string>& defines, LineMap* map = nullptr);
 
 // The recursive worker: appends the bracketed, expanded lines of the file at `path` to
 // `lines`. True when the file and everything it includes were read. On failure it returns
@@ -61,8 +63,14 @@ bool loadShaderSource(std::vector<std::string>& lines, const std::string& path,
 //     is the 1-based line of that file's directive.
 // The list is not rolled back on failure: it keeps every line appended before the problem.
 // A file may be included any number of times side by side; each inclusion splices a copy.
+//
+// With a `map`, every line appended to `lines` also gets its origin appended to
+// map->lines, every file reached (opened or not) is listed in map->files, and a failure
+// adds its problems to map->problems, innermost first: the problem itself, then one
+// "note: included from here" per enclosing directive. The text of `lines` is the same with
+// or without a map.
 bool loadShaderSourceAux(const std::string& path, const std::vector<std::string>& defines,
-                         std::vector<std::string>& lines);
+                         std::vector<std::string>& lines, LineMap* map = nullptr);
 
 // The source text of a line list: every line followed by a line feed (the last one too),
 // then one NUL byte, which is part of the returned buffer (so its size is the text length

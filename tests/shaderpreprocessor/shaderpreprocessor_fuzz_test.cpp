@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "preprocessorfixture.h"
 #include "tempdir.h"
 
@@ -137,6 +141,67 @@ void checkRun(const std::string& path, bool result, const std::vector<std::strin
     }
 }
 
+// The lines of a file as the preprocessor splits them: at line feeds, one CR dropped from
+// each line's end, no line after a final line feed.
+std::vector<std::string> fileLines(const std::string& logicalPath) {
+    std::ifstream in(nativePath(logicalPath), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> result;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        result.push_back(line);
+        start = end + 1;
+    }
+    return result;
+}
+
+// Checks a run's line map against the lines it describes and the files on disk: every
+// copied line is the named line of the named file, every marker and define line is what
+// its origin says, and a failed run keeps one problem per log record of its failure.
+void checkMap(const LineMap& map, const std::vector<std::string>& lines, const std::vector<std::string>& defines,
+              bool result, const std::vector<std::string>& messages) {
+    ASSERT_EQ(map.lines.size(), lines.size());
+    std::map<std::string, std::vector<std::string>> files;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LineOrigin& origin = map.lines[i];
+        const std::string path = map.pathOf(origin);
+        SCOPED_TRACE("output line " + std::to_string(i + 1) + " from " + path);
+        switch (origin.kind) {
+            case LineOrigin::Kind::Text: {
+                ASSERT_NE(origin.file, LineMap::virtualFile);
+                if (files.count(path) == 0) files[path] = fileLines(path);
+                ASSERT_GE(origin.line, 1u);
+                ASSERT_LE(origin.line, files[path].size());
+                EXPECT_EQ(lines[i], files[path][origin.line - 1]);
+                break;
+            }
+            case LineOrigin::Kind::Define:
+                ASSERT_GE(origin.line, 1u);
+                ASSERT_LE(origin.line, defines.size());
+                EXPECT_EQ(lines[i], "#define " + defines[origin.line - 1]);
+                break;
+            case LineOrigin::Kind::BeginMarker:
+                EXPECT_EQ(lines[i], beginMarker + " " + path);
+                break;
+            case LineOrigin::Kind::EndMarker:
+                EXPECT_EQ(lines[i], origin.file == LineMap::virtualFile ? endMarker + " sys:defines" : endMarker);
+                break;
+        }
+    }
+    if (result) {
+        EXPECT_TRUE(map.problems.empty());
+        return;
+    }
+    // The syntax error is the one failure that takes two log records.
+    size_t records = messages.size();
+    if (startsWith(messages.front(), "E Syntax error")) --records;
+    EXPECT_EQ(map.problems.size(), records);
+}
+
 TEST(PreprocessorFuzz, RandomTreesAlwaysComeBackConsistent) {
     Generator gen(20240611u);
     int succeeded = 0;
@@ -155,13 +220,19 @@ TEST(PreprocessorFuzz, RandomTreesAlwaysComeBackConsistent) {
         std::vector<std::string> lines;
         std::vector<std::string> messages;
         bool result = false;
+        LineMap map;
+        std::vector<std::string> linesWithMap;
         {
             LogCapture log;
             result = loadShaderSource(lines, path, defines);
             messages = log.levelled();
+            EXPECT_EQ(loadShaderSource(linesWithMap, path, defines, &map), result);
         }
         SCOPED_TRACE("round " + std::to_string(round));
         checkRun(path, result, lines, messages);
+        // Keeping a map changes nothing in the text.
+        EXPECT_EQ(linesWithMap, lines);
+        checkMap(map, lines, defines, result, messages);
         // The joined text must hold every byte of every line, plus the ends and the NUL.
         size_t total = 1;
         for (const std::string& line : lines) total += line.size() + 1;

@@ -1,0 +1,210 @@
+// rebuild_bench: how long an author waits between saving a shader file and seeing the
+// result, and what each program's rebuild costs.
+//
+//   rebuild_bench
+//
+// Runs from the repository root (it copies data/shaders into a temporary directory and
+// works there, so the repository is never touched) and needs a display, e.g.
+// xvfb-run -a -s "-screen 0 1280x720x24" build/bench/rebuild/rebuild_bench.
+//
+// 1. Save to picture: the production at 1280x720, playing, with the editor's rebuild on
+//    save. For each of a few files, three saves by write-and-rename, each followed by the
+//    frame loop (poll, advance, render, glFinish) until the first frame drawn after the
+//    rebuild; timed from the save to that frame's glFinish, with the rebuild's share.
+// 2. Per program: every program of the production rebuilt alone three times (its build
+//    and set-up, then glFinish), each followed by one frame; the medians of the build time
+//    and of what that frame took beyond a frame without a rebuild (the driver finishes the
+//    compile at a program's first use, so the build alone does not tell the whole cost).
+// Edits append a fresh comment. Mesa's shader cache keys the compiled code on the shader
+// without its comments, so run with MESA_SHADER_CACHE_DISABLE=true to pay what a real edit
+// costs; without it the figures are those of an edit the cache already knows.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "editor/liverebuild.h"
+#include "main/demo.h"
+#include "platform/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int runs = 3;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An editor's safe save: a temporary file renamed over the original.
+void saveByRename(const fs::path& path, const std::string& text) {
+    const fs::path temporary = path.string() + ".swp";
+    std::ofstream(temporary, std::ios::binary) << text;
+    fs::rename(temporary, path);
+}
+
+struct SaveFigures {
+    std::string file;
+    std::string programs;
+    double saveToFrameMs;
+    double rebuildMs;
+};
+
+}  // namespace
+
+int main() {
+    const fs::path source = fs::current_path() / "data" / "shaders";
+    if (!fs::is_directory(source)) {
+        std::cerr << "rebuild_bench: run it from the repository root (no data/shaders here)\n";
+        return 1;
+    }
+    const fs::path scratch =
+        fs::temp_directory_path() / ("rebuild_bench." + std::to_string(Clock::now().time_since_epoch().count()));
+    fs::create_directories(scratch / "data");
+    fs::copy(source, scratch / "data" / "shaders", fs::copy_options::recursive);
+    fs::current_path(scratch);
+
+    std::vector<SaveFigures> saves;
+    struct ProgramFigures {
+        std::string label;
+        double buildMs;
+        double firstUseMs;
+    };
+    std::vector<ProgramFigures> perProgram;
+    {
+        // The production's own log would drown the figures.
+        std::cerr.setstate(std::ios::failbit);
+        Demo demo(1280, 720, "rebuild bench", false);
+        if (!demo.initialized) {
+            std::cerr.clear();
+            std::cerr << "rebuild_bench: no window or GL context\n";
+            return 1;
+        }
+        demo.setPlaying(true);
+        LiveRebuild live(demo);
+        const Clock::time_point start = Clock::now();
+        auto draw = [&] {
+            demo.advance(3.0 + secondsSince(start));
+            demo.render();
+            glFinish();
+        };
+        // The editor's frame: rebuild on save first, then the picture.
+        auto frame = [&] {
+            std::optional<Demo::RebuildReport> report = live.poll(secondsSince(start));
+            draw();
+            return report;
+        };
+        for (int i = 0; i < 5; ++i) frame();
+
+        const char* files[] = {"filter.frag.glsl", "scene-gates.glsl", "update.comp.glsl", "formations.glsl"};
+        int edit = 0;
+        for (const char* file : files) {
+            const fs::path path = fs::path("data") / "shaders" / file;
+            const std::string original = readFile(path);
+            for (int run = 0; run < runs; ++run) {
+                const Clock::time_point saved = Clock::now();
+                saveByRename(path, original + "\n// edit " + std::to_string(++edit) + "\n");
+                std::optional<Demo::RebuildReport> report;
+                while (!report) report = frame();
+                // Timing a build that failed would measure the wrong thing.
+                if (!report->failed.empty()) {
+                    std::cerr.clear();
+                    std::cerr << "rebuild_bench: the build after editing " << file << " failed\n";
+                    for (const std::string& line : demo.buildErrors()) std::cerr << line << "\n";
+                    return 1;
+                }
+                // The frame that polled the rebuild drew with the new programs.
+                std::string programs;
+                for (const std::string& p : report->rebuilt) programs += (programs.empty() ? "" : ", ") + p;
+                saves.push_back({file, programs, secondsSince(saved) * 1000.0, live.lastRebuildSeconds() * 1000.0});
+                for (int i = 0; i < 2; ++i) frame();
+            }
+            saveByRename(path, original);
+            while (!frame()) {
+            }
+        }
+
+        // From here on the programs are rebuilt directly, without the watcher.
+        std::vector<double> plainFrames;
+        for (int i = 0; i < 7; ++i) {
+            const Clock::time_point begin = Clock::now();
+            draw();
+            plainFrames.push_back(secondsSince(begin) * 1000.0);
+        }
+        const double plainFrameMs = median(plainFrames);
+
+        for (const Demo::Program& program : demo.programs()) {
+            // The stage files: includes are compiled as part of them.
+            std::vector<std::pair<fs::path, std::string>> stages;
+            for (const std::string& file : program.shader->lastFiles()) {
+                const fs::path path = nativePath(file);
+                const std::string name = path.filename().string();
+                if (fs::exists(path) && name.find(program.shader->name + ".") == 0)
+                    stages.emplace_back(path, readFile(path));
+            }
+            std::vector<double> times;
+            std::vector<double> firstUse;
+            for (int run = 0; run < runs; ++run) {
+                for (const auto& [path, text] : stages)
+                    saveByRename(path, text + "\n// edit " + std::to_string(++edit) + "\n");
+                const Clock::time_point begin = Clock::now();
+                program.build();
+                glFinish();
+                times.push_back(secondsSince(begin) * 1000.0);
+                if (!program.shader->lastLoadLinked()) {
+                    std::cerr.clear();
+                    std::cerr << "rebuild_bench: " << program.label << " failed to build\n";
+                    return 1;
+                }
+                const Clock::time_point drawn = Clock::now();
+                draw();
+                firstUse.push_back(secondsSince(drawn) * 1000.0 - plainFrameMs);
+            }
+            for (const auto& [path, text] : stages) saveByRename(path, text);
+            perProgram.push_back({program.label, median(times), median(firstUse)});
+        }
+        std::cerr.clear();
+    }
+    fs::current_path(source.parent_path().parent_path());
+    fs::remove_all(scratch);
+
+    if (std::getenv("MESA_SHADER_CACHE_DISABLE") == nullptr)
+        std::printf(
+            "Note: the driver's shader cache is on; MESA_SHADER_CACHE_DISABLE=true gives a real edit's cost\n\n");
+    std::printf("Save to first frame with the new program (1280x720, write-and-rename save, %d runs each)\n", runs);
+    std::printf("  %-22s %-52s %12s %12s\n", "file", "programs rebuilt", "save->frame", "rebuild");
+    for (const SaveFigures& s : saves)
+        std::printf("  %-22s %-52s %9.0f ms %9.0f ms\n", s.file.c_str(), s.programs.c_str(), s.saveToFrameMs,
+                    s.rebuildMs);
+    std::vector<double> all;
+    for (const SaveFigures& s : saves) all.push_back(s.saveToFrameMs);
+    std::printf("  median save->frame %.0f ms, worst %.0f ms\n", median(all),
+                *std::max_element(all.begin(), all.end()));
+    std::printf(
+        "\nRebuild time per program (median of %d): build and set-up to glFinish; the next frame's\n"
+        "time beyond a frame without a rebuild (the driver's compile at first use)\n",
+        runs);
+    std::printf("  %-22s %12s %12s\n", "program", "build", "first use");
+    for (const ProgramFigures& p : perProgram)
+        std::printf("  %-22s %9.1f ms %9.1f ms\n", p.label.c_str(), p.buildMs, p.firstUseMs);
+    return 0;
+}

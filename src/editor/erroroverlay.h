@@ -1,0 +1,35 @@
+#pragma once
+// The editor's box of shader build errors, drawn over the picture.
+//
+// It lists the problems of the programs whose last build failed, in compiler form, one per
+// line; a list longer than the box holds is cut and ends with "+N more". The line choice is
+// GL-free and testable; drawErrorOverlay issues NanoVG calls inside a NanoVG frame the
+// caller has begun and leaves NanoVG's state as it found it (it saves and restores it).
+
+#include <nanovg.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The lines shown for `errors` in a box of at most `maxLines` lines: all of them when they
+// fit, else the first maxLines - 1 and "+N more" for the N left out. No line at all for
+// no error, or when not even one line fits.
+std::vector<std::string> overlayLines(const std::vector<std::string>& errors, size_t maxLines);
+
+// Where the box lies in a window of the given size for `lineCount` lines of text below its
+// title (window coordinates, y down): along the left edge, above the bottom strip.
+struct OverlayBox {
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+
+    static OverlayBox inWindow(float windowWidth, float windowHeight, size_t lineCount);
+    // How many lines of errors fit in a window of that height.
+    static size_t capacity(float windowHeight);
+};
+
+// Draws the box with a title and the lines of overlayLines. Draws nothing when `errors` is
+// empty.
+void drawErrorOverlay(NVGcontext* vg, float windowWidth, float windowHeight, const std::vector<std::string>& errors);

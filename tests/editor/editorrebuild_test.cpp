@@ -1,0 +1,139 @@
+// Rebuild on save inside the editor, on llvmpipe, in a scratch working directory holding a
+// copy of data/shaders: a drawing program's rebuild keeps the copies of the simulation
+// state, a simulation program's rebuild drops them and steps the show again, a failed
+// build keeps everything and shows its errors over the picture.
+#include "editor/editor.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "editor/erroroverlay.h"
+#include "glcontext.h"
+#include "tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void saveByRename(const std::string& path, const std::string& text) {
+    std::ofstream(path + ".swp", std::ios::binary) << text;
+    fs::rename(path + ".swp", path);
+}
+
+class EditorRebuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original = fs::current_path();
+        fs::current_path(scratch.path());
+        fs::create_directories("data");
+        fs::copy(original / "data" / "shaders", "data/shaders", fs::copy_options::recursive);
+        EditorOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.at = -3.0;
+        editor = std::make_unique<Editor>(options, "data\\shaders", "data\\sound\\none.wav", 10.0);
+        ASSERT_TRUE(editor->initialized);
+        editor->finishSeek();
+        editor->seek(6.0);
+        editor->finishSeek();
+        ASSERT_EQ(editor->snapshots().count(), 19);
+    }
+    void TearDown() override {
+        editor.reset();
+        fs::current_path(original);
+    }
+    // Frames until a pending seek is done.
+    void frames() {
+        editor->frame();
+        while (editor->seeking()) editor->frame();
+    }
+    std::vector<float> points() const {
+        std::vector<float> values(10240 * 4);
+        glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+        glGetNamedBufferSubData(editor->pointCloud.vertexBuffer, 0, values.size() * sizeof(float), values.data());
+        return values;
+    }
+    // A pixel of the last frame at window coordinates (y down).
+    std::vector<int> pixel(int x, int y) const {
+        unsigned char rgba[4] = {};
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2]};
+    }
+
+    TempDir scratch;
+    fs::path original;
+    std::unique_ptr<Editor> editor;
+};
+
+TEST_F(EditorRebuildTest, ADrawingProgramsRebuildKeepsTheCopies) {
+    StreamCapture log(std::cerr);
+    const GLuint before = editor->filter->program.programId;
+    const std::string filter = "data/shaders/filter.frag.glsl";
+    saveByRename(filter, readFile(filter) + "\n// edited\n");
+    editor->frame();
+    EXPECT_NE(editor->filter->program.programId, before) << "the save was not picked up";
+    EXPECT_FALSE(editor->seeking()) << "the show is not stepped again";
+    EXPECT_EQ(editor->snapshots().count(), 19);
+}
+
+TEST_F(EditorRebuildTest, ASimulationProgramsRebuildStepsTheShowAgainToTheSameState) {
+    StreamCapture log(std::cerr);
+    frames();
+    const std::vector<float> before = points();
+    const std::string update = "data/shaders/update.comp.glsl";
+    saveByRename(update, readFile(update) + "\n// edited\n");
+    editor->frame();
+    // The copies were made by the old program: they went, and the show is stepped again.
+    EXPECT_LT(editor->snapshots().count(), 19);
+    frames();
+    EXPECT_EQ(editor->snapshots().count(), 19);
+    EXPECT_EQ(points(), before) << "the same program steps to the same state";
+}
+
+TEST_F(EditorRebuildTest, AFailedBuildKeepsTheCopiesAndShowsItsErrors) {
+    StreamCapture log(std::cerr);
+    frames();
+    const std::string update = "data/shaders/update.comp.glsl";
+    const std::string good = readFile(update);
+    saveByRename(update, good + "\nnot glsl\n");
+    editor->frame();
+    EXPECT_FALSE(editor->seeking()) << "a failed build steps nothing again";
+    EXPECT_EQ(editor->snapshots().count(), 19);
+    ASSERT_FALSE(editor->buildErrors().empty());
+    EXPECT_EQ(editor->buildErrors().front().rfind("data/shaders/update.comp.glsl:", 0), 0u);
+    // The box's red stripe along its left edge, over the picture.
+    const OverlayBox box = OverlayBox::inWindow(kWidth, kHeight, OverlayBox::capacity(kHeight));
+    const std::vector<int> stripe = pixel(static_cast<int>(box.x) + 1, static_cast<int>(box.y + box.h) - 4);
+    EXPECT_GT(stripe[0], 150);
+    EXPECT_LT(stripe[1], 110);
+
+    saveByRename(update, good);
+    editor->frame();
+    // The repaired program is a new one: the show is stepped again with it.
+    EXPECT_LT(editor->snapshots().count(), 19);
+    frames();
+    EXPECT_TRUE(editor->buildErrors().empty());
+    const std::vector<int> after = pixel(static_cast<int>(box.x) + 1, static_cast<int>(box.y + box.h) - 4);
+    EXPECT_NE(after, stripe) << "the box is gone";
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // Checks of the platform module's Windows code that need a running Windows (wine): native
-// paths, the executable's directory and the data folder, and the wave-out soundtrack
-// stream. Built by the Windows build only; run by tests/main/windows_smoke.sh, which also
+// paths, the executable's directory and the data folder, the file watcher, and the
+// wave-out soundtrack stream. Built by the Windows build only; run by tests/main/windows_smoke.sh, which also
 // checks that the stream's samples reached the device.
 //
 //   windows_check.exe DIR    (writes DIR\pattern.wav, the file it plays)
@@ -15,9 +15,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/audiostream.h"
 #include "platform/datafolder.h"
+#include "platform/filewatcher.h"
 #include "platform/paths.h"
 
 namespace {
@@ -62,6 +64,49 @@ bool waitFor(F condition, double limit) {
     return condition();
 }
 
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Polls `watcher` for up to `limit` seconds; the first report, or nothing.
+std::vector<std::string> pollFor(FileWatcher& watcher, double limit) {
+    const double start = now();
+    while (now() - start < limit) {
+        std::vector<std::string> changed = watcher.poll(now());
+        if (!changed.empty()) return changed;
+        sleepSeconds(0.01);
+    }
+    return {};
+}
+
+// Directory-change notifications: each way of saving is reported once, files not (or no
+// longer) watched are not.
+void checkFileWatcher(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "a.glsl") << "old";
+    std::ofstream(dir / "sub" / "c.glsl") << "old";
+    const std::string a = (dir / "a.glsl").string();
+    const std::string c = (dir / "sub" / "c.glsl").string();
+    const std::string absent = (dir / "absent.glsl").string();
+    FileWatcher watcher;
+    watcher.watch({a, c, absent, (dir / "missing" / "x.glsl").string()});
+    check(watcher.poll(now()).empty(), "watcher: a change before any");
+    std::ofstream(dir / "a.glsl") << "new";
+    check(pollFor(watcher, 2.0) == std::vector<std::string>{a}, "watcher: write in place");
+    std::ofstream(dir / "a.tmp") << "x";
+    fs::rename(dir / "a.tmp", dir / "a.glsl");
+    check(pollFor(watcher, 2.0) == std::vector<std::string>{a}, "watcher: rename over the file");
+    std::ofstream(dir / "other.glsl") << "x";
+    check(pollFor(watcher, 0.5).empty(), "watcher: an unwatched file was reported");
+    std::ofstream(dir / "sub" / "c.glsl") << "new";
+    std::ofstream(dir / "absent.glsl") << "new";
+    check(pollFor(watcher, 2.0).size() == 2, "watcher: two files in two directories");
+    watcher.watch({a});
+    std::ofstream(dir / "sub" / "c.glsl") << "newer";
+    check(pollFor(watcher, 0.5).empty(), "watcher: a file no longer watched was reported");
+    fs::remove(dir / "a.glsl");
+    check(pollFor(watcher, 2.0) == std::vector<std::string>{a}, "watcher: deletion");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +144,8 @@ int main(int argc, char** argv) {
     check(error.find((work / "empty" / "data" / "shaders").string()) != std::string::npos,
           "error without the place: " + error);
     fs::current_path(saved);
+
+    checkFileWatcher(fs::path(dir) / "watched");
 
     const std::string pattern = joinPath(dir, "pattern.wav");
     writePattern(pattern);

@@ -222,6 +222,14 @@ static bool loadShaderSourceAux(const std::string& path, const std::vector<std::
                 return false;
             }
         }
+        // getline reports a failed read, and a failed allocation of its own, only through
+        // the stream's bad bit: the file would otherwise end silently at that line.
+        if (file.bad()) {
+            LOG(Error) << "Unable to read line " << n + 1 << " in file " << path
+                       << " (a read error or out of memory); include chain: " << run.chainTo({});
+            run.problem(path, n + 1, "error", "unable to read the line (a read error or out of memory)");
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         LOG(Error) << "Out of memory at line " << n << " in file " << path << "; include chain: "
                    << run.chainTo({});

@@ -8,6 +8,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,7 +129,12 @@ TEST_F(EditorRebuildTest, AFailedBuildKeepsTheCopiesAndShowsItsErrors) {
     EXPECT_LT(stripe[1], 110);
 
     saveByRename(update, good);
-    editor->frame();
+    // A rebuild starts within 300 ms of the save, on the first frame that sees it.
+    const auto saved = std::chrono::steady_clock::now();
+    do {
+        editor->frame();
+    } while (editor->snapshots().count() == 19 &&
+             std::chrono::steady_clock::now() - saved < std::chrono::milliseconds(300));
     // The repaired program is a new one: the show is stepped again with it.
     EXPECT_LT(editor->snapshots().count(), 19);
     frames();

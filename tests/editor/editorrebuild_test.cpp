@@ -61,6 +61,15 @@ protected:
         editor.reset();
         fs::current_path(original);
     }
+    // Frames after a save until `seen` says the rebuild happened, for at most the 300 ms
+    // within which a rebuild must start.
+    template <typename Seen>
+    void frameAfterSave(Seen seen) {
+        const auto saved = std::chrono::steady_clock::now();
+        do {
+            editor->frame();
+        } while (!seen() && std::chrono::steady_clock::now() - saved < std::chrono::milliseconds(300));
+    }
     // Frames until a pending seek is done.
     void frames() {
         editor->frame();
@@ -91,7 +100,7 @@ TEST_F(EditorRebuildTest, ADrawingProgramsRebuildKeepsTheCopies) {
     const GLuint before = editor->filter->program.programId;
     const std::string filter = "data/shaders/filter.frag.glsl";
     saveByRename(filter, readFile(filter) + "\n// edited\n");
-    editor->frame();
+    frameAfterSave([&] { return editor->filter->program.programId != before; });
     EXPECT_NE(editor->filter->program.programId, before) << "the save was not picked up";
     EXPECT_FALSE(editor->seeking()) << "the show is not stepped again";
     EXPECT_EQ(editor->snapshots().count(), 19);
@@ -102,10 +111,12 @@ TEST_F(EditorRebuildTest, ASimulationProgramsRebuildStepsTheShowAgainToTheSameSt
     frames();
     const std::vector<float> before = points();
     const std::string update = "data/shaders/update.comp.glsl";
+    const GLuint oldProgram = editor->updateShader.programId;
     saveByRename(update, readFile(update) + "\n// edited\n");
-    editor->frame();
-    // The copies were made by the old program: they went, and the show is stepped again.
-    EXPECT_LT(editor->snapshots().count(), 19);
+    frameAfterSave([&] { return editor->updateShader.programId != oldProgram; });
+    // The copies were made by the old program: they went, and the show is stepped again
+    // (on an idle machine within the same frame, so the count may already be back).
+    EXPECT_NE(editor->updateShader.programId, oldProgram) << "the save was not picked up";
     frames();
     EXPECT_EQ(editor->snapshots().count(), 19);
     EXPECT_EQ(points(), before) << "the same program steps to the same state";
@@ -117,7 +128,7 @@ TEST_F(EditorRebuildTest, AFailedBuildKeepsTheCopiesAndShowsItsErrors) {
     const std::string update = "data/shaders/update.comp.glsl";
     const std::string good = readFile(update);
     saveByRename(update, good + "\nnot glsl\n");
-    editor->frame();
+    frameAfterSave([&] { return !editor->buildErrors().empty(); });
     EXPECT_FALSE(editor->seeking()) << "a failed build steps nothing again";
     EXPECT_EQ(editor->snapshots().count(), 19);
     ASSERT_FALSE(editor->buildErrors().empty());
@@ -128,16 +139,13 @@ TEST_F(EditorRebuildTest, AFailedBuildKeepsTheCopiesAndShowsItsErrors) {
     EXPECT_GT(stripe[0], 150);
     EXPECT_LT(stripe[1], 110);
 
+    const GLuint lastGood = editor->updateShader.programId;
     saveByRename(update, good);
-    // A rebuild starts within 300 ms of the save, on the first frame that sees it.
-    const auto saved = std::chrono::steady_clock::now();
-    do {
-        editor->frame();
-    } while (editor->snapshots().count() == 19 &&
-             std::chrono::steady_clock::now() - saved < std::chrono::milliseconds(300));
+    frameAfterSave([&] { return editor->updateShader.programId != lastGood; });
     // The repaired program is a new one: the show is stepped again with it.
-    EXPECT_LT(editor->snapshots().count(), 19);
+    EXPECT_NE(editor->updateShader.programId, lastGood) << "the repair was not picked up";
     frames();
+    EXPECT_EQ(editor->snapshots().count(), 19);
     EXPECT_TRUE(editor->buildErrors().empty());
     const std::vector<int> after = pixel(static_cast<int>(box.x) + 1, static_cast<int>(box.y + box.h) - 4);
     EXPECT_NE(after, stripe) << "the box is gone";

@@ -41,25 +41,20 @@ std::string infoLogEntry(const std::string& line) {
     return line.substr(pos + 4);
 }
 
-std::string shaderInfoLog(GLuint shader) {
+// The info log of a shader or program object, read through the matching pair of GL queries.
+std::string infoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string infoLog(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(length > 0 ? length : 0), '\0');
     GLsizei written = 0;
-    if (length > 0) glGetShaderInfoLog(shader, length, &written, infoLog.data());
-    infoLog.resize(static_cast<size_t>(written));
-    return infoLog;
+    if (length > 0) getLog(object, length, &written, log.data());
+    log.resize(static_cast<size_t>(written));
+    return log;
 }
 
-std::string programInfoLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string infoLog(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    GLsizei written = 0;
-    if (length > 0) glGetProgramInfoLog(program, length, &written, infoLog.data());
-    infoLog.resize(static_cast<size_t>(written));
-    return infoLog;
-}
+std::string shaderInfoLog(GLuint shader) { return infoLog(shader, glGetShaderiv, glGetShaderInfoLog); }
+
+std::string programInfoLog(GLuint program) { return infoLog(program, glGetProgramiv, glGetProgramInfoLog); }
 
 bool compiled(GLuint shader) {
     GLint status = 0;

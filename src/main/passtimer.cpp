@@ -13,18 +13,6 @@ double cpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_
 
 }  // namespace
 
-const char* passName(Pass pass) {
-    switch (pass) {
-        case Pass::LayerA: return "layer A";
-        case Pass::LayerB: return "layer B";
-        case Pass::PointUpdate: return "pt update";
-        case Pass::PointDraw: return "pt draw";
-        case Pass::Filter: return "filter";
-        case Pass::Ui: return "UI";
-    }
-    return "?";
-}
-
 PassTimer::PassTimer(Method method) : how(method) {
     if (how != Method::TimerQueries) return;
     for (Slot& slot : slots) glCreateQueries(GL_TIME_ELAPSED, static_cast<GLsizei>(passCount), slot.queries.data());

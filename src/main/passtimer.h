@@ -30,24 +30,7 @@
 
 #include <glad/gl.h>
 
-enum class Pass : uint8_t { LayerA, LayerB, PointUpdate, PointDraw, Filter, Ui };
-inline constexpr size_t passCount = 6;
-
-// A short name for tables: "layer A", "layer B", "pt update", "pt draw", "filter", "UI".
-const char* passName(Pass pass);
-
-// What one drawn frame cost, pass by pass.
-struct PassTimes {
-    // Wall time (FinishCpu) or GPU time (TimerQueries) in milliseconds.
-    std::array<double, passCount> ms{};
-    // FinishCpu only: CPU time of the whole process (every renderer thread) in
-    // milliseconds, which depends less than the wall time on other load on the machine.
-    std::array<double, passCount> cpuMs{};
-    // Whether the pass ran in that frame at all.
-    std::array<bool, passCount> ran{};
-    // Number of the frame (counted by endFrame from 0) these figures belong to.
-    uint64_t frame = 0;
-};
+#include "main/passtimes.h"
 
 class PassTimer {
 public:

@@ -27,10 +27,16 @@ commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, E
     app.add_option("--at", at, "show time to open at, paused, from " + span + " (the show starts at 0)")
         ->type_name("SECONDS")
         ->capture_default_str();
+    std::string passes = options.passQueries ? "queries" : "cpu";
+    app.add_option("--passes", passes,
+                   "how P measures each pass: cpu = glFinish around it and the wall time between (the "
+                   "honest figure on a software renderer), queries = GPU timer queries (for a GPU)")
+        ->type_name("cpu|queries")
+        ->capture_default_str();
     app.footer(
         "Keys: Space play/pause, Left/Right beat, Shift+Left/Right bar, Home -3 s, F6 0 s,\n"
-        "L loop the bar, H hide the time display, K log slider keys (paused), F5 rebuild shaders,\n"
-        "Escape quit. A click on the timeline strip seeks there.\n"
+        "L loop the bar, H hide the time display, P pass timings, K log slider keys (paused),\n"
+        "F5 rebuild shaders, Escape quit. A click on the timeline strip seeks there.\n"
         "Run it from the directory that holds data/shaders and data/sound.");
 
     commandline::Outcome outcome = commandline::parse(app, argc, argv);
@@ -42,5 +48,8 @@ commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, E
     if (!commandline::parseNumber(at, options.at) ||
         !(options.at >= timeline::showStart && options.at <= timeline::showEnd))
         return commandline::refuse(app, "bad --at " + at + ": expected seconds of show time from " + span);
+    if (passes != "cpu" && passes != "queries")
+        return commandline::refuse(app, "bad --passes " + passes + ": expected cpu or queries");
+    options.passQueries = passes == "queries";
     return outcome;
 }

@@ -2,7 +2,7 @@
 // The editor's command line, in the project's one command-line style
 // (commandline/commandline.h):
 //
-//   brimo52-edit [--size WxH] [--at SECONDS] [--help]
+//   brimo52-edit [--size WxH] [--at SECONDS] [--passes cpu|queries] [--help]
 //
 // GL-free: parsing only decides what the editor is to do; the entry point acts on it.
 
@@ -14,6 +14,9 @@ struct EditorOptions {
     int height = 720;
     // Show time the editor opens at, paused.
     double at = 0.0;
+    // How the pass figures (key P) are measured: by GPU timer queries rather than a
+    // glFinish around each pass and the wall time between (main/passtimer.h).
+    bool passQueries = false;
 };
 
 // Limits of --size, per side: below the lower one the slider column and the time display
@@ -25,5 +28,5 @@ inline constexpr int maxWindowSide = 8192;
 // defaults the usage shows. Never throws and never prints. Refused, besides what every
 // command line refuses: a size that is not two whole numbers joined by 'x' within
 // [minWindowSide, maxWindowSide], and a time that is not a finite number within the show
-// (-3 to 80).
+// (-3 to 80), and a --passes that is neither "cpu" nor "queries".
 commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, EditorOptions& options);

@@ -26,6 +26,11 @@ constexpr float sliderColumnHeight = 240.0f;
 // takes over (a device that takes no samples).
 constexpr double musicWaitSeconds = 0.3;
 
+// The method as the --passes option names it.
+const char* methodName(PassTimer::Method method) {
+    return method == PassTimer::Method::TimerQueries ? "queries" : "cpu";
+}
+
 std::string seconds(double time) {
     std::ostringstream text;
     text << time << " s";
@@ -36,7 +41,10 @@ std::string seconds(double time) {
 
 Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
                double stepsPerSecond)
-    : Demo(options.width, options.height, windowTitle, false, shaderDir), stepGrid(stepsPerSecond), schedule(stepGrid) {
+    : Demo(options.width, options.height, windowTitle, false, shaderDir),
+      stepGrid(stepsPerSecond),
+      schedule(stepGrid),
+      passMethod(options.passQueries ? PassTimer::Method::TimerQueries : PassTimer::Method::FinishCpu) {
     if (!initialized) return;
     windowWidth = width;
     windowHeight = height;
@@ -69,7 +77,8 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     lastFrameStart = SteadyClock::now();
 }
 
-Editor::~Editor() = default;
+// The production keeps no pointer to the timer that goes with the editor's members.
+Editor::~Editor() { passTimer = nullptr; }
 
 void Editor::takeRoot() {
     lastStep = -1;
@@ -77,7 +86,11 @@ void Editor::takeRoot() {
 }
 
 void Editor::takeStep(int64_t k) {
+    // A kept step draws nothing, so a pass timer would only forget its frame: set aside, it
+    // costs a seek's steps no pipeline drains.
+    PassTimer* const timer = std::exchange(passTimer, nullptr);
     advance(stepGrid.timeOf(k));
+    passTimer = timer;
     // The frame loop's render uploads AppInfo; the next step's passes read it.
     uploadAppInfo();
     lastStep = k;
@@ -293,6 +306,16 @@ std::vector<std::string> Editor::keysFromSliders() const {
 }
 
 void Editor::drawOverlay() {
+    if (passTiming) {
+        // The figures of the frames closed so far (this one closes after the swap), taken
+        // on every frame, the time display hidden or not, so that old ones age out.
+        const double now = std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+        if (passTiming->latest()) {
+            figures.add(*passTiming->latest(), now);
+        } else {
+            figures.expire(now);
+        }
+    }
     // Build errors are shown even with the time display hidden: the picture may be an old one.
     const std::vector<std::string> errors = buildErrors();
     if (!showOverlay && errors.empty()) return;
@@ -309,6 +332,7 @@ void Editor::drawOverlay() {
     info.loop = loopSpan;
     for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
     info.build = buildStateText(live->pending(), !errors.empty());
+    if (passTiming) info.passes = passRows(figures, methodName(passMethod));
 
     glBindVertexArray(vertexArray);
     nvgBeginFrame(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), pixelRatio());
@@ -355,6 +379,9 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
         case GLFW_KEY_H:
             showOverlay = !showOverlay;
             break;
+        case GLFW_KEY_P:
+            showPassTimes(!passTimesShown());
+            break;
         case GLFW_KEY_K:
             if (pending) {
                 LOG(Info) << "Keys from sliders: the seek is still under way";
@@ -370,6 +397,21 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
         default:
             break;
     }
+}
+
+void Editor::showPassTimes(bool on) {
+    if (on == passTimesShown()) return;
+    if (!on) {
+        passTimer = nullptr;
+        passTiming.reset();
+        figures.clear();
+        LOG(Info) << "Pass timings off";
+        return;
+    }
+    passTiming = std::make_unique<PassTimer>(passMethod);
+    passTimer = passTiming.get();
+    LOG(Info) << "Pass timings on (" << methodName(passMethod) << ")"
+              << (showOverlay ? "" : ", hidden with the time display (H shows it)");
 }
 
 void Editor::onCursorPos(double x, double y) {

@@ -22,10 +22,18 @@
 // While paused, frames are the same undone step at the paused time, so the picture stands
 // still; cursor and scroll events still poke "GameState" and are kept.
 //
-// Ownership: owns the music stream and one SimulationState per beat of the show (plus the state
-// the production started with); the rest is the Demo's. Needs the GL context current on
-// the calling thread for every operation; when the window or context could not be had
-// (`initialized` false) nothing but destruction may be called.
+// Pass figures. P attaches a PassTimer of the editor's own to the production and shows what
+// each pass of the drawn frames cost, a mean over the last half second (PassFigures), below
+// the readout; P again detaches and drops it. The figures are off until asked for: the
+// timer (by default) drains the pipeline around each pass, which the frames then pay for.
+// Every frame, paused too, is drawn anew and measured; the kept steps between them draw
+// nothing and are not.
+//
+// Ownership: owns the music stream, one SimulationState per beat of the show (plus the state
+// the production started with) and, while the pass figures are on, their timer; the rest is
+// the Demo's. Needs the GL context current on the calling thread for every operation; when
+// the window or context could not be had (`initialized` false) nothing but destruction may
+// be called.
 
 #include <chrono>
 #include <functional>
@@ -36,6 +44,7 @@
 
 #include "editor/commandline.h"
 #include "editor/liverebuild.h"
+#include "editor/passfigures.h"
 #include "editor/snapshotschedule.h"
 #include "editor/timedisplay.h"
 #include "editor/timegrid.h"
@@ -102,6 +111,13 @@ public:
     std::vector<std::string> keysFromSliders() const;
 
     bool overlayVisible() const { return showOverlay; }
+
+    // P: attaches a pass timer to the production (by the method of the options' --passes)
+    // and shows its figures with the time display, or detaches and drops it. Logs the change.
+    void showPassTimes(bool on);
+    bool passTimesShown() const { return passTiming != nullptr; }
+    // The figures shown; they stay empty while the pass times are not shown.
+    const PassFigures& passFigures() const { return figures; }
 
     void onKey(int key, int scancode, int action, int mods) override;
     void onCursorPos(double x, double y) override;
@@ -176,4 +192,9 @@ private:
     int windowHeight = 0;
     std::chrono::steady_clock::time_point lastFrameStart{};
     double frameMilliseconds = 0.0;
+
+    PassTimer::Method passMethod = PassTimer::Method::FinishCpu;
+    // Attached to the production (Demo::passTimer) while the pass figures are on.
+    std::unique_ptr<PassTimer> passTiming;
+    PassFigures figures;
 };

@@ -1,7 +1,7 @@
 // brimo52-edit: the show's editor. Opens the production in its editing mode with the
 // music as its clock, seeking, a loop and a time display; see editor/editor.h.
 //
-//   brimo52-edit [--size WxH] [--at SECONDS] [--help]
+//   brimo52-edit [--size WxH] [--at SECONDS] [--passes cpu|queries] [--help]
 //
 // Exit status: 0 after the window was closed (or --help), 1 when there is no data folder
 // (see platform/datafolder.h) or the window or the GL context could not be had, 2 for a bad

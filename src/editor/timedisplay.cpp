@@ -14,6 +14,10 @@ constexpr float stripHeight = 22.0f;
 constexpr float readoutMargin = 8.0f;
 constexpr float readoutHeight = 22.0f;
 constexpr float textIndent = 6.0f;
+constexpr float tableGap = 4.0f;
+constexpr float tableWidth = 190.0f;
+constexpr float tableLineHeight = 18.0f;
+constexpr float tablePadding = 4.0f;
 
 const char* stateName(EditorState state) {
     switch (state) {
@@ -36,6 +40,25 @@ void fillRect(NVGcontext* vg, float x, float y, float w, float h, NVGcolor colou
     nvgFill(vg);
 }
 
+// The pass figures: the first row is the title, the others a label and its figure.
+void drawPassTable(NVGcontext* vg, float windowWidth, const std::vector<PassRow>& rows) {
+    const PassTableBox box = PassTableBox::inWindow(windowWidth, rows.size());
+    fillRect(vg, box.x, box.y, box.w, box.h, nvgRGBA(20, 20, 22, 200));
+    // A figure wider than the box is cut at its edge rather than running over the picture.
+    nvgScissor(vg, box.x, box.y, box.w, box.h);
+    float y = box.y + tablePadding + tableLineHeight * 0.5f;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const unsigned char alpha = k == 0 ? 160 : 230;
+        nvgFillColor(vg, nvgRGBA(255, 255, 255, alpha));
+        nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
+        nvgText(vg, box.x + textIndent, y, rows[k].label.c_str(), nullptr);
+        nvgTextAlign(vg, NVG_ALIGN_RIGHT | NVG_ALIGN_MIDDLE);
+        nvgText(vg, box.x + box.w - textIndent, y, rows[k].value.c_str(), nullptr);
+        y += tableLineHeight;
+    }
+    nvgResetScissor(vg);
+}
+
 }  // namespace
 
 TimelineStrip TimelineStrip::inWindow(float windowWidth, float windowHeight) {
@@ -53,6 +76,11 @@ double TimelineStrip::timeAt(double px) const {
 float TimelineStrip::xAt(double time) const {
     const double share = (time - timeline::showStart) / (timeline::showEnd - timeline::showStart);
     return x + static_cast<float>(share) * w;
+}
+
+PassTableBox PassTableBox::inWindow(float windowWidth, size_t rowCount) {
+    const float h = 2.0f * tablePadding + tableLineHeight * static_cast<float>(rowCount);
+    return {windowWidth - readoutMargin - tableWidth, readoutMargin + readoutHeight + tableGap, tableWidth, h};
 }
 
 std::string timeReadout(const TimeDisplayInfo& info) {
@@ -96,6 +124,8 @@ void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, cons
     fillRect(vg, boxX, readoutMargin, boxWidth, readoutHeight, nvgRGBA(20, 20, 22, 200));
     nvgFillColor(vg, nvgRGBA(255, 255, 255, 230));
     nvgText(vg, boxX + textIndent, readoutMargin + readoutHeight * 0.5f, readout.c_str(), nullptr);
+
+    if (!info.passes.empty()) drawPassTable(vg, windowWidth, info.passes);
 
     const TimelineStrip strip = TimelineStrip::inWindow(windowWidth, windowHeight);
     fillRect(vg, strip.x, strip.y, strip.w, strip.h, nvgRGBA(20, 20, 22, 200));

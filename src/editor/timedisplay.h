@@ -1,7 +1,8 @@
 #pragma once
 // The editor's time display: a readout at the top right (show time, bar.beat, frame time,
-// state) and a timeline strip along the bottom of the window covering the whole show, with
-// the sections' bounds, the beats that can be sought to at once, the loop and the playhead.
+// state), when asked for a table of the passes' figures below it, and a timeline strip
+// along the bottom of the window covering the whole show, with the sections' bounds, the
+// beats that can be sought to at once, the loop and the playhead.
 //
 // The geometry and the text are GL-free and testable; drawTimeDisplay issues NanoVG calls
 // inside a NanoVG frame the caller has begun, and leaves NanoVG's state as it found it
@@ -9,10 +10,12 @@
 
 #include <nanovg.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "editor/passfigures.h"
 #include "editor/timegrid.h"
 
 // Where the strip lies in a window of the given size, in window coordinates (y down).
@@ -29,6 +32,18 @@ struct TimelineStrip {
     float xAt(double time) const;
 };
 
+// Where the table of pass figures lies in a window of the given width, in window
+// coordinates (y down): right below the readout, at the window's right edge, so that it
+// covers neither the readout nor the slider column in a window of the default size.
+struct PassTableBox {
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+
+    static PassTableBox inWindow(float windowWidth, size_t rowCount);
+};
+
 enum class EditorState { Playing, Paused, Looping, Seeking };
 
 struct TimeDisplayInfo {
@@ -43,6 +58,8 @@ struct TimeDisplayInfo {
     // The shader build state ("shaders ok", ...), shown after the editor's state; nothing
     // when empty.
     std::string build;
+    // The pass figures' lines (passRows); no table when empty.
+    std::vector<PassRow> passes;
 };
 
 // "12.50 s  bar 5.2  41.3 ms  paused"; "looping 12-15 s", "paused, loop 12-15 s" and

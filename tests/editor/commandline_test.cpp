@@ -28,6 +28,7 @@ TEST(EditorCommandLine, DefaultsOpenAt1280x720AtShowTimeZero) {
     EXPECT_EQ(line.options.width, 1280);
     EXPECT_EQ(line.options.height, 720);
     EXPECT_EQ(line.options.at, 0.0);
+    EXPECT_FALSE(line.options.passQueries);
     EXPECT_TRUE(line.outcome.error.empty());
     // The usage shows the defaults.
     EXPECT_NE(line.outcome.usage.find("1280x720"), std::string::npos);
@@ -38,6 +39,7 @@ struct GoodCase {
     int width;
     int height;
     double at;
+    bool passQueries = false;
 };
 
 class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
@@ -48,6 +50,7 @@ TEST_P(GoodCommandLine, GivesTheOptions) {
     EXPECT_EQ(line.options.width, GetParam().width);
     EXPECT_EQ(line.options.height, GetParam().height);
     EXPECT_EQ(line.options.at, GetParam().at);
+    EXPECT_EQ(line.options.passQueries, GetParam().passQueries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoodCase{{"--size", "800x600"}, 800, 600, 0.0}, GoodCase{{"--size=640x480"}, 640, 480, 0.0},
                       GoodCase{{"--at", "12.5"}, 1280, 720, 12.5}, GoodCase{{"--at=-3"}, 1280, 720, -3.0},
                       GoodCase{{"--at", "-3"}, 1280, 720, -3.0}, GoodCase{{"--at", "80"}, 1280, 720, 80.0},
-                      GoodCase{{"--at", "24", "--size", "320x8192"}, 320, 8192, 24.0}));
+                      GoodCase{{"--at", "24", "--size", "320x8192"}, 320, 8192, 24.0},
+                      GoodCase{{"--passes", "queries"}, 1280, 720, 0.0, true},
+                      GoodCase{{"--passes=cpu"}, 1280, 720, 0.0, false},
+                      GoodCase{{"--passes", "queries", "--at", "5"}, 1280, 720, 5.0, true}));
 
 struct BadCase {
     std::vector<const char*> args;
@@ -93,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--size", "9000x720"}, "9000x720"}, BadCase{{"--at", "soon"}, "soon"},
                       BadCase{{"--at", "12s"}, "12s"}, BadCase{{"--at", "nan"}, "nan"}, BadCase{{"--at", "inf"}, "inf"},
                       BadCase{{"--at", "-3.5"}, "-3.5"}, BadCase{{"--at", "80.01"}, "80.01"},
-                      BadCase{{"--at", "1", "--at", "2"}, "--at"}));
+                      BadCase{{"--at", "1", "--at", "2"}, "--at"}, BadCase{{"--passes"}, "--passes"},
+                      BadCase{{"--passes", "gpu"}, "gpu"}, BadCase{{"--passes", "CPU"}, "CPU"},
+                      BadCase{{"--passes", "cpu", "--passes", "queries"}, "--passes"}));
 
 TEST(EditorCommandLine, HelpPrintsTheUsageWithExitStatusZero) {
     for (const char* flag : {"--help", "-h"}) {

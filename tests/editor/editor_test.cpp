@@ -7,12 +7,17 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <nanovg.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/keyrows.h"
 #include "glcontext.h"
+#include "logcapture.h"
+#include "ui/uifont.h"
 
 namespace {
 
@@ -38,11 +43,12 @@ float uniformOf(const Shader& shader, const std::string& name) {
 class EditorTest : public ::testing::Test {
 protected:
     // Opens the editor and waits for its start-up seek; false when no window could be had.
-    bool open(double at, double stepsPerSecond = Editor::defaultStepsPerSecond) {
+    bool open(double at, double stepsPerSecond = Editor::defaultStepsPerSecond, bool passQueries = false) {
         EditorOptions options;
         options.width = kWidth;
         options.height = kHeight;
         options.at = at;
+        options.passQueries = passQueries;
         editor = std::make_unique<Editor>(options, "data\\shaders", noMusic, stepsPerSecond);
         if (!editor->initialized) return false;
         editor->finishSeek();
@@ -78,6 +84,21 @@ protected:
     void hideOverlay() {
         editor->onKey(GLFW_KEY_H, 0, GLFW_PRESS, 0);
         ASSERT_FALSE(editor->overlayVisible());
+    }
+    // The pass table's place (window coordinates, y down) for its eight lines: a title,
+    // six passes, the total.
+    static PassTableBox passTable() { return PassTableBox::inWindow(kWidth, passCount + 2); }
+    // The pixels of the last frame inside the pass table's place, row by row from its top.
+    std::vector<unsigned char> passTablePixels() const {
+        const std::vector<unsigned char> pixels = picture();
+        const PassTableBox box = passTable();
+        std::vector<unsigned char> area;
+        for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.h); ++y) {
+            const size_t row = static_cast<size_t>(kHeight - 1 - y) * kWidth;
+            const size_t from = (row + static_cast<size_t>(box.x)) * 4;
+            area.insert(area.end(), pixels.begin() + from, pixels.begin() + from + static_cast<size_t>(box.w) * 4);
+        }
+        return area;
     }
     std::vector<float> points() const { return readBuffer(editor->pointCloud.vertexBuffer, 10240 * 4); }
     std::vector<float> gameState() const { return readBuffer(editor->gameStateBuffer, 24); }
@@ -309,6 +330,126 @@ TEST_F(EditorTest, TheLayersFollowTheFramebufferAndThePictureStaysWhole) {
     const double newPart = litShare(false);
     EXPECT_GT(oldPart, 0.05);
     EXPECT_GT(newPart, 0.5 * oldPart) << "old part " << oldPart << ", new part " << newPart;
+}
+
+// P: the production's passes measured on every frame drawn, paused too, their figures shown
+// below the readout; P again takes the timer away. Nothing here depends on how long
+// anything takes.
+TEST_F(EditorTest, PassTimingsMeasureEveryDrawnFrameShowTheFiguresAndGoAwayWithTheirTimer) {
+    ASSERT_TRUE(open(12.0, 10.0));
+    ASSERT_GE(nvgFindFont(editor->vg, UiFontName), 0) << "no font (fonts-dejavu-core) to draw the figures with";
+    EXPECT_EQ(editor->passTimer, nullptr);
+    editor->present(12.0);
+    const std::vector<unsigned char> withoutTable = passTablePixels();
+
+    LogCapture log;
+    editor->onKey(GLFW_KEY_P, 0, GLFW_PRESS, 0);
+    ASSERT_TRUE(editor->passTimesShown());
+    ASSERT_NE(editor->passTimer, nullptr);
+    const PassTimer& timer = *editor->passTimer;
+    EXPECT_EQ(timer.method(), PassTimer::Method::FinishCpu);
+    // Paused, every frame is still drawn, and measured.
+    for (int i = 0; i < 4; ++i) editor->frame();
+    EXPECT_EQ(timer.framesClosed(), 4u);
+    ASSERT_TRUE(timer.latest().has_value());
+    EXPECT_EQ(timer.latest()->frame, 3u);
+
+    // The figures shown are of the frames before the last: every pass ran in each of them
+    // and cost something.
+    const PassFigures& figures = editor->passFigures();
+    ASSERT_GE(figures.frames(), 1u);
+    EXPECT_LE(figures.frames(), 3u);
+    double sum = 0.0;
+    for (size_t k = 0; k < passCount; ++k) {
+        const Pass pass = static_cast<Pass>(k);
+        EXPECT_TRUE(timer.latest()->ran[k]) << passName(pass);
+        const std::optional<double> ms = figures.mean(pass);
+        ASSERT_TRUE(ms.has_value()) << passName(pass);
+        EXPECT_GT(*ms, 0.0) << passName(pass);
+        sum += *ms;
+    }
+    ASSERT_TRUE(figures.total().has_value());
+    EXPECT_NEAR(*figures.total(), sum, 1e-9 * sum);
+
+    // The table is drawn where its place is: a dark box (the picture shows through it only a
+    // little) with text on the right of every line: the frame count and the figures, each
+    // several characters ("-" would be too few).
+    const std::vector<unsigned char> table = passTablePixels();
+    const PassTableBox box = passTable();
+    const int w = static_cast<int>(box.w);
+    const int h = static_cast<int>(box.h);
+    const auto at = [&](int x, int y) { return &table[(static_cast<size_t>(y) * w + x) * 4]; };
+    int dark = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) dark += std::max({at(x, y)[0], at(x, y)[1], at(x, y)[2]}) < 90 ? 1 : 0;
+    EXPECT_GT(dark, w * h / 2);
+    const int lines = static_cast<int>(passCount) + 2;
+    const int lineHeight = (h - 8) / lines;
+    for (int line = 0; line < lines; ++line) {
+        int figure = 0;
+        for (int y = 4 + line * lineHeight; y < 4 + (line + 1) * lineHeight; ++y)
+            for (int x = w / 2; x < w; ++x) figure += std::min({at(x, y)[0], at(x, y)[1], at(x, y)[2]}) > 110 ? 1 : 0;
+        EXPECT_GT(figure, 15) << "line " << line;
+    }
+    EXPECT_NE(table, withoutTable);
+
+    // Off: the production has no timer any more, the figures are gone, and so is the table.
+    editor->onKey(GLFW_KEY_P, 0, GLFW_PRESS, 0);
+    EXPECT_FALSE(editor->passTimesShown());
+    EXPECT_EQ(editor->passTimer, nullptr);
+    EXPECT_EQ(editor->passFigures().frames(), 0u);
+    editor->frame();
+    EXPECT_EQ(passTablePixels(), withoutTable);
+
+    const std::vector<std::string> info = log.messagesAt(LogLevel::Info);
+    const std::vector<std::string> toggles = {"Pass timings on (cpu)", "Pass timings off"};
+    std::vector<std::string> seen;
+    for (const std::string& message : info)
+        if (message.rfind("Pass timings", 0) == 0) seen.push_back(message);
+    EXPECT_EQ(seen, toggles);
+}
+
+// H hides the figures with the rest of the time display; they go on being taken, and P
+// while hidden says where they are.
+TEST_F(EditorTest, PassTimingsHideWithTheTimeDisplayAndKeepBeingTaken) {
+    ASSERT_TRUE(open(12.0, 10.0));
+    hideOverlay();
+    editor->present(12.0);
+    const std::vector<unsigned char> hidden = passTablePixels();
+    LogCapture log;
+    editor->showPassTimes(true);
+    for (int i = 0; i < 3; ++i) editor->frame();
+    EXPECT_GE(editor->passFigures().frames(), 1u);
+    EXPECT_TRUE(editor->passFigures().mean(Pass::Filter).has_value());
+    EXPECT_EQ(passTablePixels(), hidden);
+    EXPECT_EQ(log.messagesAt(LogLevel::Info),
+              std::vector<std::string>{"Pass timings on (cpu), hidden with the time display (H shows it)"});
+    editor->onKey(GLFW_KEY_H, 0, GLFW_PRESS, 0);
+    editor->frame();
+    EXPECT_NE(passTablePixels(), hidden);
+}
+
+// --passes queries: the figures come from GPU timer queries, read two frames late.
+TEST_F(EditorTest, PassTimingsByTimerQueriesArriveFramesLater) {
+    ASSERT_TRUE(open(12.0, 10.0, true));
+    LogCapture log;
+    editor->showPassTimes(true);
+    ASSERT_NE(editor->passTimer, nullptr);
+    EXPECT_EQ(editor->passTimer->method(), PassTimer::Method::TimerQueries);
+    for (int i = 0; i < 5; ++i) {
+        editor->frame();
+        // So that each frame's queries are done when they are read.
+        glFinish();
+    }
+    ASSERT_TRUE(editor->passTimer->latest().has_value());
+    EXPECT_EQ(editor->passTimer->latest()->frame, 5u - 1u - PassTimer::queryLatency);
+    EXPECT_GE(editor->passFigures().frames(), 1u);
+    for (size_t k = 0; k < passCount; ++k) {
+        const std::optional<double> ms = editor->passFigures().mean(static_cast<Pass>(k));
+        ASSERT_TRUE(ms.has_value()) << passName(static_cast<Pass>(k));
+        EXPECT_GE(*ms, 0.0);
+    }
+    EXPECT_EQ(log.messagesAt(LogLevel::Info), std::vector<std::string>{"Pass timings on (queries)"});
 }
 
 }  // namespace

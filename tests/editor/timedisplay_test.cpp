@@ -40,6 +40,23 @@ TEST(TimelineStrip, TakesClicksOnlyInsideIt) {
     EXPECT_FALSE(strip.contains(100, 100));
 }
 
+TEST(PassTableBox, LiesBelowTheReadoutAtTheRightEdgeClearOfTheSliderColumn) {
+    for (const float width : {640.0f, 1280.0f, 1920.0f}) {
+        const PassTableBox box = PassTableBox::inWindow(width, 8);
+        // The readout's box is 22 pixels high, 8 from the top.
+        EXPECT_GE(box.y, 30.0f) << width;
+        EXPECT_LE(box.x + box.w, width) << width;
+        EXPECT_GT(box.x + box.w, width - 20.0f) << width;
+        // The slider column is 200 pixels wide.
+        EXPECT_GT(box.x, 200.0f) << width;
+    }
+    // One line per row.
+    const PassTableBox eight = PassTableBox::inWindow(1280, 8);
+    const PassTableBox nine = PassTableBox::inWindow(1280, 9);
+    EXPECT_GT(nine.h, eight.h);
+    EXPECT_EQ(nine.y, eight.y);
+}
+
 struct ReadoutCase {
     TimeDisplayInfo info;
     std::string text;
@@ -52,16 +69,18 @@ TEST_P(TimeReadout, ShowsTimeBarBeatFrameTimeAndState) { EXPECT_EQ(timeReadout(G
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeReadout,
     ::testing::Values(
-        ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, {}}, "0.00 s  bar 1.1  41.2 ms  paused"},
-        ReadoutCase{{12.75, 38.0, EditorState::Playing, 0.0, {}, {}, {}}, "12.75 s  bar 5.2  38.0 ms  playing"},
-        ReadoutCase{{-2.5, 5.0, EditorState::Paused, 0.0, {}, {}, {}}, "-2.50 s  bar 0.2  5.0 ms  paused"},
-        ReadoutCase{{13.0, 40.0, EditorState::Looping, 0.0, timegrid::LoopSpan{12.0, 15.0}, {}, {}},
+        ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, {}, {}}, "0.00 s  bar 1.1  41.2 ms  paused"},
+        ReadoutCase{{12.75, 38.0, EditorState::Playing, 0.0, {}, {}, {}, {}}, "12.75 s  bar 5.2  38.0 ms  playing"},
+        ReadoutCase{{-2.5, 5.0, EditorState::Paused, 0.0, {}, {}, {}, {}}, "-2.50 s  bar 0.2  5.0 ms  paused"},
+        ReadoutCase{{13.0, 40.0, EditorState::Looping, 0.0, timegrid::LoopSpan{12.0, 15.0}, {}, {}, {}},
                     "13.00 s  bar 5.3  40.0 ms  looping 12-15 s"},
-        ReadoutCase{{13.0, 40.0, EditorState::Paused, 0.0, timegrid::LoopSpan{12.0, 15.0}, {}, {}},
+        ReadoutCase{{13.0, 40.0, EditorState::Paused, 0.0, timegrid::LoopSpan{12.0, 15.0}, {}, {}, {}},
                     "13.00 s  bar 5.3  40.0 ms  paused, loop 12-15 s"},
-        ReadoutCase{{60.0, 40.0, EditorState::Seeking, 0.426, {}, {}, {}}, "60.00 s  bar 21.1  40.0 ms  seeking 42 %"},
-        ReadoutCase{{80.0, 40.0, EditorState::Seeking, 1.5, {}, {}, {}}, "80.00 s  bar 27.5  40.0 ms  seeking 100 %"},
-        ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, "shader errors"},
+        ReadoutCase{{60.0, 40.0, EditorState::Seeking, 0.426, {}, {}, {}, {}},
+                    "60.00 s  bar 21.1  40.0 ms  seeking 42 %"},
+        ReadoutCase{{80.0, 40.0, EditorState::Seeking, 1.5, {}, {}, {}, {}},
+                    "80.00 s  bar 27.5  40.0 ms  seeking 100 %"},
+        ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, "shader errors", {}},
                     "0.00 s  bar 1.1  41.2 ms  paused  shader errors"}));
 
 }  // namespace

@@ -7,6 +7,5 @@ in float alpha;
 out vec4 fragColor;
 
 void main() {
-    if (alpha <= 0.0) discard;
     fragColor = vec4(color * alpha, alpha);
 }

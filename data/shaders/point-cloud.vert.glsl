@@ -99,4 +99,8 @@ void main() {
     gl_PointSize = clamp(size, 1.0, 2.0);
     color = c * (0.8 + 0.4 * h.z);
     alpha = clamp(a, 0.0, 1.0);
+    // A spark with no light is left out before it is rasterised: placed beyond the far
+    // plane, it is clipped whole. (All of a point's fragments share its alpha, so this
+    // drops exactly what a test per fragment would, without rasterising and shading it.)
+    if (alpha <= 0.0) gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
 }

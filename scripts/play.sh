@@ -4,8 +4,8 @@
 # data/shaders edited here are what F5 reloads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh brimo52 soundtrack
+bash scripts/install-deps.sh play
+ENGINE_PLAY_ONLY=ON bash scripts/build.sh brimo52 soundtrack
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "play: no display (DISPLAY is not set). Run this from a desktop session," >&2
   echo "      or under a virtual one: xvfb-run -a -s '-screen 0 1280x720x24' bash scripts/play.sh" >&2

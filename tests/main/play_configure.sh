@@ -4,12 +4,7 @@
 # along) hidden from pkg-config and from CMake's package search, a tree configured for
 # playing comes up with the executables and the soundtrack and nothing else, while a full
 # tree refuses to configure (so the hiding works).
-REPO="$(cd "$(dirname "$0")/../.." && pwd)"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/e2e_lib.sh"
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -64,5 +59,4 @@ fi
 
 configure full OFF && fail "a full tree configured without the test packages: nothing was hidden"
 
-[ "$failures" = 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
-echo "play configure: ok"
+finish

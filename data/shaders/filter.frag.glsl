@@ -15,13 +15,14 @@ uniform float alpha2;
 in vec2 uv;
 flat in vec4 grade;
 flat in vec2 finish;
+flat in vec4 upscale;
 out vec4 fragColor;
 
 void main() {
     // The particles' layer was drawn with the same viewport as this pass: texel for pixel.
     vec3 hdr = texelFetch(iChannel2, ivec2(gl_FragCoord.xy), 0).rgb;
-    if (grade.x > 0.0) hdr += sceneAt(iChannel0, uv);
-    if (grade.y > 0.0) hdr += sceneAt(iChannel1, uv);
+    if (grade.x > 0.0) hdr += sceneAt(iChannel0, uv, upscale);
+    if (grade.y > 0.0) hdr += sceneAt(iChannel1, uv, upscale);
 
     // Filmic curve (ACES fit), then a display gamma of 2 (a square root is far cheaper
     // than a power on a software rasteriser, and the grade is ours anyway).

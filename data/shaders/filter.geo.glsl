@@ -16,6 +16,8 @@ out vec2 uv;  // 0..1 across the window, origin bottom left
 flat out vec4 grade;
 // x: strength of the indigo in the blacks; y: shift of the grain this frame.
 flat out vec2 finish;
+// How the scene layers scale up to the window (layers.glsl, sceneUpscale).
+flat out vec4 upscale;
 
 void main() {
     float drive = clamp(alpha2, 0.0, 1.0);
@@ -25,6 +27,7 @@ void main() {
         // Outputs are undefined after each emitted vertex, so every vertex writes them all.
         grade = vec4(sceneDrawn(iChannel0) ? 1.0 : 0.0, sceneDrawn(iChannel1) ? 1.0 : 0.0,
                      (1.0 + 0.15 * drive) * (1.0 + 0.22 * drive * beatPulse(t, 9.0)), 0.25 * drive);
+        upscale = sceneUpscale(iChannel0);
         finish = vec2(t >= 0.0 ? 0.018 : 0.0, fract(t * 7.3) * 97.0);
         uv = corners[i] * 0.5 + 0.5;
         gl_Position = vec4(corners[i], 0.0, 1.0);

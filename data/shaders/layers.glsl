@@ -23,13 +23,20 @@ ivec2 markTexel() {
     return ivec2(0, int(tracedSize().y));
 }
 
+// The per-frame part of scaling a layer up (sceneAt): the traced size in texels (xy) and
+// one texel in texture coordinates (zw). Both scene layers have the same size.
+vec4 sceneUpscale(sampler2D layer) {
+    return vec4(tracedSize(), 1.0 / vec2(textureSize(layer, 0)));
+}
+
 // A scene layer at a point of the screen (0..1), scaled up from its traced quarter: the
 // nearest traced texel, blended along each axis towards its neighbour on that side (the
 // layers are sampled with nearest filtering). For a scale of 2 this is bilinear filtering
-// but for the diagonal neighbour's sixteenth, with three reads instead of four.
-vec3 sceneAt(sampler2D layer, vec2 at) {
-    vec2 texel = 1.0 / vec2(textureSize(layer, 0));
-    vec2 traced = tracedSize();
+// but for the diagonal neighbour's sixteenth, with three reads instead of four. `upscale`
+// comes from sceneUpscale.
+vec3 sceneAt(sampler2D layer, vec2 at, vec4 upscale) {
+    vec2 texel = upscale.zw;
+    vec2 traced = upscale.xy;
     vec2 pos = at * traced - 0.5;
     vec2 nearest = floor(pos + 0.5);
     vec2 offset = pos - nearest;  // -0.5..0.5 from the nearest texel's centre

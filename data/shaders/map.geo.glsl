@@ -56,7 +56,7 @@ void setUpGates() {
     setup.gatesCoreInk = mix(ink(hue + 0.08), vec3(1.0, 0.85, 0.6), 0.4 + 0.4 * finale);
     // Through the finale the light at the end grows like a sunrise, until the close.
     float sunrise = finale * smoothstep(58.0, 72.0, t);
-    setup.gatesCore = vec4(finale * (1.0 + sunrise), slider9 * (2.0 + 6.0 * flash) * (1.0 + 1.5 * sunrise), t * 0.4, 0.0);
+    setup.gatesCore = vec4(finale * (1.0 + sunrise), slider9 * (2.0 + 6.0 * flash) * (1.0 + 1.5 * sunrise), cos(t * 0.4), sin(t * 0.4));
 }
 
 // Layer B's channels: see scene-planet.glsl.

@@ -34,27 +34,35 @@ vec3 sceneGates(vec2 ndc, float aspect) {
     float mirrorDepth = r.y < 0.0 ? floorLevel / r.y : 1e9;
     float mirrorGain = 0.2 + 0.35 * smoothstep(0.0, -0.25, r.y);
 
-    vec3 light = vec3(0.0);
+    // The light of the gates wearing the first ink and of those wearing the second, inked
+    // once after the loop.
+    float lightA = 0.0;
+    float lightB = 0.0;
     int gates = setup.sceneGates;
     for (int k = 0; k < gates; ++k) {
         vec2 hit = r * depth;
         bool mirrored = depth > mirrorDepth;
         if (mirrored) hit.y = 2.0 * floorLevel - hit.y;
-        vec2 q = hit - axis - sway * turn;
-        q = vec2(turn.x * q.x + turn.y * q.y, turn.x * q.y - turn.y * q.x);
+        // Into the gate's own frame: turned by the gate's turn, its centre swayed along it
+        // (turning the sway, sway * turn, by the same turn leaves (sway, 0)).
+        vec2 q = hit - axis;
+        q = vec2(turn.x * q.x + turn.y * q.y - sway, turn.x * q.y - turn.y * q.x);
         vec2 aq = abs(q);
         float dist = mix(max(aq.x, aq.y), length(q), slider5) - 1.0;
         // A line no thinner than a pixel, its energy kept; its long tails are the glow.
         float w = max(width, pixel * depth);
         float line = width * w / (w * w + dist * dist);
         float gain = fog * (mirrored ? mirrorGain : 1.0) * (k == gates - 1 ? fadeLast : 1.0);
-        light += (odd > 0.5 ? setup.gatesInkA : setup.gatesInkB) * (line * gain);
+        float lit = line * gain;
+        lightA += lit * odd;
+        lightB += lit * (1.0 - odd);
 
         depth += gateSpacing;
         fog *= fogStep;
         odd = 1.0 - odd;
         turn = vec2(turn.x * turnStep.x - turn.y * turnStep.y, turn.x * turnStep.y + turn.y * turnStep.x);
     }
+    vec3 light = setup.gatesInkA * lightA + setup.gatesInkB * lightB;
 
     vec2 fromCursor = (ndc - setup.sceneCursor.xy) * vec2(aspect, 1.0);
     float cursorLight = setup.sceneCursor.z * exp(-dot(fromCursor, fromCursor) * 5.0);
@@ -66,7 +74,16 @@ vec3 sceneGates(vec2 ndc, float aspect) {
     float core = 0.5 / (1.0 + rr * 3000.0) + 0.07 / (1.0 + rr * 60.0);
     float endLight = core * (setup.gatesCore.y + finale * 1.5);
     if (finale > 0.0) {
-        float s = 0.5 + 0.5 * sin(atan(r.y, r.x) * 14.0 + setup.gatesCore.z);
+        // sin(14 a + phase) for the ray's angle a around the axis: the fourteenth power of
+        // its unit direction (as a complex number) turned by the phase, instead of an
+        // arctangent and a sine (a software rasteriser pays for both on every pixel).
+        vec2 z = r * inversesqrt(max(rr, 1e-30));
+        vec2 z2 = vec2(z.x * z.x - z.y * z.y, 2.0 * z.x * z.y);
+        vec2 z4 = vec2(z2.x * z2.x - z2.y * z2.y, 2.0 * z2.x * z2.y);
+        vec2 z6 = vec2(z4.x * z2.x - z4.y * z2.y, z4.x * z2.y + z4.y * z2.x);
+        vec2 z8 = vec2(z4.x * z4.x - z4.y * z4.y, 2.0 * z4.x * z4.y);
+        vec2 z14 = vec2(z8.x * z6.x - z8.y * z6.y, z8.x * z6.y + z8.y * z6.x);
+        float s = 0.5 + 0.5 * (z14.y * setup.gatesCore.z + z14.x * setup.gatesCore.w);
         s *= s;
         endLight += finale * 0.35 * s * s * s / (1.0 + rr * 30.0);
     }

@@ -44,7 +44,14 @@ vec3 scenePlanet(vec2 ndc, float aspect) {
     float cosSun = dot(d, sun);
     float a2 = max(2.0 * (1.0 - cosSun), 0.0);  // squared angle from the sun
     float corona = (0.004 + 0.03 * burst2) / (a2 + 0.002) + setup.planetLight.w * 0.9 * exp(-a2 * 0.7);
-    float ray = abs(sin(atan(d.y - sun.y, dot(d, setup.planetSunSide)) * 6.0 + 0.3));
+    // Six rays around the sun: sin(6a + 0.3) for the angle a about it, from the sixth power
+    // of the unit direction (as a complex number) instead of an arctangent and a sine.
+    vec2 around = vec2(dot(d, setup.planetSunSide), d.y - sun.y);
+    around *= inversesqrt(max(dot(around, around), 1e-30));
+    vec2 z2 = vec2(around.x * around.x - around.y * around.y, 2.0 * around.x * around.y);
+    vec2 z3 = vec2(z2.x * around.x - z2.y * around.y, z2.x * around.y + z2.y * around.x);
+    vec2 z6 = vec2(z3.x * z3.x - z3.y * z3.y, 2.0 * z3.x * z3.y);
+    float ray = abs(z6.y * 0.95533649 + z6.x * 0.29552021);
     ray *= ray * ray;
     float rays = ray * ray * ray * ray * (0.3 + 2.0 * burst) / (1.0 + a2 * 150.0);
     float disc = smoothstep(0.00016, 0.00008, a2) * 40.0;

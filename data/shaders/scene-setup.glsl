@@ -13,7 +13,7 @@
 //                z: brightness of the gates; w: the accent's flash
 //   gatesInkA, gatesInkB  the two inks the gates alternate; gatesCoreInk the end light's
 //   gatesCore    x: the finale's sun (0 before it, growing through it); y: brightness of the
-//                end light; z: phase of the finale's rays
+//                end light; zw: cosine and sine of the phase of the finale's rays
 // Layer B, the planet (scene-planet.glsl):
 //   planetView   xy: ray slope per normalised device unit (zoomed); z: how far the sun
 //                stands out from behind the planet (0..1); w: the flare's burst (0..1)

@@ -37,7 +37,7 @@ size_t OverlayBox::capacity(float windowHeight) {
 OverlayBox OverlayBox::inWindow(float windowWidth, float windowHeight, size_t lineCount) {
     const float h = 2.0f * padding + lineHeight * static_cast<float>(lineCount + 1);
     const float w = std::clamp(windowWidth - 2.0f * margin, 1.0f, maxWidth);
-    return {margin, std::max(windowHeight - bottomReserve - h, 0.0f), w, h};
+    return {{margin, std::max(windowHeight - bottomReserve - h, 0.0f), w, h}};
 }
 
 void drawErrorOverlay(NVGcontext* vg, float windowWidth, float windowHeight, const std::vector<std::string>& errors) {

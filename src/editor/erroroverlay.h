@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/screenbox.h"
+
 // The lines shown for `errors` in a box of at most `maxLines` lines: all of them when they
 // fit, else the first maxLines - 1 and "+N more" for the N left out. No line at all for
 // no error, or when not even one line fits.
@@ -19,12 +21,7 @@ std::vector<std::string> overlayLines(const std::vector<std::string>& errors, si
 
 // Where the box lies in a window of the given size for `lineCount` lines of text below its
 // title (window coordinates, y down): along the left edge, above the bottom strip.
-struct OverlayBox {
-    float x = 0;
-    float y = 0;
-    float w = 0;
-    float h = 0;
-
+struct OverlayBox : ScreenBox {
     static OverlayBox inWindow(float windowWidth, float windowHeight, size_t lineCount);
     // How many lines of errors fit in a window of that height.
     static size_t capacity(float windowHeight);

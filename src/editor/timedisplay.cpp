@@ -62,11 +62,9 @@ void drawPassTable(NVGcontext* vg, float windowWidth, const std::vector<PassRow>
 }  // namespace
 
 TimelineStrip TimelineStrip::inWindow(float windowWidth, float windowHeight) {
-    return {stripMargin, windowHeight - stripMargin - stripHeight, std::max(windowWidth - 2.0f * stripMargin, 1.0f),
-            stripHeight};
+    return {{stripMargin, windowHeight - stripMargin - stripHeight, std::max(windowWidth - 2.0f * stripMargin, 1.0f),
+             stripHeight}};
 }
-
-bool TimelineStrip::contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 
 double TimelineStrip::timeAt(double px) const {
     const double share = (px - x) / w;
@@ -80,7 +78,7 @@ float TimelineStrip::xAt(double time) const {
 
 PassTableBox PassTableBox::inWindow(float windowWidth, size_t rowCount) {
     const float h = 2.0f * tablePadding + tableLineHeight * static_cast<float>(rowCount);
-    return {windowWidth - readoutMargin - tableWidth, readoutMargin + readoutHeight + tableGap, tableWidth, h};
+    return {{windowWidth - readoutMargin - tableWidth, readoutMargin + readoutHeight + tableGap, tableWidth, h}};
 }
 
 std::string timeReadout(const TimeDisplayInfo& info) {

@@ -16,17 +16,12 @@
 #include <vector>
 
 #include "editor/passfigures.h"
+#include "editor/screenbox.h"
 #include "editor/timegrid.h"
 
 // Where the strip lies in a window of the given size, in window coordinates (y down).
-struct TimelineStrip {
-    float x = 0;
-    float y = 0;
-    float w = 0;
-    float h = 0;
-
+struct TimelineStrip : ScreenBox {
     static TimelineStrip inWindow(float windowWidth, float windowHeight);
-    bool contains(double px, double py) const;
     // Show time under window x, held within the show.
     double timeAt(double px) const;
     float xAt(double time) const;
@@ -35,12 +30,7 @@ struct TimelineStrip {
 // Where the table of pass figures lies in a window of the given width, in window
 // coordinates (y down): right below the readout, at the window's right edge, so that it
 // covers neither the readout nor the slider column in a window of the default size.
-struct PassTableBox {
-    float x = 0;
-    float y = 0;
-    float w = 0;
-    float h = 0;
-
+struct PassTableBox : ScreenBox {
     static PassTableBox inWindow(float windowWidth, size_t rowCount);
 };
 

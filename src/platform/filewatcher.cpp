@@ -20,6 +20,17 @@
 #include <utility>
 #endif
 
+namespace {
+
+// One warning for the files of a watch list that cannot be watched, naming the first.
+void reportUnwatched(const std::vector<std::string>& unwatched) {
+    if (unwatched.empty()) return;
+    LOG(Warning) << "Not watching " << unwatched.size() << " file(s) whose directory is missing, such as "
+                 << unwatched.front();
+}
+
+}  // namespace
+
 #ifdef __linux__
 
 namespace {
@@ -64,10 +75,7 @@ struct FileWatcher::Native {
             if (next.count(wd) == 0) inotify_rm_watch(fd, wd);
         }
         directories.swap(next);
-        if (!unwatched.empty()) {
-            LOG(Warning) << "Not watching " << unwatched.size() << " file(s) whose directory is missing, such as "
-                         << unwatched.front();
-        }
+        reportUnwatched(unwatched);
     }
 
     // The watched paths named by the notifications that have arrived, in arrival order,
@@ -221,10 +229,7 @@ struct FileWatcher::Native {
         }
         std::erase_if(next, [](const auto& entry) { return !entry.second->valid(); });
         directories.swap(next);
-        if (!unwatched.empty()) {
-            LOG(Warning) << "Not watching " << unwatched.size() << " file(s) whose directory is missing, such as "
-                         << unwatched.front();
-        }
+        reportUnwatched(unwatched);
     }
 
     // The watched paths named by the notifications that have arrived, each with whether

@@ -9,15 +9,11 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "capture/averror.h"
+
 namespace capture {
 
 namespace {
-
-std::string describe(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // The rate of the sound for the AAC encoder: the file's own when the encoder takes it.
 int encoderRate(int fileRate) {
@@ -57,7 +53,7 @@ bool convert(Reader& r, const uint8_t** input, int samples, Soundtrack& sound, s
                           reinterpret_cast<uint8_t*>(sound.right.data() + at)};
     const int converted = swr_convert(r.resampler, output, room, input, samples);
     if (converted < 0) {
-        error = "cannot convert the sound: " + describe(converted);
+        error = "cannot convert the sound: " + describeAvError(converted);
         return false;
     }
     sound.left.resize(at + converted);
@@ -70,7 +66,7 @@ bool decodeReady(Reader& r, Soundtrack& sound, std::string& error) {
         const int received = avcodec_receive_frame(r.decoder, r.frame);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
         if (received < 0) {
-            error = "cannot decode it: " + describe(received);
+            error = "cannot decode it: " + describeAvError(received);
             return false;
         }
         const bool ok =
@@ -86,11 +82,11 @@ bool readSoundtrack(const std::string& path, Soundtrack& sound, std::string& err
     Reader r;
     int code = avformat_open_input(&r.format, path.c_str(), nullptr, nullptr);
     if (code < 0) {
-        error = "cannot open " + path + ": " + describe(code);
+        error = "cannot open " + path + ": " + describeAvError(code);
         return false;
     }
     if ((code = avformat_find_stream_info(r.format, nullptr)) < 0) {
-        error = "cannot read " + path + ": " + describe(code);
+        error = "cannot read " + path + ": " + describeAvError(code);
         return false;
     }
     const AVCodec* codec = nullptr;
@@ -102,7 +98,7 @@ bool readSoundtrack(const std::string& path, Soundtrack& sound, std::string& err
     r.decoder = avcodec_alloc_context3(codec);
     avcodec_parameters_to_context(r.decoder, r.format->streams[index]->codecpar);
     if ((code = avcodec_open2(r.decoder, codec, nullptr)) < 0) {
-        error = "cannot decode " + path + ": " + describe(code);
+        error = "cannot decode " + path + ": " + describeAvError(code);
         return false;
     }
     if (r.decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
@@ -116,7 +112,7 @@ bool readSoundtrack(const std::string& path, Soundtrack& sound, std::string& err
     if ((code = swr_alloc_set_opts2(&r.resampler, &stereo, AV_SAMPLE_FMT_FLTP, sound.rate, &r.decoder->ch_layout,
                                     r.decoder->sample_fmt, r.decoder->sample_rate, 0, nullptr)) < 0 ||
         (code = swr_init(r.resampler)) < 0) {
-        error = "cannot convert the sound of " + path + ": " + describe(code);
+        error = "cannot convert the sound of " + path + ": " + describeAvError(code);
         return false;
     }
 
@@ -124,7 +120,7 @@ bool readSoundtrack(const std::string& path, Soundtrack& sound, std::string& err
         if (r.packet->stream_index == index) code = avcodec_send_packet(r.decoder, r.packet);
         av_packet_unref(r.packet);
         if (code < 0) {
-            error = "cannot decode " + path + ": " + describe(code);
+            error = "cannot decode " + path + ": " + describeAvError(code);
             return false;
         }
         if (!decodeReady(r, sound, error)) {
@@ -133,7 +129,7 @@ bool readSoundtrack(const std::string& path, Soundtrack& sound, std::string& err
         }
     }
     if (code != AVERROR_EOF) {
-        error = "cannot read " + path + ": " + describe(code);
+        error = "cannot read " + path + ": " + describeAvError(code);
         return false;
     }
     avcodec_send_packet(r.decoder, nullptr);

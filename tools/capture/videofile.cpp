@@ -13,15 +13,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "capture/averror.h"
+
 namespace capture {
 
 namespace {
-
-std::string describe(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // The sound's bit rate: transparent for music at 44.1 or 48 kHz stereo.
 constexpr int64_t audioBitRate = 192000;
@@ -78,14 +74,14 @@ struct VideoFile::Streams {
             const int received = avcodec_receive_packet(codec, packet);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
             if (received < 0) {
-                error = "encoding failed: " + describe(received);
+                error = "encoding failed: " + describeAvError(received);
                 return false;
             }
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             const int written = av_interleaved_write_frame(format, packet);
             if (written < 0) {
-                error = "writing failed: " + describe(written);
+                error = "writing failed: " + describeAvError(written);
                 return false;
             }
         }
@@ -94,7 +90,7 @@ struct VideoFile::Streams {
     bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, std::string& error) {
         const int sent = avcodec_send_frame(codec, frame);
         if (sent < 0) {
-            error = "encoding failed: " + describe(sent);
+            error = "encoding failed: " + describeAvError(sent);
             return false;
         }
         return drain(codec, stream, error);
@@ -141,7 +137,7 @@ struct VideoFile::Streams {
         if (settings.quality > 0) av_opt_set(video->priv_data, "profile", "high", 0);
         const int opened = avcodec_open2(video, codec, nullptr);
         if (opened < 0) {
-            error = "the H.264 encoder refused the settings: " + describe(opened);
+            error = "the H.264 encoder refused the settings: " + describeAvError(opened);
             return false;
         }
         videoStream = avformat_new_stream(format, nullptr);
@@ -186,7 +182,7 @@ struct VideoFile::Streams {
         if (format->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         const int opened = avcodec_open2(audio, codec, nullptr);
         if (opened < 0) {
-            error = "the AAC encoder refused the settings: " + describe(opened);
+            error = "the AAC encoder refused the settings: " + describeAvError(opened);
             return false;
         }
         audioStream = avformat_new_stream(format, nullptr);
@@ -230,7 +226,7 @@ bool VideoFile::open(const std::string& path, Container container, const VideoSe
     }
     const int opened = avio_open(&s.format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (opened < 0) {
-        error = describe(opened);
+        error = describeAvError(opened);
         streams.reset();
         return false;
     }
@@ -242,7 +238,7 @@ bool VideoFile::open(const std::string& path, Container container, const VideoSe
     const int header = avformat_write_header(s.format, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (header < 0) {
-        error = "cannot write " + path + ": " + describe(header);
+        error = "cannot write " + path + ": " + describeAvError(header);
         streams.reset();
         return false;
     }
@@ -289,7 +285,7 @@ bool VideoFile::finish(std::string& error) {
     if (ok) {
         const int trailer = av_write_trailer(s.format);
         if (trailer < 0) {
-            error = "cannot finish the file: " + describe(trailer);
+            error = "cannot finish the file: " + describeAvError(trailer);
             ok = false;
         }
     }
@@ -297,7 +293,7 @@ bool VideoFile::finish(std::string& error) {
         const int closed = avio_closep(&s.format->pb);
         s.ioOpen = false;
         if (ok && closed < 0) {
-            error = "cannot finish the file: " + describe(closed);
+            error = "cannot finish the file: " + describeAvError(closed);
             ok = false;
         }
     }

@@ -61,6 +61,9 @@ bool App::init(int32_t w, int32_t h, const char* title, bool fullscreen) {
     // The next App of this process (offline renderers start one after another) must find
     // the display server still accepting connections when this one terminates GLFW.
     holdDisplayConnection();
+    // Frames allocate and free the same memory over and over; keep it rather than fault it
+    // back in every frame.
+    keepFrameMemory();
     if (!glfwInit()) return false;
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);

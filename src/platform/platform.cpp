@@ -13,6 +13,10 @@
 #include <csignal>
 #endif
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef __linux__
 #include <alsa/error.h>
 #endif
@@ -30,6 +34,8 @@ bool prepareConsole() {
 void ignoreBrokenPipes() {}
 
 void holdDisplayConnection() {}
+
+void keepFrameMemory() {}
 
 std::tm localTime(std::time_t t) {
     std::tm result{};
@@ -51,6 +57,14 @@ void holdDisplayConnection() {
     // Deliberately never closed: the process's exit closes it.
     static Display* held = nullptr;
     if (held == nullptr) held = XOpenDisplay(nullptr);
+}
+
+void keepFrameMemory() {
+#ifdef __GLIBC__
+    // Setting either threshold also stops glibc from moving them by itself.
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
 }
 
 std::tm localTime(std::time_t t) {

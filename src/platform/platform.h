@@ -26,6 +26,16 @@ void ignoreBrokenPipes();
 // connection to hold (Windows, or no display).
 void holdDisplayConnection();
 
+// Keeps memory that a frame allocates and frees inside the process for the next frame.
+// The software renderer allocates and frees megabytes of vertex and bin memory on every
+// frame. With the C library's default thresholds the freed top of the heap goes back to the
+// system after each frame, and the next frame faults it back in page by page (about 300
+// faults per frame at 1280x720, mostly in the point and UI passes). This serves blocks of
+// up to 8 MiB from the heap and returns its free top to the system only beyond 32 MiB, so
+// a process keeps at most that much freed memory. Applies to the whole process from the
+// call on; idempotent. Only glibc has these settings; elsewhere it does nothing.
+void keepFrameMemory();
+
 // The calendar time `t` in the local time zone.
 std::tm localTime(std::time_t t);
 

@@ -13,11 +13,15 @@
 // 3. The floor: the same production with every program replaced by the minimal set in
 //    bench/show/floor (same passes, clears, dispatches, UI pass and swap), stepped and timed
 //    the same way in the same process.
+// 4. The whole-layer floor: the floor again, with the scene passes clearing and drawing their
+//    whole layers instead of only the part that is ever read, as the pipeline did before it
+//    limited them: the reference for how far the show has come.
 // Then prints, per section of the score and overall, the mean and 95th percentile of both,
 // with the process CPU time per frame (all of the renderer's threads) as a second view
-// that depends less on other load on the machine, and the budget verdicts; then the mean
-// time of each pass per section, the show's next to the floor's; and writes an SVG chart
-// of the frame times across the show (default show_bench.svg).
+// that depends less on other load on the machine, and the budget verdicts; the show against
+// the whole-layer floor per section; then the mean time of each pass per section, the
+// show's next to the floor's; and writes an SVG chart of the frame times across the show
+// (default show_bench.svg).
 //
 // Passes: with "cpu" (the default) each pass is timed on the CPU up to glFinish (wall and
 // process CPU time); on a software renderer timer queries miss vertex processing and
@@ -183,15 +187,17 @@ constexpr const char* passColours[passCount + 1] = {"#e4572e", "#f3a712", "#2933
                                                     "#669bbc", "#a8c686", "#bbbbbb"};
 
 // The frame times across the show as an SVG chart: the show's frames as stacked bars (its
-// passes, then the rest of the frame), the floor's frame times as a line over them, and
-// the sections of the score marked. False when the file cannot be written.
+// passes, then the rest of the frame), the floor's frame times as a line over them, the
+// whole-layer floor's as a dashed grey line, and the sections of the score marked. False
+// when the file cannot be written.
 bool writeChart(const std::string& path, const std::vector<Sample>& show, const std::vector<Sample>& floor,
-                double every, int width, int height, const std::string& load) {
+                const std::vector<Sample>& wholeFloor, double every, int width, int height,
+                const std::string& load) {
     std::ofstream out(path);
     if (!out) return false;
     const double chartW = 1000, chartH = 360, left = 50, top = 40, bottom = 70;
     double yMax = 10;
-    for (const auto* set : {&show, &floor})
+    for (const auto* set : {&show, &floor, &wholeFloor})
         for (const Sample& s : *set) yMax = std::max(yMax, s.wallMs);
     // About eight gridlines, at a round number of milliseconds apart.
     const double gridStep = std::max(10.0, std::ceil(yMax / 8.0 / 10.0) * 10.0);
@@ -235,6 +241,9 @@ bool writeChart(const std::string& path, const std::vector<Sample>& show, const 
     out << "<polyline fill=\"none\" stroke=\"black\" stroke-width=\"1.5\" points=\"";
     for (const Sample& s : floor) out << x(s.time) << "," << y(s.wallMs) << " ";
     out << "\"/>\n";
+    out << "<polyline fill=\"none\" stroke=\"#777777\" stroke-width=\"1.5\" stroke-dasharray=\"5,3\" points=\"";
+    for (const Sample& s : wholeFloor) out << x(s.time) << "," << y(s.wallMs) << " ";
+    out << "\"/>\n";
     for (size_t k = 0; k < sectionCount; ++k) {
         std::snprintf(buf, sizeof buf,
                       "<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%g\" y2=\"%g\" stroke=\"#555555\" stroke-dasharray=\"3,3\"/>"
@@ -260,8 +269,14 @@ bool writeChart(const std::string& path, const std::vector<Sample>& show, const 
     }
     std::snprintf(buf, sizeof buf,
                   "<line x1=\"%g\" x2=\"%g\" y1=\"%g\" y2=\"%g\" stroke=\"black\" stroke-width=\"1.5\"/><text x=\"%g\" "
-                  "y=\"%g\">floor: whole frame. Dashed lines: sections of the score (show time, s)</text>\n",
+                  "y=\"%g\">floor: whole frame</text>\n",
                   left, left + 20, ly + 28, ly + 28, left + 26, ly + 32);
+    out << buf;
+    std::snprintf(buf, sizeof buf,
+                  "<line x1=\"%g\" x2=\"%g\" y1=\"%g\" y2=\"%g\" stroke=\"#777777\" stroke-width=\"1.5\" "
+                  "stroke-dasharray=\"5,3\"/><text x=\"%g\" y=\"%g\">whole-layer floor: whole frame. Dashed "
+                  "lines: sections of the score (show time, s)</text>\n",
+                  left + 150, left + 170, ly + 28, ly + 28, left + 176, ly + 32);
     out << buf;
     out << "</svg>\n";
     return static_cast<bool>(out);
@@ -305,13 +320,22 @@ int main(int argc, char** argv) {
     double startupMs = 0.0;
     std::vector<std::vector<Sample>> show;
     std::vector<std::vector<Sample>> floor;
-    // The show and then the floor, each in a production of its own built from its own
-    // shader directory, one after the other in this process.
-    const char* directories[] = {"data\\shaders", "bench\\show\\floor"};
-    for (const char* directory : directories) {
-        const bool isShow = directory == directories[0];
+    std::vector<std::vector<Sample>> wholeFloor;
+    // The show, the floor and the whole-layer floor, each in a production of its own built
+    // from its own shader directory, one after the other in this process.
+    struct Production {
+        const char* directory;
+        bool limitLayerPasses;
+        std::vector<std::vector<Sample>>* samples;
+    };
+    const Production productions[] = {{"data\\shaders", true, &show},
+                                      {"bench\\show\\floor", true, &floor},
+                                      {"bench\\show\\floor", false, &wholeFloor}};
+    for (const Production& production : productions) {
+        const bool isShow = production.samples == &show;
         const auto startupBegin = std::chrono::steady_clock::now();
-        Demo demo(width, height, "show bench", false, directory);
+        Demo demo(width, height, "show bench", false, production.directory);
+        demo.limitLayerPasses = production.limitLayerPasses;
         if (!demo.initialized) {
             std::cerr << "show_bench: no window with an OpenGL 4.5 core context (is there a display?)\n";
             return 1;
@@ -326,7 +350,7 @@ int main(int argc, char** argv) {
         std::optional<PassTimer> timer;
         if (passes != "off")
             timer.emplace(passes == "cpu" ? PassTimer::Method::FinishCpu : PassTimer::Method::TimerQueries);
-        (isShow ? show : floor) = timeShow(demo, every, timer ? &*timer : nullptr);
+        *production.samples = timeShow(demo, every, timer ? &*timer : nullptr);
     }
 
     std::printf("\nShow benchmark at %dx%d: a frame every %.3g s of show time, 30 simulation steps/s\n", width,
@@ -358,6 +382,30 @@ int main(int argc, char** argv) {
                 sections[heaviest].from, sections[heaviest].to, heavyShow.mean / heavyFloor.mean,
                 heavyShow.p95 / heavyFloor.p95);
 
+    std::printf("\nAgainst the whole-layer floor (its scene passes clear and draw whole layers, as the pipeline did\n"
+                "before it limited them to the part that is read):\n");
+    std::printf("%-10s %6s %11s %10s %9s %11s %10s\n", "section", "frames", "floor mean", "floor p95", "floor cpu",
+                "show/floor", "p95 ratio");
+    std::vector<Sample> allWhole;
+    for (size_t s = 0; s < sectionCount; ++s) {
+        char label[32];
+        std::snprintf(label, sizeof label, "%g..%g", sections[s].from, sections[s].to);
+        const Figures f = figuresOf(wholeFloor[s]);
+        const Figures sh = figuresOf(show[s]);
+        std::printf("%-10s %6zu %11.1f %10.1f %9.1f %11.2f %10.2f\n", label, f.frames, f.mean, f.p95, f.cpuMean,
+                    sh.mean / f.mean, sh.p95 / f.p95);
+        allWhole.insert(allWhole.end(), wholeFloor[s].begin(), wholeFloor[s].end());
+    }
+    const Figures overallWhole = figuresOf(allWhole);
+    std::printf("%-10s %6zu %11.1f %10.1f %9.1f %11.2f %10.2f\n", "overall", overallWhole.frames, overallWhole.mean,
+                overallWhole.p95, overallWhole.cpuMean, overall.mean / overallWhole.mean, overall.p95 / overallWhole.p95);
+    const Figures heavyWhole = figuresOf(wholeFloor[heaviest]);
+    std::printf("\nShow / whole-layer floor: mean %.2f, p95 %.2f, cpu %.2f overall; heaviest section %g..%g: mean %.2f, "
+                "p95 %.2f\n",
+                overall.mean / overallWhole.mean, overall.p95 / overallWhole.p95, overall.cpuMean / overallWhole.cpuMean,
+                sections[heaviest].from, sections[heaviest].to, heavyShow.mean / heavyWhole.mean,
+                heavyShow.p95 / heavyWhole.p95);
+
     if (passes != "off") {
         std::printf("\nMean ms per pass, show / floor (%s); rest = the frame less its passes:\n",
                     passes == "cpu" ? "wall time to glFinish" : "GPU time from timer queries");
@@ -371,9 +419,12 @@ int main(int argc, char** argv) {
         }
         printPassRow("overall", passMeansOf(allShow, false), passMeansOf(allFloor, false));
         if (passes == "cpu") printPassRow("overall cpu", passMeansOf(allShow, true), passMeansOf(allFloor, true));
+        std::printf("against the whole-layer floor:\n");
+        printPassRow("overall", passMeansOf(allShow, false), passMeansOf(allWhole, false));
+        if (passes == "cpu") printPassRow("overall cpu", passMeansOf(allShow, true), passMeansOf(allWhole, true));
     }
     const std::string loadAtEnd = loadAverage();
-    if (writeChart(chartPath, allShow, allFloor, every, width, height, loadAtStart + " .. " + loadAtEnd)) {
+    if (writeChart(chartPath, allShow, allFloor, allWhole, every, width, height, loadAtStart + " .. " + loadAtEnd)) {
         std::printf("\nChart: %s\n", chartPath.c_str());
     } else {
         std::cerr << "show_bench: cannot write the chart to " << chartPath << "\n";

@@ -208,7 +208,7 @@ void Demo::render() {
         return static_cast<GLsizei>(std::floor(std::max(appInfo[axis], 2.0f) * gpu::sceneScale));
     };
     glScissor(0, 0, traced(0), traced(1) + 1);
-    glEnable(GL_SCISSOR_TEST);
+    if (limitLayerPasses) glEnable(GL_SCISSOR_TEST);
     const std::pair<Shader*, int> layers[] = {{&mapShaderA, 0}, {&mapShaderB, 1}};
     for (const auto& [map, index] : layers) {
         // A target that could not be completed gets no pass (the filter reads black for it).

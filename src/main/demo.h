@@ -161,6 +161,11 @@ public:
     bool editing = false;
     // When set, every frame's passes are measured by it; not owned.
     PassTimer* passTimer = nullptr;
+    // The scene passes clear and draw only the part of their layers that is ever read (the
+    // traced quarter and the mark row). Off, they cover whole layers, as the pipeline once
+    // did: show_bench measures its reference floor that way. Playback and the editor leave
+    // it on.
+    bool limitLayerPasses = true;
 
 protected:
     // Drawn by render last, over the finished frame (after the pre-roll blackout) and just

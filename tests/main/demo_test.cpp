@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "globject/gpublocks.h"
 #include "logcapture.h"
 #include "glcontext.h"
 #include "tempdir.h"
@@ -337,6 +340,36 @@ TEST_F(DemoTest, FramebufferResizeMovesViewportAndAppInfoButNotTheLayers) {
         glGetTextureLevelParameteriv(framebuffer->textures[0], 0, GL_TEXTURE_HEIGHT, &h);
         EXPECT_EQ(w, kWidth);
         EXPECT_EQ(h, kHeight);
+    }
+}
+
+TEST_F(DemoTest, SceneLayerPassesTouchOnlyTheReadPartUnlessToldToCoverWholeLayers) {
+    const GLuint layer = demo->filter->framebuffers[0]->textures[0];
+    const int tracedW = static_cast<int>(std::floor(kWidth * gpu::sceneScale));
+    const int tracedH = static_cast<int>(std::floor(kHeight * gpu::sceneScale));
+    const std::array<float, 4> paint{0.25f, 0.5f, 0.75f, 0.125f};
+    const auto texel = [layer](int x, int y) {
+        std::array<float, 4> value{};
+        glGetTextureSubImage(layer, 0, x, y, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof value, value.data());
+        return value;
+    };
+    play();
+    // Show time 10: the corridor's layer A is drawn.
+    glClearTexImage(layer, 0, GL_RGBA, GL_FLOAT, paint.data());
+    frame(13.0);
+    EXPECT_EQ(texel(0, tracedH)[0], 1.0f) << "the drawn mark";
+    EXPECT_NE(texel(tracedW / 2, tracedH / 2), paint) << "inside the traced part";
+    EXPECT_EQ(texel(tracedW, 0), paint) << "right of the traced part";
+    EXPECT_EQ(texel(0, tracedH + 1), paint) << "above the mark row";
+    EXPECT_EQ(texel(kWidth - 1, kHeight - 1), paint);
+
+    demo->limitLayerPasses = false;
+    glClearTexImage(layer, 0, GL_RGBA, GL_FLOAT, paint.data());
+    frame(13.0 + 1.0 / 60.0);
+    EXPECT_EQ(texel(0, tracedH)[0], 1.0f);
+    for (const auto& [x, y] : {std::pair{tracedW, 0}, std::pair{0, tracedH + 1}, std::pair{kWidth - 1, kHeight - 1}}) {
+        const std::array<float, 4> outside = texel(x, y);
+        EXPECT_EQ(outside[0] + outside[1] + outside[2], 0.0f) << x << "," << y << ": cleared";
     }
 }
 

@@ -1,6 +1,7 @@
 // show_bench: frame times of the show, section by section, against the pipeline's floor.
 //
 //   show_bench [--size WxH] [--every SECONDS] [--passes cpu|queries|off] [--chart FILE]
+//              [--rounds N]
 //
 // Runs from the repository root (it reads data/shaders and bench/show/floor) and needs a
 // display, e.g. xvfb-run -a -s "-screen 0 1280x720x24" build/bench/show/show_bench.
@@ -22,6 +23,11 @@
 // the whole-layer floor per section; then the mean time of each pass per section, the
 // show's next to the floor's; and writes an SVG chart of the frame times across the show
 // (default show_bench.svg).
+//
+// Rounds: with --rounds N the three productions run N times in turn, and the figures pool
+// all rounds. The machine's speed drifts over seconds, which moves a single run's ratios
+// (the show, the floor and the whole-layer floor are measured some seconds apart), so a
+// table of each section's ratios over the rounds follows: median, lowest and highest.
 //
 // Passes: with "cpu" (the default) each pass is timed on the CPU up to glFinish (wall and
 // process CPU time); on a software renderer timer queries miss vertex processing and
@@ -290,6 +296,10 @@ int main(int argc, char** argv) {
     double every = 0.25;
     std::string passes = "cpu";
     std::string chartPath = "show_bench.svg";
+    int rounds = 1;
+    const char* usage =
+        "usage: show_bench [--size WxH] [--every SECONDS] [--passes cpu|queries|off] [--chart FILE] [--rounds N]\n"
+        "Run from the repository root, with a display.\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         char extra = 0;
@@ -304,9 +314,11 @@ int main(int argc, char** argv) {
             passes = argv[++i];
         } else if (arg == "--chart" && i + 1 < argc) {
             chartPath = argv[++i];
+        } else if (arg == "--rounds" && i + 1 < argc && std::sscanf(argv[i + 1], "%d%c", &rounds, &extra) == 1 &&
+                   rounds >= 1) {
+            ++i;
         } else {
-            std::cerr << "usage: show_bench [--size WxH] [--every SECONDS] [--passes cpu|queries|off] [--chart FILE]\n"
-                         "Run from the repository root, with a display.\n";
+            std::cerr << usage;
             return 2;
         }
     }
@@ -318,43 +330,65 @@ int main(int argc, char** argv) {
 
     double constructionMs = 0.0;
     double startupMs = 0.0;
-    std::vector<std::vector<Sample>> show;
-    std::vector<std::vector<Sample>> floor;
-    std::vector<std::vector<Sample>> wholeFloor;
+    // Per section, the frames of all rounds.
+    std::vector<std::vector<Sample>> show(sectionCount);
+    std::vector<std::vector<Sample>> floor(sectionCount);
+    std::vector<std::vector<Sample>> wholeFloor(sectionCount);
+    // Per round, the figures of each section and then overall.
+    std::vector<std::vector<Figures>> roundShow, roundFloor, roundWhole;
+    // The first round's frames, for the chart.
+    std::vector<Sample> chartShow, chartFloor, chartWhole;
     // The show, the floor and the whole-layer floor, each in a production of its own built
     // from its own shader directory, one after the other in this process.
     struct Production {
         const char* directory;
         bool limitLayerPasses;
         std::vector<std::vector<Sample>>* samples;
+        std::vector<std::vector<Figures>>* figures;
+        std::vector<Sample>* charted;
     };
-    const Production productions[] = {{"data\\shaders", true, &show},
-                                      {"bench\\show\\floor", true, &floor},
-                                      {"bench\\show\\floor", false, &wholeFloor}};
-    for (const Production& production : productions) {
-        const bool isShow = production.samples == &show;
-        const auto startupBegin = std::chrono::steady_clock::now();
-        Demo demo(width, height, "show bench", false, production.directory);
-        demo.limitLayerPasses = production.limitLayerPasses;
-        if (!demo.initialized) {
-            std::cerr << "show_bench: no window with an OpenGL 4.5 core context (is there a display?)\n";
-            return 1;
+    const Production productions[] = {{"data\\shaders", true, &show, &roundShow, &chartShow},
+                                      {"bench\\show\\floor", true, &floor, &roundFloor, &chartFloor},
+                                      {"bench\\show\\floor", false, &wholeFloor, &roundWhole, &chartWhole}};
+    for (int round = 0; round < rounds; ++round) {
+        for (const Production& production : productions) {
+            const bool isShow = production.samples == &show;
+            const auto startupBegin = std::chrono::steady_clock::now();
+            Demo demo(width, height, "show bench", false, production.directory);
+            demo.limitLayerPasses = production.limitLayerPasses;
+            if (!demo.initialized) {
+                std::cerr << "show_bench: no window with an OpenGL 4.5 core context (is there a display?)\n";
+                return 1;
+            }
+            if (isShow && round == 0) {
+                constructionMs = msSince(startupBegin);
+                // The first frame of the show: its first step, rendered and presented.
+                ShowRenderer first(demo);
+                first.renderAt(ShowRenderer::showStart);
+                startupMs = msSince(startupBegin);
+            }
+            std::optional<PassTimer> timer;
+            if (passes != "off")
+                timer.emplace(passes == "cpu" ? PassTimer::Method::FinishCpu : PassTimer::Method::TimerQueries);
+            const std::vector<std::vector<Sample>> samples = timeShow(demo, every, timer ? &*timer : nullptr);
+            std::vector<Figures> figures;
+            std::vector<Sample> all;
+            for (size_t s = 0; s < sectionCount; ++s) {
+                figures.push_back(figuresOf(samples[s]));
+                all.insert(all.end(), samples[s].begin(), samples[s].end());
+                (*production.samples)[s].insert((*production.samples)[s].end(), samples[s].begin(), samples[s].end());
+            }
+            figures.push_back(figuresOf(all));
+            production.figures->push_back(figures);
+            if (round == 0) *production.charted = all;
+            if (rounds > 1)
+                std::fprintf(stderr, "show_bench: round %d of %d: %s%s done\n", round + 1, rounds, production.directory,
+                             production.limitLayerPasses ? "" : " (whole layers)");
         }
-        if (isShow) {
-            constructionMs = msSince(startupBegin);
-            // The first frame of the show: its first step, rendered and presented.
-            ShowRenderer first(demo);
-            first.renderAt(ShowRenderer::showStart);
-            startupMs = msSince(startupBegin);
-        }
-        std::optional<PassTimer> timer;
-        if (passes != "off")
-            timer.emplace(passes == "cpu" ? PassTimer::Method::FinishCpu : PassTimer::Method::TimerQueries);
-        *production.samples = timeShow(demo, every, timer ? &*timer : nullptr);
     }
 
-    std::printf("\nShow benchmark at %dx%d: a frame every %.3g s of show time, 30 simulation steps/s\n", width,
-                height, every);
+    std::printf("\nShow benchmark at %dx%d: a frame every %.3g s of show time, 30 simulation steps/s%s\n", width,
+                height, every, rounds > 1 ? (", " + std::to_string(rounds) + " rounds pooled").c_str() : "");
     std::printf("Load average (1 min) at start: %s, at end: %s. Times in ms per update + render (to glFinish);\n",
                 loadAtStart.c_str(), loadAverage().c_str());
     std::printf("cpu = process CPU time per frame, all renderer threads.\n\n");
@@ -392,6 +426,7 @@ int main(int argc, char** argv) {
         std::snprintf(label, sizeof label, "%g..%g", sections[s].from, sections[s].to);
         const Figures f = figuresOf(wholeFloor[s]);
         const Figures sh = figuresOf(show[s]);
+        if (f.frames == 0 || sh.frames == 0) continue;  // a step longer than the section
         std::printf("%-10s %6zu %11.1f %10.1f %9.1f %11.2f %10.2f\n", label, f.frames, f.mean, f.p95, f.cpuMean,
                     sh.mean / f.mean, sh.p95 / f.p95);
         allWhole.insert(allWhole.end(), wholeFloor[s].begin(), wholeFloor[s].end());
@@ -405,6 +440,34 @@ int main(int argc, char** argv) {
                 overall.mean / overallWhole.mean, overall.p95 / overallWhole.p95, overall.cpuMean / overallWhole.cpuMean,
                 sections[heaviest].from, sections[heaviest].to, heavyShow.mean / heavyWhole.mean,
                 heavyShow.p95 / heavyWhole.p95);
+
+    if (rounds > 1) {
+        // Median, lowest and highest of a ratio over the rounds.
+        const auto spread = [&](const std::vector<std::vector<Figures>>& a, const std::vector<std::vector<Figures>>& b,
+                                size_t s, bool p95) {
+            std::vector<double> r;
+            for (int k = 0; k < rounds; ++k)
+                r.push_back(p95 ? a[k][s].p95 / b[k][s].p95 : a[k][s].mean / b[k][s].mean);
+            std::sort(r.begin(), r.end());
+            const double median = r.size() % 2 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2.0;
+            char cell[48];
+            std::snprintf(cell, sizeof cell, "%.2f (%.2f-%.2f)", median, r.front(), r.back());
+            return std::string(cell);
+        };
+        std::printf("\nRatios over the %d rounds, median (lowest-highest):\n", rounds);
+        std::printf("%-10s %-19s %-19s %-19s %-19s\n", "section", "show/floor mean", "p95", "show/whole mean", "p95");
+        for (size_t s = 0; s <= sectionCount; ++s) {
+            if (roundShow[0][s].frames == 0) continue;
+            char label[32];
+            if (s < sectionCount)
+                std::snprintf(label, sizeof label, "%g..%g", sections[s].from, sections[s].to);
+            else
+                std::snprintf(label, sizeof label, "overall");
+            std::printf("%-10s %-19s %-19s %-19s %-19s\n", label, spread(roundShow, roundFloor, s, false).c_str(),
+                        spread(roundShow, roundFloor, s, true).c_str(), spread(roundShow, roundWhole, s, false).c_str(),
+                        spread(roundShow, roundWhole, s, true).c_str());
+        }
+    }
 
     if (passes != "off") {
         std::printf("\nMean ms per pass, show / floor (%s); rest = the frame less its passes:\n",
@@ -424,7 +487,7 @@ int main(int argc, char** argv) {
         if (passes == "cpu") printPassRow("overall cpu", passMeansOf(allShow, true), passMeansOf(allWhole, true));
     }
     const std::string loadAtEnd = loadAverage();
-    if (writeChart(chartPath, allShow, allFloor, allWhole, every, width, height, loadAtStart + " .. " + loadAtEnd)) {
+    if (writeChart(chartPath, chartShow, chartFloor, chartWhole, every, width, height, loadAtStart + " .. " + loadAtEnd)) {
         std::printf("\nChart: %s\n", chartPath.c_str());
     } else {
         std::cerr << "show_bench: cannot write the chart to " << chartPath << "\n";

@@ -99,6 +99,23 @@ Figures figuresOf(const std::vector<Sample>& samples) {
     return f;
 }
 
+// A production's frames, per section of the score.
+using PerSection = std::vector<std::vector<Sample>>;
+
+std::vector<Sample> allOf(const PerSection& frames) {
+    std::vector<Sample> all;
+    for (const std::vector<Sample>& section : frames) all.insert(all.end(), section.begin(), section.end());
+    return all;
+}
+
+// The frames of all rounds, per section.
+PerSection pooled(const std::vector<PerSection>& rounds) {
+    PerSection pool(sectionCount);
+    for (const PerSection& round : rounds)
+        for (size_t s = 0; s < sectionCount; ++s) pool[s].insert(pool[s].end(), round[s].begin(), round[s].end());
+    return pool;
+}
+
 double processCpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 double msSince(std::chrono::steady_clock::time_point start) {
@@ -107,8 +124,8 @@ double msSince(std::chrono::steady_clock::time_point start) {
 
 // Frame times per section, from rendering the show from its start with the programs
 // currently loaded in `demo`.
-std::vector<std::vector<Sample>> timeShow(Demo& demo, double every, PassTimer* timer) {
-    std::vector<std::vector<Sample>> perSection(sectionCount);
+PerSection timeShow(Demo& demo, double every, PassTimer* timer) {
+    PerSection perSection(sectionCount);
     ShowRenderer renderer(demo);
     demo.passTimer = timer;
     // Frames by the timer's number, so figures that arrive late (timer queries) find their
@@ -146,6 +163,12 @@ std::string loadAverage() {
     std::string oneMinute;
     in >> oneMinute;
     return oneMinute.empty() ? "unknown" : oneMinute;
+}
+
+// A row of the table against the whole-layer floor.
+void printWholeRow(const std::string& label, const Figures& show, const Figures& whole) {
+    std::printf("%-10s %6zu %11.1f %10.1f %9.1f %11.2f %10.2f\n", label.c_str(), whole.frames, whole.mean, whole.p95,
+                whole.cpuMean, show.mean / whole.mean, show.p95 / whole.p95);
 }
 
 void printRow(const std::string& label, const Figures& show, const Figures& floor) {
@@ -330,29 +353,19 @@ int main(int argc, char** argv) {
 
     double constructionMs = 0.0;
     double startupMs = 0.0;
-    // Per section, the frames of all rounds.
-    std::vector<std::vector<Sample>> show(sectionCount);
-    std::vector<std::vector<Sample>> floor(sectionCount);
-    std::vector<std::vector<Sample>> wholeFloor(sectionCount);
-    // Per round, the figures of each section and then overall.
-    std::vector<std::vector<Figures>> roundShow, roundFloor, roundWhole;
-    // The first round's frames, for the chart.
-    std::vector<Sample> chartShow, chartFloor, chartWhole;
     // The show, the floor and the whole-layer floor, each in a production of its own built
-    // from its own shader directory, one after the other in this process.
+    // from its own shader directory, one after the other in this process; their frames per
+    // round.
     struct Production {
         const char* directory;
         bool limitLayerPasses;
-        std::vector<std::vector<Sample>>* samples;
-        std::vector<std::vector<Figures>>* figures;
-        std::vector<Sample>* charted;
     };
-    const Production productions[] = {{"data\\shaders", true, &show, &roundShow, &chartShow},
-                                      {"bench\\show\\floor", true, &floor, &roundFloor, &chartFloor},
-                                      {"bench\\show\\floor", false, &wholeFloor, &roundWhole, &chartWhole}};
+    const Production productions[] = {
+        {"data\\shaders", true}, {"bench\\show\\floor", true}, {"bench\\show\\floor", false}};
+    std::array<std::vector<PerSection>, std::size(productions)> runs;
     for (int round = 0; round < rounds; ++round) {
-        for (const Production& production : productions) {
-            const bool isShow = production.samples == &show;
+        for (size_t p = 0; p < std::size(productions); ++p) {
+            const Production& production = productions[p];
             const auto startupBegin = std::chrono::steady_clock::now();
             Demo demo(width, height, "show bench", false, production.directory);
             demo.limitLayerPasses = production.limitLayerPasses;
@@ -360,7 +373,7 @@ int main(int argc, char** argv) {
                 std::cerr << "show_bench: no window with an OpenGL 4.5 core context (is there a display?)\n";
                 return 1;
             }
-            if (isShow && round == 0) {
+            if (p == 0 && round == 0) {
                 constructionMs = msSince(startupBegin);
                 // The first frame of the show: its first step, rendered and presented.
                 ShowRenderer first(demo);
@@ -370,22 +383,18 @@ int main(int argc, char** argv) {
             std::optional<PassTimer> timer;
             if (passes != "off")
                 timer.emplace(passes == "cpu" ? PassTimer::Method::FinishCpu : PassTimer::Method::TimerQueries);
-            const std::vector<std::vector<Sample>> samples = timeShow(demo, every, timer ? &*timer : nullptr);
-            std::vector<Figures> figures;
-            std::vector<Sample> all;
-            for (size_t s = 0; s < sectionCount; ++s) {
-                figures.push_back(figuresOf(samples[s]));
-                all.insert(all.end(), samples[s].begin(), samples[s].end());
-                (*production.samples)[s].insert((*production.samples)[s].end(), samples[s].begin(), samples[s].end());
-            }
-            figures.push_back(figuresOf(all));
-            production.figures->push_back(figures);
-            if (round == 0) *production.charted = all;
+            runs[p].push_back(timeShow(demo, every, timer ? &*timer : nullptr));
             if (rounds > 1)
                 std::fprintf(stderr, "show_bench: round %d of %d: %s%s done\n", round + 1, rounds, production.directory,
                              production.limitLayerPasses ? "" : " (whole layers)");
         }
     }
+    const PerSection show = pooled(runs[0]);
+    const PerSection floor = pooled(runs[1]);
+    const PerSection wholeFloor = pooled(runs[2]);
+    const std::vector<Sample> allShow = allOf(show);
+    const std::vector<Sample> allFloor = allOf(floor);
+    const std::vector<Sample> allWhole = allOf(wholeFloor);
 
     std::printf("\nShow benchmark at %dx%d: a frame every %.3g s of show time, 30 simulation steps/s%s\n", width,
                 height, every, rounds > 1 ? (", " + std::to_string(rounds) + " rounds pooled").c_str() : "");
@@ -394,14 +403,10 @@ int main(int argc, char** argv) {
     std::printf("cpu = process CPU time per frame, all renderer threads.\n\n");
     std::printf("%-10s %6s %10s %9s %9s %11s %10s %9s\n", "section", "frames", "show mean", "show p95", "show cpu",
                 "floor mean", "floor p95", "floor cpu");
-    std::vector<Sample> allShow;
-    std::vector<Sample> allFloor;
     for (size_t s = 0; s < sectionCount; ++s) {
         char label[32];
         std::snprintf(label, sizeof label, "%g..%g", sections[s].from, sections[s].to);
         printRow(label, figuresOf(show[s]), figuresOf(floor[s]));
-        allShow.insert(allShow.end(), show[s].begin(), show[s].end());
-        allFloor.insert(allFloor.end(), floor[s].begin(), floor[s].end());
     }
     const Figures overall = figuresOf(allShow);
     const Figures overallFloor = figuresOf(allFloor);
@@ -420,20 +425,14 @@ int main(int argc, char** argv) {
                 "before it limited them to the part that is read):\n");
     std::printf("%-10s %6s %11s %10s %9s %11s %10s\n", "section", "frames", "floor mean", "floor p95", "floor cpu",
                 "show/floor", "p95 ratio");
-    std::vector<Sample> allWhole;
     for (size_t s = 0; s < sectionCount; ++s) {
+        if (show[s].empty()) continue;  // a step longer than the section
         char label[32];
         std::snprintf(label, sizeof label, "%g..%g", sections[s].from, sections[s].to);
-        const Figures f = figuresOf(wholeFloor[s]);
-        const Figures sh = figuresOf(show[s]);
-        if (f.frames == 0 || sh.frames == 0) continue;  // a step longer than the section
-        std::printf("%-10s %6zu %11.1f %10.1f %9.1f %11.2f %10.2f\n", label, f.frames, f.mean, f.p95, f.cpuMean,
-                    sh.mean / f.mean, sh.p95 / f.p95);
-        allWhole.insert(allWhole.end(), wholeFloor[s].begin(), wholeFloor[s].end());
+        printWholeRow(label, figuresOf(show[s]), figuresOf(wholeFloor[s]));
     }
     const Figures overallWhole = figuresOf(allWhole);
-    std::printf("%-10s %6zu %11.1f %10.1f %9.1f %11.2f %10.2f\n", "overall", overallWhole.frames, overallWhole.mean,
-                overallWhole.p95, overallWhole.cpuMean, overall.mean / overallWhole.mean, overall.p95 / overallWhole.p95);
+    printWholeRow("overall", overall, overallWhole);
     const Figures heavyWhole = figuresOf(wholeFloor[heaviest]);
     std::printf("\nShow / whole-layer floor: mean %.2f, p95 %.2f, cpu %.2f overall; heaviest section %g..%g: mean %.2f, "
                 "p95 %.2f\n",
@@ -442,12 +441,18 @@ int main(int argc, char** argv) {
                 heavyShow.p95 / heavyWhole.p95);
 
     if (rounds > 1) {
-        // Median, lowest and highest of a ratio over the rounds.
-        const auto spread = [&](const std::vector<std::vector<Figures>>& a, const std::vector<std::vector<Figures>>& b,
-                                size_t s, bool p95) {
+        // A round's figures in section s, or overall for s = sectionCount.
+        const auto figuresAt = [](const PerSection& round, size_t s) {
+            return figuresOf(s < sectionCount ? round[s] : allOf(round));
+        };
+        // Median, lowest and highest over the rounds of the show's ratio to production p.
+        const auto spread = [&](size_t p, size_t s, bool p95) {
             std::vector<double> r;
-            for (int k = 0; k < rounds; ++k)
-                r.push_back(p95 ? a[k][s].p95 / b[k][s].p95 : a[k][s].mean / b[k][s].mean);
+            for (int k = 0; k < rounds; ++k) {
+                const Figures a = figuresAt(runs[0][k], s);
+                const Figures b = figuresAt(runs[p][k], s);
+                r.push_back(p95 ? a.p95 / b.p95 : a.mean / b.mean);
+            }
             std::sort(r.begin(), r.end());
             const double median = r.size() % 2 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2.0;
             char cell[48];
@@ -457,15 +462,14 @@ int main(int argc, char** argv) {
         std::printf("\nRatios over the %d rounds, median (lowest-highest):\n", rounds);
         std::printf("%-10s %-19s %-19s %-19s %-19s\n", "section", "show/floor mean", "p95", "show/whole mean", "p95");
         for (size_t s = 0; s <= sectionCount; ++s) {
-            if (roundShow[0][s].frames == 0) continue;
+            if (s < sectionCount && show[s].empty()) continue;
             char label[32];
             if (s < sectionCount)
                 std::snprintf(label, sizeof label, "%g..%g", sections[s].from, sections[s].to);
             else
                 std::snprintf(label, sizeof label, "overall");
-            std::printf("%-10s %-19s %-19s %-19s %-19s\n", label, spread(roundShow, roundFloor, s, false).c_str(),
-                        spread(roundShow, roundFloor, s, true).c_str(), spread(roundShow, roundWhole, s, false).c_str(),
-                        spread(roundShow, roundWhole, s, true).c_str());
+            std::printf("%-10s %-19s %-19s %-19s %-19s\n", label, spread(1, s, false).c_str(), spread(1, s, true).c_str(),
+                        spread(2, s, false).c_str(), spread(2, s, true).c_str());
         }
     }
 
@@ -487,7 +491,8 @@ int main(int argc, char** argv) {
         if (passes == "cpu") printPassRow("overall cpu", passMeansOf(allShow, true), passMeansOf(allWhole, true));
     }
     const std::string loadAtEnd = loadAverage();
-    if (writeChart(chartPath, chartShow, chartFloor, chartWhole, every, width, height, loadAtStart + " .. " + loadAtEnd)) {
+    // The chart shows the first round.
+    if (writeChart(chartPath, allOf(runs[0][0]), allOf(runs[1][0]), allOf(runs[2][0]), every, width, height, loadAtStart + " .. " + loadAtEnd)) {
         std::printf("\nChart: %s\n", chartPath.c_str());
     } else {
         std::cerr << "show_bench: cannot write the chart to " << chartPath << "\n";

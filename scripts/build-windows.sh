@@ -4,8 +4,9 @@
 # statically linked, and build-windows/brimo52-windows.zip with data/ beside them.
 #
 # GLFW and NanoVG are compiled from Debian's source packages, fetched into
-# build-windows/sources (scripts/windows-sources.sh). The soundtrack is rendered by the
-# Linux build (build/, target soundtrack). Needs scripts/install-deps.sh and
+# build-windows/sources (scripts/windows-sources.sh). The soundtrack is rendered, and the
+# score compiler that turns data/score.txt into C++ is built, by the Linux build (build/,
+# targets soundtrack and scorec). Needs scripts/install-deps.sh and
 # scripts/install-windows-deps.sh.
 #
 # Exit status: 0 built, 3 Debian's source archive did not answer (nothing was built),
@@ -25,8 +26,8 @@ if [ "$rc" -ne 0 ]; then
   exit "$rc"
 fi
 
-echo "build-windows: rendering the soundtrack with the Linux build"
-bash scripts/build.sh soundtrack >/dev/null
+echo "build-windows: rendering the soundtrack and building the score compiler with the Linux build"
+bash scripts/build.sh soundtrack scorec >/dev/null
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -34,7 +35,8 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DWINDOWS_SOURCES_DIR="$PWD/$out/sources/src" >/dev/null
+  -DWINDOWS_SOURCES_DIR="$PWD/$out/sources/src" \
+  -DENGINE_SCORE_COMPILER="$PWD/build/scorec" >/dev/null
 cmake --build "$out" -j"$jobs"
 
 stage="$out/stage"

@@ -53,12 +53,14 @@
 #include "main/passtimer.h"
 #include "main/showrenderer.h"
 #include "main/timeline.h"
+#include "score/compiledscore.h"
 
 namespace {
 
-// A frame at show time t belongs to the section with from < t <= to.
-constexpr const auto& sections = timeline::sections;
-constexpr size_t sectionCount = std::size(sections);
+// The sections of the score the program plays; a frame at show time t belongs to the
+// section with from < t <= to.
+const std::vector<ScoreSection> sections = scoreSections(compiledScore(), timeline::showEnd);
+const size_t sectionCount = sections.size();
 
 constexpr double budgetMeanMs = 40.0;
 constexpr double budgetP95Ms = 60.0;

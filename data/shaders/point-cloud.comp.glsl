@@ -60,7 +60,7 @@ void main() {
         vec3 v = worldToView(p);
         if (v.z < -0.05) {
             float aspect = app.resolution.x / max(app.resolution.y, 1.0);
-            vec2 screen = viewToNdc(v, aspect) * vec2(aspect, 1.0) / cueZoomB(now);
+            vec2 screen = viewToNdc(v, aspect) * vec2(aspect, 1.0) / cueZoomB();
             vec2 cursor = gs.poke.xy * vec2(aspect, 1.0);
             vec2 d = screen - cursor;
             float r2 = dot(d, d);
@@ -72,7 +72,7 @@ void main() {
             float c = cos(turn), s = sin(turn);
             moved += mat2(c, s, -s, c) * d - d;
             // Back from screen units to view space at the particle's depth.
-            vec2 shift = moved * (-v.z) * cameraTanHalfFov * cueZoomB(now);
+            vec2 shift = moved * (-v.z) * cameraTanHalfFov * cueZoomB();
             p += cameraRight * shift.x + cameraUp * shift.y;
             glow += push * 6.0 + abs(turn) * 1.5;
         }

@@ -28,8 +28,8 @@ out float alpha;
 
 // The grain's light as part of the planet's ring.
 vec3 ringLight(vec3 v, vec3 ray, float t) {
-    vec3 sun = sunDirection(cueSunB(t));
-    float strength = 0.25 + 2.2 * cueSunB(t) + 0.12 * cueFlareB(t);
+    vec3 sun = sunDirection(cueSunB());
+    float strength = 0.25 + 2.2 * cueSunB() + 0.12 * cueFlareB();
     float shadow = planetHit(v, sun) > 0.0 ? 0.06 : 1.0;
     // Ice scatters forwards: grains between the camera and the sun shine brightest.
     float forward = pow(max(dot(ray, sun), 0.0), 8.0);
@@ -46,7 +46,7 @@ void main() {
     // The projection is built for 4:3; fit it to the framebuffer so figures stay round,
     // and follow the second scene's zoom.
     float aspect = app.resolution.x / max(app.resolution.y, 1.0);
-    float zoom = cueZoomB(t);
+    float zoom = cueZoomB();
     clip.x *= iResolution.x / iResolution.y / aspect;
     clip.xy /= zoom;
     gl_Position = clip;
@@ -67,7 +67,7 @@ void main() {
     // A pulse of light runs along the thread (the figures are laid out in index order),
     // once round per bar.
     float along = fract(float(id) / float(max(nbPoints, 1)) - t * 0.5);
-    twinkle += 1.5 * exp(-along * 40.0) * cueFadeA(t);
+    twinkle += 1.5 * exp(-along * 40.0) * cueFadeA();
     vec3 corridor = uColor + hue * (0.35 + 0.45 * min(peak, 2.0)) * (0.6 + 0.9 * h.w * twinkle);
 
     float ring = smoothstep(24.5, 26.5, t) * (1.0 - smoothstep(55.5, 57.0, t));
@@ -82,7 +82,7 @@ void main() {
     float close = smoothstep(74.0, 77.0, t);
     c = mix(c, mix(inkAmber, inkRose, h.x * 0.6) * (0.7 + 0.5 * twinkle), close);
     // The ring's grains glint on the beat while the music drives.
-    c *= 1.0 + 0.8 * ring * cueDrive(t) * beatPulse(t, 6.0) * h.w;
+    c *= 1.0 + 0.8 * ring * cueDrive() * beatPulse(t, 6.0) * h.w;
     c += mix(inkTeal, vec3(1.0), 0.4) * (heat * 0.5);
 
     float a = smoothstep(-0.05, 0.3, t);

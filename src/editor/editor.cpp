@@ -8,7 +8,6 @@
 #include <sstream>
 #include <utility>
 
-#include "editor/channellabels.h"
 #include "editor/erroroverlay.h"
 #include "editor/keyrows.h"
 #include "logger/logger.h"
@@ -40,7 +39,7 @@ std::string seconds(double time) {
 }  // namespace
 
 Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
-               double stepsPerSecond)
+               double stepsPerSecond, const std::string& scoreFile)
     : Demo(options.width, options.height, windowTitle, false, shaderDir),
       stepGrid(stepsPerSecond),
       schedule(stepGrid),
@@ -48,7 +47,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     if (!initialized) return;
     windowWidth = width;
     windowHeight = height;
-    for (size_t k = 0; k < ui->sliders.size(); ++k) ui->sliders[k]->caption = channelCaption(static_cast<int>(k));
+    captionSliders();
     placeSliders(0, 0, sliderColumnWidth, sliderColumnHeight);
 
     // The production's own pause is not used: it always plays, and the editor hands in the
@@ -56,6 +55,12 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     // exactly the time it is meant for. Pausing is the editor's business.
     setPlaying(true);
     Demo::seek(clock());
+
+    // The score file replaces the compiled-in score before anything is stepped, so the
+    // start-up passes' "ScoreValues" are put back with it.
+    scoreWatch = std::make_unique<ScoreFileWatch>(scoreFile);
+    takeScoreReading(scoreWatch->read());
+    refreshScoreValues();
 
     initialState = std::make_unique<SimulationState>(*this);
     initialState->save();
@@ -245,8 +250,10 @@ void Editor::frame() {
     frameMilliseconds = std::chrono::duration<double, std::milli>(start - lastFrameStart).count();
     lastFrameStart = start;
 
-    // Saved shader files first, so that this frame already shows what they build.
-    live->poll(std::chrono::duration<double>(start.time_since_epoch()).count());
+    // Saved shader files and score first, so that this frame already shows what they make.
+    const double now = std::chrono::duration<double>(start.time_since_epoch()).count();
+    live->poll(now);
+    if (std::optional<ScoreParse> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
 
     if (pending) {
         // A long seek is spread over frames, each showing where it has got to.
@@ -298,11 +305,52 @@ void Editor::rebuildSimulation(const std::function<void()>& rebuild) {
     seek(shownTime);
 }
 
+void Editor::captionSliders() {
+    for (size_t k = 0; k < ui->sliders.size(); ++k)
+        ui->sliders[k]->caption = channelCaption(score(), ScoreList::A, static_cast<int32_t>(k));
+}
+
+void Editor::takeScoreReading(const ScoreParse& reading) {
+    if (!reading.score) {
+        for (const std::string& error : reading.errors) LOG(Error) << error;
+        LOG(Warning) << "The score file has errors: " << (scoreReadFromFile ? "the last good score" : "the built-in score")
+                     << " stays in use";
+        scoreFileErrors = reading.errors;
+        return;
+    }
+    scoreFileErrors.clear();
+    scoreReadFromFile = true;
+    LOG(Info) << "Score read from " << scoreWatch->path();
+    applyScore(*reading.score);
+}
+
+void Editor::applyScore(const Score& newScore) {
+    const std::optional<double> changed = firstChangedTime(score(), newScore);
+    setScore(newScore);
+    captionSliders();
+    // Before the editor has stepped anything (at start-up) there is nothing to redo.
+    if (!changed || !initialState) return;
+    LOG(Info) << "The score changed from " << (std::isfinite(*changed) ? seconds(*changed) : std::string("the start"));
+    if (schedule.forgetFrom(*changed)) {
+        // The root goes too: it is stepped again from the start-up state, whose
+        // "ScoreValues" must be the new score's.
+        initialState->restore();
+        refreshScoreValues();
+        initialState->save();
+        takeRoot();
+    }
+    // The kept state may have been stepped past the change: the seek steps again from the
+    // last copy still good, and samples the new tracks at the playhead.
+    seek(pending ? pending->target : shownTime);
+}
+
 std::vector<std::string> Editor::keysFromSliders() const {
     std::vector<float> values;
     values.reserve(ui->sliders.size());
     for (const UiSlider* slider : ui->sliders) values.push_back(slider->value);
-    return keyRows(static_cast<float>(shownTime), values, tracksA);
+    std::vector<std::string> captions;
+    for (int32_t k = 0; k < scoreChannelCount; ++k) captions.push_back(channelCaption(score(), ScoreList::A, k));
+    return keyRows(static_cast<float>(shownTime), values, tracksA, captions);
 }
 
 void Editor::drawOverlay() {
@@ -317,7 +365,8 @@ void Editor::drawOverlay() {
         }
     }
     // Build errors are shown even with the time display hidden: the picture may be an old one.
-    const std::vector<std::string> errors = buildErrors();
+    std::vector<std::string> errors = buildErrors();
+    errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
     if (!showOverlay && errors.empty()) return;
     TimeDisplayInfo info;
     info.showTime = shownTime;
@@ -331,7 +380,10 @@ void Editor::drawOverlay() {
     }
     info.loop = loopSpan;
     for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
-    info.build = buildStateText(live->pending(), !errors.empty());
+    info.build = buildStateText(live->pending(), !buildErrors().empty());
+    info.score = scoreFileErrors.empty() ? (scoreReadFromFile ? "score file" : "built-in score")
+                                         : (scoreReadFromFile ? "score errors" : "built-in score, score errors");
+    for (const ScoreSection& section : scoreSections(score(), timeline::showEnd)) info.sections.push_back(section.from);
     if (passTiming) info.passes = passRows(figures, methodName(passMethod));
 
     glBindVertexArray(vertexArray);

@@ -22,6 +22,14 @@
 // While paused, frames are the same undone step at the paused time, so the picture stands
 // still; cursor and scroll events still poke "GameState" and are kept.
 //
+// Score. The editor plays the score file in its data folder (data/score.txt) and reads it
+// again whenever it changes on disk; while the file is missing or has errors, the score
+// the program was built with (or the last good one read) stays in use and the errors are
+// shown where shader errors are. A changed score forgets the copies of the simulation
+// state from the beat that holds its first changed time on, and the show is stepped again
+// from the last copy still good, so a seek gives the state of a continuous run with the
+// new score.
+//
 // Pass figures. P attaches a PassTimer of the editor's own to the production and shows what
 // each pass of the drawn frames cost, a mean over the last half second (PassFigures), below
 // the readout; P again detaches and drops it. The figures are off until asked for: the
@@ -45,6 +53,7 @@
 #include "editor/commandline.h"
 #include "editor/liverebuild.h"
 #include "editor/passfigures.h"
+#include "editor/scorefilewatch.h"
 #include "editor/snapshotschedule.h"
 #include "editor/timedisplay.h"
 #include "editor/timegrid.h"
@@ -60,12 +69,13 @@ public:
     // Wall time a frame may spend on a seek's steps before it shows its progress.
     static constexpr double seekSliceSeconds = 0.25;
 
-    // Opens the window at the options' size, loads the shaders from `shaderDir` and the
-    // music from `soundtrack` (logical paths), and starts a seek, paused, to the options'
-    // time (the first frames take it; "Ready at ..." is logged when it is done). Without
-    // the music (missing file, no audio device) the editor runs silently.
+    // Opens the window at the options' size, loads the shaders from `shaderDir`, the music
+    // from `soundtrack` and the score from `scoreFile` (logical paths), and starts a seek,
+    // paused, to the options' time (the first frames take it; "Ready at ..." is logged when
+    // it is done). Without the music (missing file, no audio device) the editor runs
+    // silently.
     Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
-           double stepsPerSecond = defaultStepsPerSecond);
+           double stepsPerSecond = defaultStepsPerSecond, const std::string& scoreFile = "data\\score.txt");
     ~Editor();
 
     // One iteration of the frame loop before the event poll: reads the clock, wraps the
@@ -109,6 +119,16 @@ public:
 
     // The twelve layer-A slider values at the current show time as score rows.
     std::vector<std::string> keysFromSliders() const;
+
+    // Plays `score` from now on: forgets the copies of the simulation state it makes wrong
+    // and takes the show again to the current time (a seek), so that the picture and the
+    // sliders follow it on the next frames. A score that samples as the one in use (only
+    // names or comments differ) is taken without a seek.
+    void applyScore(const Score& score);
+    // Whether the score in use was read from the score file (or is the compiled-in one).
+    bool scoreFromFile() const { return scoreReadFromFile; }
+    // The errors of the last reading of the score file; empty when it was good.
+    const std::vector<std::string>& scoreErrors() const { return scoreFileErrors; }
 
     bool overlayVisible() const { return showOverlay; }
 
@@ -156,6 +176,11 @@ private:
     // Copies the state after grid step 0, the root every seek can fall back on.
     void takeRoot();
     void setLoop(std::optional<timegrid::LoopSpan> span);
+    // Takes a reading of the score file: plays its score, or keeps the one in use and
+    // shows the errors.
+    void takeScoreReading(const ScoreParse& reading);
+    // The sliders' captions: "A0 travel", from the score's channel names.
+    void captionSliders();
 
     timegrid::StepGrid stepGrid;
     SnapshotSchedule schedule;
@@ -169,6 +194,10 @@ private:
     bool musicOpen = false;
     // Rebuild on save; present when the editor started.
     std::unique_ptr<LiveRebuild> live;
+    // The score file, read again on every change; present when the editor started.
+    std::unique_ptr<ScoreFileWatch> scoreWatch;
+    bool scoreReadFromFile = false;
+    std::vector<std::string> scoreFileErrors;
 
     int64_t lastStep = -1;
     double shownTime = 0.0;

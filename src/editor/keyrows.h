@@ -1,11 +1,11 @@
 #pragma once
 // "Keys from sliders": the layer-A slider values at one show time written as keys in the
-// score's own table form, one row per channel, ready to paste into the channel's table:
+// score file's own line form, one row per channel, ready to paste under the channel's line
+// in data/score.txt; a comment after each names the channel:
 //
-//   /* A3  */ {12.5f, 0.42f, S},
+//   12.5 0.42 step  # A3 twist
 //
-// Numbers are written the way the tables write them: whole numbers bare, others in their
-// shortest form with an 'f'. GL-free.
+// GL-free.
 
 #include <string>
 #include <vector>
@@ -17,11 +17,8 @@
 // key (or on a track without keys) the first key's, or Step.
 int32_t interpolationBefore(const KeyframeTrack& track, float time);
 
-// A number as the score's tables write it: "12", "0.42f", "-0.2f".
-std::string scoreNumber(float value);
-
-// One row per value: channel k gets the comment "/* A<k> */" padded as in the score, the
-// key {time, values[k], interpolationBefore(tracks[k], time)}. A channel without a track
-// (k beyond `tracks`) takes Step.
-std::vector<std::string> keyRows(float time, const std::vector<float>& values,
-                                 const std::vector<KeyframeTrack>& tracks);
+// One row per value: the key {time, values[k], interpolationBefore(tracks[k], time)} in
+// the file's form, then "  # " and captions[k] when there is one. A channel without a
+// track (k beyond `tracks`) takes Step.
+std::vector<std::string> keyRows(float time, const std::vector<float>& values, const std::vector<KeyframeTrack>& tracks,
+                                 const std::vector<std::string>& captions);

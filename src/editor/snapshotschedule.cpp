@@ -17,6 +17,14 @@ void SnapshotSchedule::markTaken(int beat) {
 
 void SnapshotSchedule::clear() { std::fill(taken.begin(), taken.end(), false); }
 
+bool SnapshotSchedule::forgetFrom(double time) {
+    // Before the first step (minus infinity included) the beat is the root's.
+    const int64_t step = time < timeline::showStart ? 0 : grid.stepAtOrBefore(std::min(time, timeline::showEnd));
+    const int first = static_cast<int>(std::max<int64_t>(step, 0) / grid.beatSteps());
+    for (int beat = first; beat < beatCount(); ++beat) taken[static_cast<size_t>(beat)] = false;
+    return first == 0;
+}
+
 std::optional<int> SnapshotSchedule::wanted(int64_t step) const {
     const int beat = grid.beatStartingAt(step);
     if (beat < 0 || beat >= beatCount() || taken[beat]) return std::nullopt;

@@ -27,6 +27,11 @@ public:
     void markTaken(int beat);
     // Forgets every copy, the root included (the programs that made them were rebuilt).
     void clear();
+    // Forgets the copies of the beat that holds show time `time` and of every later beat
+    // (the score changed from `time` on, so they were stepped with values that are no longer
+    // the score's); earlier copies stay. A time before the show's start forgets the root
+    // too. Returns whether the root was forgotten.
+    bool forgetFrom(double time);
 
     // The beat whose first step is `step` if it has no copy yet, so the caller should take
     // one after that step; nothing otherwise.

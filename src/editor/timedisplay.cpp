@@ -100,9 +100,10 @@ std::string timeReadout(const TimeDisplayInfo& info) {
                       static_cast<int>(std::floor(std::clamp(info.progress, 0.0, 1.0) * 100.0)));
         readout += text;
     }
-    if (!info.build.empty()) {
+    for (const std::string* tail : {&info.build, &info.score}) {
+        if (tail->empty()) continue;
         readout += "  ";
-        readout += info.build;
+        readout += *tail;
     }
     return readout;
 }
@@ -149,9 +150,9 @@ void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, cons
     }
 
     // Section bounds; the show's time 0 drawn brighter.
-    for (const timeline::Section& section : timeline::sections) {
-        const bool zero = section.from == 0.0;
-        fillRect(vg, std::floor(strip.xAt(section.from)), strip.y, 1.0f, strip.h,
+    for (const double from : info.sections) {
+        const bool zero = from == 0.0;
+        fillRect(vg, std::floor(strip.xAt(from)), strip.y, 1.0f, strip.h,
                  zero ? nvgRGBA(255, 255, 255, 200) : nvgRGBA(160, 160, 170, 160));
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's time display: a readout at the top right (show time, bar.beat, frame time,
 // state), when asked for a table of the passes' figures below it, and a timeline strip
-// along the bottom of the window covering the whole show, with the sections' bounds, the
+// along the bottom of the window covering the whole show, with the score's sections, the
 // beats that can be sought to at once, the loop and the playhead.
 //
 // The geometry and the text are GL-free and testable; drawTimeDisplay issues NanoVG calls
@@ -48,12 +48,18 @@ struct TimeDisplayInfo {
     // The shader build state ("shaders ok", ...), shown after the editor's state; nothing
     // when empty.
     std::string build;
+    // Where the score came from ("score file", "built-in score", ...), shown after the
+    // build state; nothing when empty.
+    std::string score;
+    // Show times where the score's sections begin, marked on the strip.
+    std::vector<double> sections;
     // The pass figures' lines (passRows); no table when empty.
     std::vector<PassRow> passes;
 };
 
 // "12.50 s  bar 5.2  41.3 ms  paused"; "looping 12-15 s", "paused, loop 12-15 s" and
-// "seeking 42 %" as states; then the build state, as in "...  paused  shader errors".
+// "seeking 42 %" as states; then the build state and the score's source, as in
+// "...  paused  shader errors  score file".
 std::string timeReadout(const TimeDisplayInfo& info);
 
 void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info);

@@ -1,10 +1,12 @@
 #pragma once
 // The GPU blocks that the program shares with every shader, and the binding points they
 // live at. The shaders declare the same blocks in data/shaders (appinfo.glsl,
-// gamestate-fields.glsl, gamestate-storage.glsl, gamestate-uniform.glsl); a unit test
+// gamestate-fields.glsl, gamestate-storage.glsl, gamestate-uniform.glsl, scorevalues.glsl); a unit test
 // preprocesses those files and checks that they agree with what is stated here. GL-free.
 
 #include <cstdint>
+
+#include "score/score.h"
 
 namespace gpu {
 
@@ -17,6 +19,18 @@ struct AppInfo {
 };
 static_assert(sizeof(AppInfo) == 16, "AppInfo is a 16-byte std140 block");
 
+// "ScoreValues": the score's value of every channel of both lists, and the filter's alpha2,
+// at the show time "AppInfo" holds; written by the program with every "AppInfo" upload, so
+// that the particle programs follow the score itself.
+struct ScoreValues {
+    float channelsA[scoreChannelCount];  // std140 vec4[3]: channel k at k / 4, k % 4
+    float channelsB[scoreChannelCount];
+    float alpha2;
+    float padding[3];
+};
+static_assert(scoreChannelCount % 4 == 0, "each list fills whole vec4s");
+static_assert(sizeof(ScoreValues) == 112, "ScoreValues is a 112-byte std140 block");
+
 // "GameState": a buffer that only the shaders read and write.
 inline constexpr std::uint32_t gameStateBytes = 96;
 
@@ -24,6 +38,8 @@ inline constexpr std::uint32_t gameStateBytes = 96;
 inline constexpr std::uint32_t appInfoBinding = 1;
 // Uniform-buffer point of "GameState" where a program reads it as a uniform block.
 inline constexpr std::uint32_t gameStateUniformBinding = 2;
+// Uniform-buffer point of "ScoreValues", for every program.
+inline constexpr std::uint32_t scoreValuesBinding = 3;
 // Shader-storage point of "GameState" where a compute program binds it as storage; the
 // point cloud keeps its point buffer at the same point during its own passes and draw.
 inline constexpr std::uint32_t gameStateStorageBinding = 1;

@@ -12,6 +12,7 @@
 #include "main/score.h"
 #include "main/timeline.h"
 #include "platform/paths.h"
+#include "score/compiledscore.h"
 #include "ui/uifont.h"
 
 namespace {
@@ -48,6 +49,8 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     glNamedBufferStorage(gameStateBuffer, gpu::gameStateBytes, nullptr, 0);
     glCreateBuffers(1, &appInfoBuffer);
     glNamedBufferData(appInfoBuffer, sizeof appInfo, appInfo.data(), GL_DYNAMIC_DRAW);
+    glCreateBuffers(1, &scoreValuesBuffer);
+    glNamedBufferStorage(scoreValuesBuffer, sizeof(gpu::ScoreValues), nullptr, GL_DYNAMIC_STORAGE_BIT);
     glCreateTextures(GL_TEXTURE_2D, 1, &channelTexture);
 
     for (int32_t k = 0; k < scoreChannelCount; ++k) {
@@ -61,7 +64,10 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
         ui->setGeometry(-1, -1, 1, 1);
     }
     loadUiFont(vg);
-    installScore(tracksA, tracksB);
+    setScore(compiledScore());
+    // The "AppInfo" buffer starts out at show time 0 (all zeros), and the start-up passes of
+    // reloadShaders read both blocks.
+    writeScoreValues(0.0f);
 
     pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f)));
     // Texture 0 samples as black, which is what an incomplete first layer holds.
@@ -81,6 +87,7 @@ Demo::~Demo() {
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteBuffers(1, &gameStateBuffer);
     glDeleteBuffers(1, &appInfoBuffer);
+    glDeleteBuffers(1, &scoreValuesBuffer);
     glDeleteTextures(1, &channelTexture);
     tracksB.clear();
     tracksA.clear();
@@ -196,6 +203,37 @@ void Demo::advance(double clockReading) {
 void Demo::uploadAppInfo() {
     const float upload[4] = {appInfo[0], appInfo[1], appInfo[2] + timeOffset, 0.0f};
     glNamedBufferData(appInfoBuffer, sizeof upload, upload, GL_DYNAMIC_DRAW);
+    writeScoreValues(upload[2]);
+}
+
+void Demo::writeScoreValues(float showTime) {
+    gpu::ScoreValues values{};
+    const float t = showTime + trackTimeOffset;
+    for (size_t k = 0; k < static_cast<size_t>(scoreChannelCount); ++k) {
+        values.channelsA[k] = sampleChannel(scoreInUse.channelsA[k], t);
+        values.channelsB[k] = sampleChannel(scoreInUse.channelsB[k], t);
+    }
+    values.alpha2 = alpha2(showTime);
+    glNamedBufferSubData(scoreValuesBuffer, 0, sizeof values, &values);
+    // Nothing else uses this point; binding it with every write keeps it right even for a
+    // driver that borrowed it.
+    glBindBufferBase(GL_UNIFORM_BUFFER, gpu::scoreValuesBinding, scoreValuesBuffer);
+}
+
+void Demo::setScore(const Score& newScore) {
+    scoreInUse = newScore;
+    const auto build = [](const std::array<ScoreChannel, scoreChannelCount>& channels,
+                          std::vector<KeyframeTrack>& tracks) {
+        for (size_t k = 0; k < tracks.size() && k < channels.size(); ++k) tracks[k] = channelTrack(channels[k]);
+    };
+    build(scoreInUse.channelsA, tracksA);
+    build(scoreInUse.channelsB, tracksB);
+}
+
+void Demo::refreshScoreValues() {
+    gpu::AppInfo held{};
+    glGetNamedBufferSubData(appInfoBuffer, 0, sizeof held, &held);
+    writeScoreValues(held.showTime);
 }
 
 void Demo::render() {

@@ -40,6 +40,7 @@
 #include "main/keyframetrack.h"
 #include "main/passtimer.h"
 #include "main/timeline.h"
+#include "score/score.h"
 #include "shader/shader.h"
 #include "ui/ui.h"
 
@@ -126,9 +127,21 @@ public:
     void onFramebufferSize(int width, int height) override;
 
     // Writes the "AppInfo" block: framebuffer size and the show time of the last clock
-    // reading. The first step of render; also for drivers that step the simulation
-    // without drawing.
+    // reading, and with it the "ScoreValues" block at that show time. The first step of
+    // render; also for drivers that step the simulation without drawing.
     void uploadAppInfo();
+
+    // The score the tracks were built from: the compiled-in one unless a driver set another.
+    const Score& score() const { return scoreInUse; }
+    // Builds both track lists from `score` (a channel without keys gets the default track),
+    // every cursor at its start, and keeps it for the "ScoreValues" block. The block itself
+    // is rewritten by the next "AppInfo" upload (or refreshScoreValues); the sliders take
+    // the new values when the tracks are next sampled.
+    void setScore(const Score& score);
+    // Rewrites the "ScoreValues" block for the show time the "AppInfo" buffer holds, with
+    // the score in use: for a driver that put back an "AppInfo" copied under another score.
+    // Reads the time back from the buffer, so it waits for the GPU.
+    void refreshScoreValues();
 
     // Show time at the last clock reading: timeOffset + clock.
     float showTime() const { return timeOffset + appInfo[2]; }
@@ -152,6 +165,8 @@ public:
     // The upload replaces the clock by the show time.
     std::array<float, 4> appInfo{0, 0, 0, 0};
     GLuint appInfoBuffer = 0;
+    // 112-byte buffer behind the "ScoreValues" block; kept bound at its uniform-buffer point.
+    GLuint scoreValuesBuffer = 0;
     std::unique_ptr<Ui> ui;
     std::vector<KeyframeTrack> tracksA;
     std::vector<KeyframeTrack> tracksB;
@@ -175,6 +190,10 @@ protected:
 
 private:
     bool ended = false;
+    Score scoreInUse;
+
+    // Fills the "ScoreValues" block with the score's values at show time `showTime`.
+    void writeScoreValues(float showTime);
 
     // Runs one work group of a program that reads and writes the "GameState" storage block.
     void dispatchGameState(const Shader& program);

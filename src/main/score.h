@@ -1,30 +1,30 @@
 #pragma once
-// The show's score: the keyframe tables of the two lists of parameter channels and the
-// schedule of the filter's "alpha2" blend value.
+// The production's score: the two lists of tracks built from a score (by default the one
+// compiled into the program, see score/compiledscore.h) and the schedule of the filter's
+// "alpha2" blend value.
 //
 // Channel k of list A drives slider k (and through it uniform "slider<k>" of the first map
 // pass); channel k of list B drives uniform "slider<k>" of the second map pass. A channel
-// without a table keeps the default track.
+// without keys keeps the default track.
 
-#include <cstdint>
 #include <vector>
 
 #include "main/keyframetrack.h"
-
-// Channels per list.
-inline constexpr int32_t scoreChannelCount = 12;
+#include "score/score.h"
 
 // The track every channel starts with: one key at time 0, value 0.5, Step, so it samples
 // to 0.5 at every time.
 KeyframeTrack defaultTrack();
 
-// Replaces entry k of each list by a track built from channel k's table (move assignment),
-// for every channel that has a table and exists in the list; all other entries are left
-// as they are. Existing entries are never added or removed.
+// Replaces entry k of each list by the track of channel k of `score` (move assignment),
+// for every channel that has keys and exists in the list; all other entries are left as
+// they are. Existing entries are never added or removed.
+void installScore(const Score& score, std::vector<KeyframeTrack>& tracksA, std::vector<KeyframeTrack>& tracksB);
+// installScore with the compiled-in score.
 void installScore(std::vector<KeyframeTrack>& tracksA, std::vector<KeyframeTrack>& tracksB);
 
-// Twelve tracks for list A (or B): the default track in every channel, replaced by the
-// score where the channel has a table. Every track's cursor is at its start.
+// Twelve tracks for list A (or B) of the compiled-in score: the default track in every
+// channel without keys. Every track's cursor is at its start.
 std::vector<KeyframeTrack> buildTracksA();
 std::vector<KeyframeTrack> buildTracksB();
 

@@ -7,7 +7,6 @@
 // sample belongs to show time -3, so WAV time w is show time w - 3. The music is at 120
 // beats per minute in bars of six beats: one bar is 3 s, and bar 1 starts at show time 0.
 
-#include <array>
 #include <cmath>
 
 namespace timeline {
@@ -29,31 +28,6 @@ inline constexpr double barSeconds = beatSeconds * beatsPerBar;
 // The soundtrack's time of show time `showTime`, and the reverse.
 inline constexpr double wavTime(double showTime) { return showTime - showStart; }
 inline constexpr double showTimeOfWav(double wavSeconds) { return wavSeconds + showStart; }
-
-// A span of the show, from `from` (exclusive) to `to` (inclusive), as the benchmark
-// groups its frames.
-struct Section {
-    double from;
-    double to;
-};
-
-// The sections of the score: the pre-roll's visible second, then the score's phrases.
-inline constexpr std::array<Section, 16> sections = {{{-1, 0},
-                                                       {0, 6},
-                                                       {6, 9},
-                                                       {9, 12},
-                                                       {12, 15},
-                                                       {15, 21},
-                                                       {21, 24},
-                                                       {24, 25},
-                                                       {25, 28},
-                                                       {28, 37},
-                                                       {37, 44},
-                                                       {44, 55},
-                                                       {55, 58},
-                                                       {58, 70},
-                                                       {70, 77},
-                                                       {77, 80}}};
 
 // The bar (1 at show time 0, 0 for the bar before it, negative further back) and the beat
 // within it (1..beatsPerBar) that show time `showTime` falls in.

@@ -1,0 +1,63 @@
+#pragma once
+// The score file: the whole score as plain text, one line per key. GL-free.
+//
+//     # Comments start with '#', on a line of their own or after an item.
+//     marker 0 "first phrase"
+//     marker 6 "accent"
+//
+//     channel A0 "travel" range 0 5
+//       0 0 linear
+//       6 0.6 step
+//       6 0.9 linear
+//
+// - `marker <time> "<name>"`: a named time of the score, in time order.
+// - `channel <A0..A11|B0..B11> ["<name>"] [range <low> <high>]`: starts a channel; the
+//   lines after it, up to the next marker or channel, are its keys. Each channel at most
+//   once; a channel that is not written, or has no keys, keeps the default track.
+// - A key: `<time> <value> <linear|cosine|step>`, in time order; a jump is two keys at
+//   the same time, in the order they apply.
+// Numbers are decimal, as std::from_chars reads them, and must give a finite 32-bit float.
+// Names are in double quotes and hold no double quote.
+//
+// The printer writes one canonical form: the markers, then every channel of list A and of
+// list B in order, each after a blank line, keys indented by two spaces, every number in
+// its shortest form that reads back to the same float. Reading a printed file and printing
+// it again gives the same bytes; an edit of one key changes only that key's line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "score/score.h"
+
+struct ScoreParse {
+    // Present exactly when the text had no error.
+    std::optional<Score> score;
+    // One line per problem, in the compiler form editors jump from:
+    // "<file>:<line>:<column>: error: <what>".
+    std::vector<std::string> errors;
+};
+
+// Reads score text. `fileName` only names the file in the errors. Problems reported: an
+// unknown channel, a channel given twice, a line that is neither marker, channel nor key,
+// a key before any channel, an unknown interpolation, keys or markers out of time order,
+// a number that does not parse or is not a finite 32-bit float, a missing field, extra
+// text after an item, a name without its closing quote, a range whose low end is not
+// below its high end.
+ScoreParse parseScore(const std::string& text, const std::string& fileName);
+
+// Reads the file at `path` (native form); a file that cannot be read is one error naming it.
+ScoreParse readScoreFile(const std::string& path);
+
+// The canonical text of `score`.
+std::string printScore(const Score& score);
+
+// A number as the file writes it: the shortest decimal that reads back to the same float
+// ("0.6667", "-2", "1e-05").
+std::string scoreNumber(float value);
+
+// The word the file uses for an interpolation code ("linear", "cosine", "step").
+const char* interpolationWord(int32_t interpolation);
+
+// A key line as the file writes it, without indentation: "6 0.9 linear".
+std::string keyLine(const Keyframe& key);

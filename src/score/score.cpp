@@ -68,11 +68,21 @@ std::optional<double> firstDifference(const ScoreChannel& before, const ScoreCha
     size_t same = 0;
     while (same < a.size() && same < b.size() && sameKey(a[same], b[same])) ++same;
     if (same == a.size() && same == b.size()) return std::nullopt;
-    // Up to key same - 1 both curves are made of the same segments; the segment that
-    // starts there ends at a key that differs (or is gone), and a curve changed at its
-    // first key is changed everywhere, since it is extended backwards before it.
+    // A curve changed at its first key is changed everywhere, since it is extended
+    // backwards before it.
     if (same == 0) return -std::numeric_limits<double>::infinity();
-    return static_cast<double>(a[same - 1].time);
+    // Up to key same - 1 both curves are made of the same segments. A segment that steps
+    // from there holds its value until the next key, whichever of the two comes first; any
+    // other segment leads towards the next key's value (or, at the end, extends the last
+    // two keys' line) from its start on.
+    const Keyframe& from = a[same - 1];
+    if (from.interpolation != Linear && from.interpolation != Cosine) {
+        double until = std::numeric_limits<double>::infinity();
+        if (same < a.size()) until = std::min(until, static_cast<double>(a[same].time));
+        if (same < b.size()) until = std::min(until, static_cast<double>(b[same].time));
+        return until;
+    }
+    return static_cast<double>(from.time);
 }
 
 }  // namespace

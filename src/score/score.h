@@ -108,10 +108,11 @@ KeyframeTrack channelTrack(const ScoreChannel& channel);
 float sampleChannel(const ScoreChannel& channel, float t);
 
 // The earliest show time at which any channel of `after` may sample differently from the
-// same channel of `before`: the start of the first segment whose keys differ (the whole
-// show, minus infinity, when a channel's first key differs, since the curve is extended
-// backwards before it). Nothing when every channel has the same keys. Names, ranges,
-// comments and markers change no value and are not looked at.
+// same channel of `before`: where the first segment whose end key differs starts, or for a
+// segment that steps, where the earlier of its two end keys lies (the whole show, minus
+// infinity, when a channel's first key differs, since the curve is extended backwards
+// before it). Nothing when every channel has the same keys. Names, ranges, comments and
+// markers change no value and are not looked at.
 std::optional<double> firstChangedTime(const Score& before, const Score& after);
 
 // A span of the show between two markers, from `from` (exclusive) to `to` (inclusive).

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "editor/keyrows.h"
+#include "score/compiledscore.h"
+#include "score/scorefile.h"
 #include "glcontext.h"
 #include "logcapture.h"
 #include "ui/uifont.h"
@@ -246,9 +248,9 @@ TEST_F(EditorTest, PausedSlidersKeepHandValuesUntilASeekSamplesTheScore) {
     EXPECT_FLOAT_EQ(uniformOf(editor->mapShaderA, "slider3"), 0.25f);
     const std::vector<std::string> rows = editor->keysFromSliders();
     ASSERT_EQ(rows.size(), 12u);
-    EXPECT_EQ(rows[3], "/* A3  */ {4, 0.25f, S},");
+    EXPECT_EQ(rows[3], "4 0.25 step  # A3 twist");
     // A0 runs Linear there, its value as the score sampled it.
-    EXPECT_EQ(rows[0], "/* A0  */ {4, " + scoreNumber(editor->ui->sliders[0]->value) + ", L},");
+    EXPECT_EQ(rows[0], "4 " + scoreNumber(editor->ui->sliders[0]->value) + " linear  # A0 travel");
 
     editor->seek(4.5);
     editor->finishSeek();
@@ -288,6 +290,80 @@ TEST_F(EditorTest, RebuildingTheSimulationDropsTheCopiesAndStepsAgainToTheSameSt
     EXPECT_EQ(editor->snapshots().count(), 11);
     EXPECT_EQ(points(), statesBefore);
     EXPECT_EQ(picture(), before);
+}
+
+// The score with B3's key at 31 (the zoom eases from there) changed: the curve is the same
+// up to 31 and differs from there on.
+Score zoomChangedAt31() {
+    Score score = compiledScore();
+    score.channelsB[3].keys[1].key.value = 0.8f;
+    return score;
+}
+
+TEST_F(EditorTest, AChangedScoreForgetsTheCopiesFromItsBeatAndSeeksToTheStateOfARunWithIt) {
+    ASSERT_TRUE(open(-3.0, 10.0));
+    hideOverlay();
+    const double target = 33.27;  // between grid steps, after the change
+    editor->seek(target);
+    editor->finishSeek();
+    const auto oldPicture = picture();
+    // Beats at -3, -2.5, ..., 33.0.
+    ASSERT_EQ(editor->snapshots().count(), 73);
+
+    editor->applyScore(zoomChangedAt31());
+    // The beat that holds 31 (beat 68, from -3 in half seconds) and every later one go; the
+    // ones before stay, so the seek steps again from 30.5.
+    EXPECT_EQ(editor->snapshots().count(), 68);
+    EXPECT_TRUE(editor->snapshots().has(67));
+    EXPECT_FALSE(editor->snapshots().has(68));
+    EXPECT_TRUE(editor->seeking());
+    editor->finishSeek();
+    EXPECT_EQ(editor->simulationStep(), editor->grid().stepAtOrBefore(target));
+    const auto changedPicture = picture();
+    const auto changedPoints = points();
+    const auto changedState = gameState();
+    EXPECT_NE(changedPicture, oldPicture) << "the zoom of the second scene should show";
+
+    // A continuous run with the new score from the start gets there the same.
+    editor.reset();
+    ASSERT_TRUE(open(-3.0, 10.0));
+    hideOverlay();
+    editor->applyScore(zoomChangedAt31());
+    editor->finishSeek();
+    editor->play(true);
+    for (double t = -3.0; t < target;) {
+        t = std::min(target, t + 0.37);
+        editor->present(t);
+    }
+    editor->play(false);
+    editor->present(target);
+    EXPECT_EQ(points(), changedPoints);
+    EXPECT_EQ(gameState(), changedState);
+    EXPECT_EQ(picture(), changedPicture);
+}
+
+TEST_F(EditorTest, AScoreChangedBeforeTheShowStartsStepsAgainFromTheStart) {
+    ASSERT_TRUE(open(-3.0, 10.0));
+    hideOverlay();
+    editor->seek(2.0);
+    editor->finishSeek();
+    const auto before = picture();
+    // A6 is extended backwards before its first key at -1: changing that key changes the
+    // whole show, so even the root goes and is taken again with the new score.
+    Score score = compiledScore();
+    score.channelsA[6].keys[0].key.value = 0.25f;
+    editor->applyScore(score);
+    editor->finishSeek();
+    EXPECT_TRUE(editor->snapshots().has(0));
+    EXPECT_EQ(editor->snapshots().count(), 11);
+    // A6 (the first layer's presence) is 1 at 2 s either way: the same picture.
+    EXPECT_EQ(picture(), before);
+    // The names alone change no value: nothing is stepped again.
+    Score renamed = score;
+    renamed.channelsA[0].name = "distance";
+    editor->applyScore(renamed);
+    EXPECT_FALSE(editor->seeking());
+    EXPECT_EQ(editor->ui->sliders[0]->caption, "A0 distance");
 }
 
 TEST_F(EditorTest, TheLayersFollowTheFramebufferAndThePictureStaysWhole) {

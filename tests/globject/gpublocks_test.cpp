@@ -19,6 +19,8 @@ namespace {
 struct Member {
     std::string type;
     std::string name;
+    // Elements of an array member; 0 for a plain member.
+    int count = 0;
 };
 
 struct Block {
@@ -48,7 +50,13 @@ int blockSize(const Block& block, std::string& problem) {
             problem = "unknown member type " + m.type;
             return -1;
         }
-        const auto [size, alignment] = it->second;
+        auto [size, alignment] = it->second;
+        if (m.count > 0) {
+            // std140 rounds an array's element stride and alignment up to a vec4's.
+            if (block.layout == "std140") alignment = std::max(alignment, 16);
+            const int stride = (size + alignment - 1) / alignment * alignment;
+            size = stride * m.count;
+        }
         offset = (offset + alignment - 1) / alignment * alignment + size;
         largest = std::max(largest, alignment);
     }
@@ -94,9 +102,9 @@ std::vector<Block> blocksOf(const std::string& logicalPath, std::string& problem
     for (std::sregex_iterator it(text.begin(), text.end(), blockPattern), end; it != end; ++it) {
         Block block{(*it)[1], std::stoi((*it)[2]), (*it)[3], (*it)[4], {}};
         const std::string members = (*it)[5];
-        const std::regex memberPattern("(\\w+)\\s+(\\w+)\\s*;");
+        const std::regex memberPattern("(\\w+)\\s+(\\w+)\\s*(\\[\\s*(\\d+)\\s*\\])?\\s*;");
         for (std::sregex_iterator m(members.begin(), members.end(), memberPattern); m != end; ++m)
-            block.members.push_back({(*m)[1], (*m)[2]});
+            block.members.push_back({(*m)[1], (*m)[2], (*m)[4].matched ? std::stoi((*m)[4]) : 0});
         blocks.push_back(block);
     }
     return blocks;
@@ -116,6 +124,8 @@ TEST(GpuBlocks, TheShaderDeclarationsMatchTheProgramsSizesAndBindings) {
          static_cast<int>(gpu::gameStateBytes)},
         {"data\\shaders\\gamestate-storage.glsl", "buffer", gpu::gameStateStorageBinding,
          static_cast<int>(gpu::gameStateBytes)},
+        {"data\\shaders\\scorevalues.glsl", "uniform", gpu::scoreValuesBinding,
+         static_cast<int>(sizeof(gpu::ScoreValues))},
     };
     for (const ContractCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -153,6 +163,24 @@ TEST(GpuBlocks, AppInfoMembersLieWhereTheUploadPutsThem) {
     EXPECT_EQ(offsetof(gpu::AppInfo, showTime), 8u);
 }
 
+TEST(GpuBlocks, ScoreValuesMembersLieWhereTheUploadPutsThem) {
+    std::string problem;
+    const std::vector<Block> blocks = blocksOf("data\\shaders\\scorevalues.glsl", problem);
+    ASSERT_EQ(blocks.size(), 1u) << problem;
+    ASSERT_EQ(blocks[0].name, "ScoreValues");
+    // Each list as vec4s holding four channels each, then alpha2 right after them.
+    ASSERT_EQ(blocks[0].members.size(), 3u);
+    const int vec4s = scoreChannelCount / 4;
+    EXPECT_EQ(blocks[0].members[0].type, "vec4");
+    EXPECT_EQ(blocks[0].members[0].count, vec4s);
+    EXPECT_EQ(blocks[0].members[1].type, "vec4");
+    EXPECT_EQ(blocks[0].members[1].count, vec4s);
+    EXPECT_EQ(blocks[0].members[2].type, "float");
+    EXPECT_EQ(offsetof(gpu::ScoreValues, channelsA), 0u);
+    EXPECT_EQ(offsetof(gpu::ScoreValues, channelsB), static_cast<size_t>(16 * vec4s));
+    EXPECT_EQ(offsetof(gpu::ScoreValues, alpha2), static_cast<size_t>(32 * vec4s));
+}
+
 // The parser and the layout rules themselves, on declarations whose sizes are known, so a
 // parser that found nothing or summed sizes without alignment would fail here.
 TEST(GpuBlocks, LayoutRulesOfTheChecker) {
@@ -166,6 +194,8 @@ TEST(GpuBlocks, LayoutRulesOfTheChecker) {
         {{{"vec2", "a"}, {"vec2", "b"}, {"vec2", "c"}, {"float", "d"}, {"float", "e"}}, "std430", 32},
         {{{"float", "a"}, {"vec3", "b"}}, "std430", 32},
         {{{"vec3", "a"}, {"float", "b"}}, "std430", 16},
+        {{{"float", "a", 3}}, "std140", 48},
+        {{{"vec4", "a", 3}, {"float", "b"}}, "std140", 64},
     };
     for (const auto& c : cases) {
         Block block{c.layout, 0, "uniform", "B", c.members};

@@ -3,11 +3,13 @@
 # program and what is wrong, then the usage, all on standard error, with status 2 and
 # nothing written; --help and -h print the usage on standard output with status 0.
 # Runs in an empty directory, so nothing is rendered (framerender finds no data/shaders
-# there and would stop with status 1, not 2, if a good line got through).
-#   tools_commandline.sh SYNTH FRAMERENDER
+# there and would stop with status 1, not 2, if a good line got through; scorec finds no
+# score file there).
+#   tools_commandline.sh SYNTH FRAMERENDER SCOREC
 set -uo pipefail
 synth=$(realpath "$1")
 framerender=$(realpath "$2")
+scorec=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -53,12 +55,18 @@ refusals=(
   "framerender|bad TIME nan|nan"
   "framerender|bad TIME 5s|5s"
   "framerender|--out|1 --out"
+  "scorec|SCORE is required|"
+  "scorec|OUTPUT is required|score.txt"
+  "scorec|not expected: c|a b c"
+  "scorec|not expected: -x|-x a b"
+  "scorec|not expected: --out|--out a b"
 )
 
 for row in "${refusals[@]}"; do
   IFS='|' read -r tool mentions argline <<<"$row"
   exe=$synth
   [ "$tool" = framerender ] && exe=$framerender
+  [ "$tool" = scorec ] && exe=$scorec
   read -ra args <<<"$argline"
   run "$exe" "${args[@]}"
   what="$tool ${argline}"
@@ -74,7 +82,7 @@ for row in "${refusals[@]}"; do
   [ -z "$(ls -A "$work" | grep -vx -e out -e err)" ] || fail "$what: left files behind: $(ls "$work")"
 done
 
-for exe in "$synth" "$framerender"; do
+for exe in "$synth" "$framerender" "$scorec"; do
   tool=$(basename "$exe")
   for flag in --help -h; do
     # Help wins over the rest of the line, bad or good.
@@ -91,10 +99,17 @@ for expected in "--size WxH=1280x720" "--out DIR=frames" "--rate STEPS=30" "TIME
   grep -qF -- "$expected" <<<"$usage" || fail "framerender usage lacks '$expected'"
 done
 grep -qF "OUTPUT FILE REQUIRED" <<<"$(usage_of "$synth")" || fail "synth usage lacks its OUTPUT"
+for expected in "SCORE FILE REQUIRED" "OUTPUT FILE REQUIRED"; do
+  grep -qF -- "$expected" <<<"$(usage_of "$scorec")" || fail "scorec usage lacks '$expected'"
+done
 
 # A good line gets past the command line: negative times are times, options go anywhere.
 run "$framerender" -3 --size 64x36 -0.5 --rate 60 --out somewhere 1e1
 [ "$RC" -eq 1 ] && grep -q "no data/shaders here" <<<"$ERR" || fail "framerender good line: status $RC, $ERR"
+# scorec then reads the score, which is not there: status 1, naming the file, nothing written.
+run "$scorec" missing.txt out.cpp
+[ "$RC" -eq 1 ] && grep -q "missing.txt" <<<"$ERR" || fail "scorec good line: status $RC, $ERR"
+[ ! -e out.cpp ] || fail "scorec good line: wrote out.cpp without a score"
 
 if [ "$failures" -eq 0 ]; then
   echo "all checks passed"

@@ -5,34 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/channellabels.h"
 #include "main/score.h"
+#include "score/compiledscore.h"
+#include "score/scorefile.h"
 
 namespace {
-
-struct NumberCase {
-    float value;
-    std::string text;
-};
-
-class ScoreNumbers : public ::testing::TestWithParam<NumberCase> {};
-
-TEST_P(ScoreNumbers, AreWrittenAsTheTablesWriteThem) { EXPECT_EQ(scoreNumber(GetParam().value), GetParam().text); }
-
-INSTANTIATE_TEST_SUITE_P(Cases, ScoreNumbers,
-                         ::testing::Values(NumberCase{0.0f, "0"}, NumberCase{-0.0f, "0"}, NumberCase{12.0f, "12"},
-                                           NumberCase{-2.0f, "-2"}, NumberCase{0.42f, "0.42f"},
-                                           NumberCase{2.1f, "2.1f"}, NumberCase{41.5f, "41.5f"},
-                                           NumberCase{-0.2f, "-0.2f"}, NumberCase{0.6667f, "0.6667f"},
-                                           NumberCase{1.0f / 3.0f, "0.33333334f"}));
-
-TEST(ScoreNumbers, ReadBackToTheSameFloat) {
-    for (float v : {0.465f, 1.0f / 3.0f, 0.1f, 12.5f, 1e-5f, 0.999f}) {
-        std::string text = scoreNumber(v);
-        if (text.back() == 'f') text.pop_back();
-        EXPECT_EQ(std::stof(text), v) << text;
-    }
-}
 
 struct KindCase {
     std::vector<Keyframe> keys;
@@ -59,44 +36,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterpolationBefore,
                                            // Unknown codes behave as Step and are written as Step.
                                            KindCase{{{0, 0, 7}}, 1.0f, Step}, KindCase{{}, 1.0f, Step}));
 
-TEST(KeyRows, WriteEveryChannelAsAKeyOfItsTrack) {
+// Captions as the editor writes them after each row.
+const std::vector<std::string> captionsA = {"A0 travel", "A1 exposure", "A2 line width", "A3 twist",
+                                            "A4 sideways", "A5 roundness", "A6 fade", "A7 finale",
+                                            "A8 hue", "A9 light", "A10 accent", "A11 accent"};
+
+TEST(KeyRows, WriteEveryChannelAsAKeyLineOfItsTrack) {
     const std::vector<KeyframeTrack> tracks = buildTracksA();
     const std::vector<float> values = {0.42f, 0.0f, 0.05f, 5.0f, -0.2f, 1.0f, 0.5f, 0.0f, 0.48f, 0.55f, 1.0f, 0.0f};
-    const std::vector<std::string> rows = keyRows(12.5f, values, tracks);
+    const std::vector<std::string> rows = keyRows(12.5f, values, tracks, captionsA);
     ASSERT_EQ(rows.size(), 12u);
-    // A0 runs Linear from 12 on, A8 too; the rest of these step.
-    EXPECT_EQ(rows[0], "/* A0  */ {12.5f, 0.42f, S},");  // A0's key at 12 is a Step
-    EXPECT_EQ(rows[3], "/* A3  */ {12.5f, 5, S},");
-    EXPECT_EQ(rows[4], "/* A4  */ {12.5f, -0.2f, S},");
-    EXPECT_EQ(rows[8], "/* A8  */ {12.5f, 0.48f, L},");
-    EXPECT_EQ(rows[10], "/* A10 */ {12.5f, 1, S},");
-    EXPECT_EQ(rows[11], "/* A11 */ {12.5f, 0, S},");
+    // A8 runs Linear from its key at 12; the others step there.
+    EXPECT_EQ(rows[0], "12.5 0.42 step  # A0 travel");
+    EXPECT_EQ(rows[1], "12.5 0 step  # A1 exposure");
+    EXPECT_EQ(rows[3], "12.5 5 step  # A3 twist");
+    EXPECT_EQ(rows[4], "12.5 -0.2 step  # A4 sideways");
+    EXPECT_EQ(rows[8], "12.5 0.48 linear  # A8 hue");
+    EXPECT_EQ(rows[10], "12.5 1 step  # A10 accent");
+    EXPECT_EQ(rows[11], "12.5 0 step  # A11 accent");
 }
 
 TEST(KeyRows, FollowTheCurveKindAroundTheTime) {
     const std::vector<KeyframeTrack> tracks = buildTracksA();
     const std::vector<float> values(12, 0.5f);
-    // A6 eases (Cosine) from 25 to 27 and runs Linear from 55 to 77.
-    EXPECT_EQ(keyRows(26.0f, values, tracks)[6], "/* A6  */ {26, 0.5f, C},");
-    EXPECT_EQ(keyRows(60.0f, values, tracks)[6], "/* A6  */ {60, 0.5f, L},");
-    EXPECT_EQ(keyRows(30.0f, values, tracks)[6], "/* A6  */ {30, 0.5f, S},");
+    // A6 eases (Cosine) from 25 to 27 and runs Linear from 55 to 77. Without captions a
+    // row is the bare key.
+    EXPECT_EQ(keyRows(26.0f, values, tracks, {})[6], "26 0.5 cosine");
+    EXPECT_EQ(keyRows(60.0f, values, tracks, {})[6], "60 0.5 linear");
+    EXPECT_EQ(keyRows(30.0f, values, tracks, {})[6], "30 0.5 step");
     // Before the show: A6's first key at -1 is Linear.
-    EXPECT_EQ(keyRows(-2.0f, values, tracks)[6], "/* A6  */ {-2, 0.5f, L},");
+    EXPECT_EQ(keyRows(-2.0f, values, tracks, {})[6], "-2 0.5 linear");
 }
 
-TEST(KeyRows, AChannelWithoutATrackSteps) {
-    const std::vector<std::string> rows = keyRows(3.0f, {0.25f, 0.75f}, {});
+TEST(KeyRows, AChannelWithoutATrackStepsAndOneWithoutACaptionHasNoComment) {
+    const std::vector<std::string> rows = keyRows(3.0f, {0.25f, 0.75f}, {}, {"A0"});
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1], "/* A1  */ {3, 0.75f, S},");
+    EXPECT_EQ(rows[0], "3 0.25 step  # A0");
+    EXPECT_EQ(rows[1], "3 0.75 step");
 }
 
-TEST(ChannelCaptions, NameEachLayerAChannel) {
-    EXPECT_EQ(channelCaption(0), "A0 travel");
-    EXPECT_EQ(channelCaption(6), "A6 fade");
-    EXPECT_EQ(channelCaption(7), "A7 finale");
-    EXPECT_EQ(channelCaption(11), "A11 accent");
-    EXPECT_EQ(channelCaption(12), "A12");
-    for (int k = 0; k < scoreChannelCount; ++k) EXPECT_GT(channelCaption(k).size(), 4u) << k;
+TEST(KeyRows, PastedUnderTheirChannelLineReadBackAsTheSameKeys) {
+    const std::vector<KeyframeTrack> tracks = buildTracksA();
+    const float time = 100.0f / 3.0f;
+    const std::vector<float> values = {1.0f / 3.0f, -0.0f, 1e-5f, 0.6667f, -1.75f, 40.3f,
+                                       0.1f,        0.0f,  2.5f,  1e7f,    0.999f, -0.2f};
+    const std::vector<std::string> rows = keyRows(time, values, tracks, captionsA);
+    ASSERT_EQ(rows.size(), values.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const ScoreParse parse = parseScore("channel A" + std::to_string(k) + "\n  " + rows[k] + "\n", "pasted.txt");
+        ASSERT_TRUE(parse.score.has_value()) << rows[k];
+        const std::vector<ScoreKey>& keys = parse.score->channelsA[k].keys;
+        ASSERT_EQ(keys.size(), 1u) << rows[k];
+        const ScoreKey expected{{time, values[k], interpolationBefore(tracks[k], time)}, {{}, " " + captionsA[k]}};
+        EXPECT_TRUE(keys[0] == expected) << rows[k];
+    }
+}
+
+TEST(ChannelCaptions, NameTheCompiledScoresChannels) {
+    const Score& score = compiledScore();
+    EXPECT_EQ(channelCaption(score, ScoreList::A, 0), "A0 travel");
+    EXPECT_EQ(channelCaption(score, ScoreList::A, 2), "A2 line width");
+    EXPECT_EQ(channelCaption(score, ScoreList::A, 6), "A6 fade");
+    EXPECT_EQ(channelCaption(score, ScoreList::A, 11), "A11 accent");
+    EXPECT_EQ(channelCaption(score, ScoreList::B, 0), "B0 orbit");
+    EXPECT_EQ(channelCaption(score, ScoreList::B, 11), "B11 night lights");
+    for (const ScoreList list : {ScoreList::A, ScoreList::B}) {
+        for (int32_t k = 0; k < scoreChannelCount; ++k) {
+            const std::string& name = score.list(list)[static_cast<size_t>(k)].name;
+            EXPECT_FALSE(name.empty()) << channelId(list, k);
+            EXPECT_EQ(channelCaption(score, list, k), channelId(list, k) + " " + name);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 const timegrid::StepGrid grid(30.0);
@@ -84,6 +86,63 @@ TEST(SnapshotSchedule, ATargetAlreadyReachedNeedsLessThanABeatOfSteps) {
         EXPECT_LE(grid.timeOf(plan->toStep), t + 1e-9);
         EXPECT_GT(grid.timeOf(plan->toStep + 1), t);
     }
+}
+
+struct ForgetCase {
+    double time;
+    // The first beat whose copy is forgotten; every earlier one stays.
+    int firstForgotten;
+};
+
+void PrintTo(const ForgetCase& c, std::ostream* out) { *out << "from " << c.time; }
+
+class ForgettingFrom : public ::testing::TestWithParam<ForgetCase> {};
+
+// With a copy at every beat, forgetting from a time drops the beat that holds it (beat b
+// holds show times -3 + b / 2 up to the next beat's) and every later one.
+TEST_P(ForgettingFrom, DropsTheBeatHoldingTheTimeAndAllLaterOnes) {
+    SnapshotSchedule schedule(grid);
+    for (int beat = 0; beat < schedule.beatCount(); ++beat) schedule.markTaken(beat);
+    const int first = GetParam().firstForgotten;
+    EXPECT_EQ(schedule.forgetFrom(GetParam().time), first == 0);
+    EXPECT_EQ(schedule.count(), first);
+    for (int beat = 0; beat < schedule.beatCount(); ++beat) EXPECT_EQ(schedule.has(beat), beat < first) << beat;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForgettingFrom,
+                         ::testing::Values(ForgetCase{0.0, 6}, ForgetCase{0.02, 6}, ForgetCase{0.49, 6},
+                                           ForgetCase{0.5, 7}, ForgetCase{24.0, 54}, ForgetCase{-2.5, 1},
+                                           ForgetCase{-2.51, 0},
+                                           // The show's start and anything before it take the root.
+                                           ForgetCase{-3.0, 0}, ForgetCase{-7.0, 0},
+                                           ForgetCase{-std::numeric_limits<double>::infinity(), 0},
+                                           // The last beat holds the show's end and what lies past it.
+                                           ForgetCase{79.99, 165}, ForgetCase{80.0, 166}, ForgetCase{95.0, 166},
+                                           ForgetCase{std::numeric_limits<double>::infinity(), 166}));
+
+TEST(SnapshotSchedule, ForgottenBeatsAreWantedAgainAndSeeksFallBackToEarlierCopies) {
+    SnapshotSchedule schedule(grid);
+    for (int beat : {0, 6, 12, 54}) schedule.markTaken(beat);
+    // From 3.2 (beat 12): the copies at 0 and 6 stay, the root too.
+    EXPECT_FALSE(schedule.forgetFrom(3.2));
+    EXPECT_TRUE(schedule.has(0));
+    EXPECT_TRUE(schedule.has(6));
+    EXPECT_FALSE(schedule.has(12));
+    EXPECT_FALSE(schedule.has(54));
+    EXPECT_EQ(schedule.wanted(180), 12);
+    EXPECT_EQ(schedule.wanted(810), 54);
+    const auto plan = schedule.plan(24.0);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->beat, 6);
+    EXPECT_EQ(plan->fromStep, 90);
+    // Forgetting from a time after every remaining copy forgets nothing more.
+    EXPECT_FALSE(schedule.forgetFrom(40.0));
+    EXPECT_EQ(schedule.count(), 2);
+    // And from before the show, everything: a seek then has nowhere to start.
+    EXPECT_TRUE(schedule.forgetFrom(-std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(schedule.count(), 0);
+    EXPECT_FALSE(schedule.plan(0.0).has_value());
+    EXPECT_EQ(schedule.wanted(0), 0);
 }
 
 }  // namespace

@@ -195,7 +195,11 @@ private:
     }
 
     void channelLine(LineReader& in) {
-        current = nullptr;
+        // Until the line is read in full its keys go to a channel of no score, so a channel
+        // line in error does not also put every key under it "before any channel"; the
+        // keys' own errors are still reported.
+        discarded = ScoreChannel{};
+        current = &discarded;
         if (in.atEnd()) {
             error(in.column(), "missing channel (A0..A11 or B0..B11)");
             return;
@@ -288,6 +292,8 @@ private:
     // The channel whose keys the following lines are; none before the first channel line
     // and after a marker line.
     ScoreChannel* current = nullptr;
+    // Where the keys under a channel line in error go.
+    ScoreChannel discarded;
     // Line of each channel's channel line (A0..A11 then B0..B11), 0 while not given.
     std::array<size_t, 2 * scoreChannelCount> seen{};
 };

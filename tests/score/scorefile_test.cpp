@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -229,6 +231,23 @@ TEST(MalformedScores, EveryErrorOfTheFileIsReported) {
                                              "many.txt:10:3: error: "};
     for (size_t k = 0; k < places.size(); ++k)
         EXPECT_EQ(parse.errors[k].substr(0, places[k].size()), places[k]) << parse.errors[k];
+}
+
+TEST(MalformedScores, AChannelLineInErrorLeavesItsKeysUnderAChannel) {
+    // Only the channel line is at fault, not each key under it; the keys' own errors are
+    // still found.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"channel A13\n  0 0 step\n  1 1 linear\n", {"keys.txt:1:9: error: "}},
+        {"channel A0 range 1 0\n  0 0 step\n  1 0 linear\n", {"keys.txt:1:18: error: "}},
+        {"channel B1\nchannel B1\n  0 0 step\n  1 0 stop\n", {"keys.txt:2:9: error: ", "keys.txt:4:7: error: "}},
+    };
+    for (const auto& [text, places] : cases) {
+        const ScoreParse parse = parseScore(text, "keys.txt");
+        EXPECT_FALSE(parse.score.has_value()) << text;
+        ASSERT_EQ(parse.errors.size(), places.size()) << ::testing::PrintToString(parse.errors);
+        for (size_t k = 0; k < places.size(); ++k)
+            EXPECT_EQ(parse.errors[k].substr(0, places[k].size()), places[k]) << parse.errors[k];
+    }
 }
 
 TEST(ScoreFiles, AFileThatCannotBeReadIsOneErrorNamingIt) {

@@ -81,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadoutCase{{80.0, 40.0, EditorState::Seeking, 1.5, {}, {}, {}, {}},
                     "80.00 s  bar 27.5  40.0 ms  seeking 100 %"},
         ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, "shader errors", {}},
-                    "0.00 s  bar 1.1  41.2 ms  paused  shader errors"}));
+                    "0.00 s  bar 1.1  41.2 ms  paused  shader errors"},
+        ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, "shaders ok", "score file"},
+                    "0.00 s  bar 1.1  41.2 ms  paused  shaders ok  score file"},
+        ReadoutCase{{0.0, 41.25, EditorState::Playing, 0.0, {}, {}, "", "built-in score, score errors"},
+                    "0.00 s  bar 1.1  41.2 ms  playing  built-in score, score errors"}));
 
 }  // namespace

@@ -44,24 +44,20 @@ click_strip_at() {  # show time
   timeout "$T" xdotool mousemove --window "$win" "$x" $(($3 - 19)) click 1
 }
 # time_field NAME: the readout's first field, the show time, cut out of the screenshot NAME
-# into NAME-time.png. The readout is a box at the top right (8 px from the top and the
-# right, 22 px high) as wide as its text, and the text ends with the frame time, so the
-# field is found from the box's left edge: the box darkens what lies under it (20,20,22 at
-# alpha 200), so going left along its row 10, it ends where a pixel stops being that shade
-# of the pixel in row 5, above the box. Fails when the cut holds no text.
+# into NAME-time.png. The readout is a box at the top right (8 px from the top, 22 px high)
+# as wide as its white text, which ends with the frame time; so the field is found as the
+# text's left end: the first column right of the slider column (500 px) with a white pixel
+# in the text's rows. Fails when the cut holds no text.
 time_field() {
   local png="$dir/$1.png" out="$dir/$1-time.png" width x
   rm -f "$out"
   width="$(timeout "$T" identify -format %w "$png")" || return 1
-  x="$(timeout "$T" convert "$png" -crop "${width}x11+0+0" +repage -depth 8 rgb:- | python3 -c '
+  x="$(timeout "$T" convert "$png" -crop "${width}x16+0+12" +repage -depth 8 rgb:- | python3 -c '
 import sys
 w = int(sys.argv[1]); data = sys.stdin.buffer.read()
-px = lambda x, y: data[3 * (y * w + x):3 * (y * w + x) + 3]
-box = lambda x: all(abs(c - (0.784 * b + 0.216 * a)) < 12 for a, b, c in zip(px(x, 5), (20, 20, 22), px(x, 10)))
-x = w - 10
-while x > 0 and (box(x) or box(x - 1)): x -= 1
-print(x + 1)' "$width")" || return 1
-  timeout "$T" convert "$png" -crop "40x22+$((x + 6))+8" +repage "$out" || return 1
+white = lambda x: any(min(data[3 * (y * w + x):3 * (y * w + x) + 3]) >= 200 for y in range(16))
+print(next((x for x in range(500, w) if white(x)), w))' "$width")" || return 1
+  timeout "$T" convert "$png" -crop "40x22+$((x - 1))+8" +repage "$out" || return 1
   local text
   text="$(timeout "$T" convert "$out" -threshold 80% -format "%[fx:mean*w*h]" info:)"
   awk -v n="$text" 'BEGIN { exit !(n >= 10) }' || { echo "no readout text at x $x in $1" >&2; return 1; }

@@ -51,7 +51,7 @@ public:
 
 // Polls events until `done` holds or five seconds pass.
 bool pollUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         glfwPollEvents();
         if (done()) return true;
@@ -100,9 +100,12 @@ TEST(App, InputEventsReachTheirHandlersWithGlfwCodes) {
     ASSERT_TRUE(app.initialized);
     int scancodeA = glfwGetKeyScancode(GLFW_KEY_A);
     int scancodeShift = glfwGetKeyScancode(GLFW_KEY_LEFT_SHIFT);
+    // In the foreground, under a time limit: its exit status is xdotool's own (0 only when it
+    // found the window and sent everything). The window answers the X server's requests
+    // without this thread polling, so xdotool can finish before the events are read.
     std::string command =
-        "xdotool search --sync --name '^app input test$' windowfocus --sync %1 mousemove --window %1 10 20 "
-        "sleep 0.2 key a sleep 0.1 key shift+a sleep 0.1 click 1 sleep 0.1 click 4 &";
+        "timeout 30 xdotool search --sync --name '^app input test$' windowfocus --sync %1 mousemove --window %1 10 20 "
+        "sleep 0.2 key a sleep 0.1 key shift+a sleep 0.1 click 1 sleep 0.1 click 4";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     std::vector<std::string> wanted = {

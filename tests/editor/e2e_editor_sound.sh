@@ -8,8 +8,6 @@
 EXE="$(realpath "$1")"
 source "$(dirname "$0")/../main/e2e_lib.sh"
 TITLE="Brimo52 - Korvel12 - editor"
-# Keys to the editor's window; gives up when the window is gone rather than waiting forever.
-send_key() { timeout 20 xdotool search --sync --name "^$TITLE\$" windowfocus --sync %1 key "$1"; }
 RATE=8000
 
 dir="$(make_workdir)"
@@ -30,29 +28,66 @@ PY
 (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" "$EXE" --size 640x400 \
   >"$dir/stdout.log" 2>"$dir/stderr.log") &
 PID=$!
-wait_for_log "$dir" "Ready at 0 s, paused" 60 || fail "no 'Ready at 0 s, paused' record"
+await "the 'Ready at 0 s, paused' record" logged "$dir" "Ready at 0 s, paused"
 seeks() { log_messages "$dir" | grep -c "^Seek to "; }
-wait_seeks() {
-  local i
-  for ((i = 0; i < 300; i++)); do [ "$(seeks)" -ge "$1" ] && break; sleep 0.1; done
-  sleep 1.5
+# heard FROM SECONDS sound|silence: the device has taken SECONDS of sound (frames that are
+# not 0 0) or of silence since it had taken FROM bytes. The disk driver takes frames at
+# real-time pace, so the capture measures how long the music played or stayed silent,
+# however slow the frames are.
+captured() { stat -c %s "$dir/audio.raw" 2>/dev/null || echo 0; }
+heard() {
+  python3 - "$dir/audio.raw" "$1" "$2" "$3" "$RATE" <<'PY'
+import array, sys
+path, start, seconds, kind, rate = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), sys.argv[4], int(sys.argv[5])
+with open(path, "rb") as f:
+    f.seek(start)
+    data = f.read()
+data = array.array("h", data[:len(data) // 4 * 4])
+silent = sum(1 for k in range(0, len(data), 2) if data[k] == 0 and data[k + 1] == 0)
+n = silent if kind == "silence" else len(data) // 2 - silent
+print(f"{n / rate:.2f} s of {kind} since the key")
+sys.exit(0 if n >= seconds * rate else 1)
+PY
+}
+# play SECONDS: Space, the record of it, and the music for that long; then Space, the
+# record of the pause, and a second of silence.
+plays=0
+play() {
+  local from
+  send_key space
+  plays=$((plays + 1))
+  await "play $plays: the 'Playing from' record" logged "$dir" "Playing from " "$plays"
+  from="$(captured)"
+  await "play $plays: the music for $1 s" heard "$from" "$1" sound
+  send_key space
+  await "play $plays: the 'Paused at' record" logged "$dir" "Paused at " "$plays"
+  from="$(captured)"
+  await "play $plays: a second of silence" heard "$from" 1 silence
+}
+# seek KEY: the key and its "Seek to" record.
+seek() {
+  local n
+  n=$(seeks)
+  send_key "$1"
+  await "$1: the 'Seek to' record" logged "$dir" "Seek to " $((n + 1))
 }
 
-send_key space; sleep 1.5; send_key space; sleep 1.5   # play from 0, pause
-send_key space; sleep 1.5; send_key space; sleep 1     # resume, pause
-n=$(seeks)
-send_key F6; wait_seeks $((n + 1))
-send_key space; sleep 1.2; send_key space; sleep 1     # from 0 again
-send_key Home; wait_seeks $((n + 2))
-send_key space; sleep 1.2; send_key space; sleep 1     # from -3
-send_key Right; wait_seeks $((n + 3))
+play 1; play 1          # play from 0, pause; resume, pause
+seek F6; play 1         # from 0 again
+seek Home; play 1       # from -3
+seek Right
 beat="$(log_messages "$dir" | grep '^Seek to ' | tail -n1 | sed -E 's/^Seek to ([-0-9.e]+) s$/\1/')"
-send_key space; sleep 1.2; send_key space; sleep 1     # from the next beat
-send_key F6; wait_seeks $((n + 4))
-send_key l; sleep 0.5
-send_key space; sleep 7.5; send_key space; sleep 1     # the bar 0..3 s in a loop
+play 1                  # from the next beat
+seek F6
+send_key l
+await "the 'Loop over 0-3 s' record" logged "$dir" "Loop over 0-3 s"
+send_key space          # the bar 0..3 s in a loop, twice round
+plays=$((plays + 1))
+await "the loop came back twice" logged "$dir" "Loop back to 0 s" 2
+send_key space
+await "the pause after the loop" logged "$dir" "Paused at " "$plays"
 send_key Escape
-wait_exit 30 || fail "Escape did not end the editor"
+wait_exit || fail "Escape did not end the editor"
 [ "${RC:-x}" = 0 ] || fail "exit code ${RC:-none}"
 
 python3 - "$dir/audio.raw" "$RATE" "$beat" <<'PY' || fail "the music did not follow the editor (see above)"
@@ -115,7 +150,7 @@ if len(sounds) == 6:
     check(len(s6[3]) >= 2, f"the loop jumped back {len(s6[3])} times")
     for a, b in s6[3]:
         check(a == 6 * rate - 1 and b == 3 * rate, f"loop jump from {a} to {b}, expected {6 * rate - 1} to {3 * rate}")
-# Every pause is silence for about as long as it lasted (1 s or more, less the fades).
+# Every pause is a second of silence or more, less the fades.
 long_silences = [s for s in silences if s[1] >= 0.8 * rate]
 check(len(long_silences) >= 5, f"{len(long_silences)} pauses of silence, expected at least 5")
 sys.exit(0 if ok else 1)

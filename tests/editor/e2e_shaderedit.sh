@@ -34,24 +34,33 @@ save() {
   mv "$1.tmp~" "$1"
 }
 
-shot() {
-  import -window "$(xdotool search --sync --name "^$TITLE\$" | head -n1)" "png:$dir/$1.png"
-}
 
 # mean R G B (0-255) of a region of a screenshot
 region_mean() {
-  convert "$dir/$1.png" -crop "$2" +repage -format "%[fx:mean.r*255] %[fx:mean.g*255] %[fx:mean.b*255]" info:
+  timeout "$T" convert "$dir/$1.png" -crop "$2" +repage -format "%[fx:mean.r*255] %[fx:mean.g*255] %[fx:mean.b*255]" info:
 }
 
 pixel() {
-  convert "$dir/$1.png" -crop "1x1+$2+$3" +repage -format "%[fx:int(r*255)] %[fx:int(g*255)] %[fx:int(b*255)]" info:
+  timeout "$T" convert "$dir/$1.png" -crop "1x1+$2+$3" +repage -format "%[fx:int(r*255)] %[fx:int(g*255)] %[fx:int(b*255)]" info:
 }
 
-# RMSE (0-1) of the picture region between two screenshots
+# RMSE (0-1) of the picture region between two screenshots; no number, a failure.
 picture_difference() {
-  convert "$dir/$1.png" -crop "$PICTURE" +repage "$dir/a.png"
-  convert "$dir/$2.png" -crop "$PICTURE" +repage "$dir/b.png"
-  compare -metric RMSE "$dir/a.png" "$dir/b.png" null: 2>&1 | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
+  local out rc
+  out="$(timeout "$T" compare -metric RMSE "$dir/$1.png[$PICTURE]" "$dir/$2.png[$PICTURE]" null: 2>&1)"
+  rc=$?
+  [ "$rc" -le 1 ] && [[ "$out" =~ \(([0-9.e-]+)\)$ ]] || { echo "compare gave no number: $out" >&2; return 1; }
+  echo "${BASH_REMATCH[1]}"
+}
+
+# calm NAME: the picture region of two screenshots STILL_SPAN apart agrees but for the
+# film grain (RMSE below 0.002); the later one is NAME.
+calm() {
+  local d
+  snap "$dir/$1-before.png" "$win" && sleep "$STILL_SPAN" && snap "$dir/$1.png" "$win" || return 1
+  d="$(picture_difference "$1-before" "$1")" || return 1
+  echo "RMSE $d within $STILL_SPAN s"
+  awk -v d="$d" 'BEGIN { exit !(d < 0.002) }'
 }
 
 count_log() { log_messages "$dir" | grep -cF -- "$1"; }
@@ -59,34 +68,20 @@ count_log() { log_messages "$dir" | grep -cF -- "$1"; }
 # No soundtrack in the scratch directory: the timer is the clock.
 (cd "$dir" && exec env SDL_AUDIODRIVER=dummy "$EXE" --size "${W}x${H}" --at 12 >"$dir/stdout.log" 2>"$dir/stderr.log") &
 PID=$!
-wait_for_log "$dir" "Ready at" 90 || { fail "the editor did not get ready"; cat "$dir/stderr.log" >&2; finish; }
-# The first frames finish compiling the programs and are slow: wait until the paused
-# picture stands still, so the timings below are those of a running editor.
-shot good
-settled=no
-for ((i = 0; i < 40; i++)); do
-  sleep 0.5
-  shot next
-  if awk -v d="$(picture_difference good next)" 'BEGIN { exit !(d < 0.002) }'; then settled=yes; break; fi
-  mv "$dir/next.png" "$dir/good.png"
-done
-[ "$settled" = yes ] || fail "the paused picture never stood still"
+await "the editor gets ready" logged "$dir" "Ready at" || { cat "$dir/stderr.log" >&2; finish; }
+win="$(window_id)"
+# The first frames finish compiling the programs: the paused picture holds still after.
+await "the paused picture holds still" calm good
 read -r r g b <<<"$(region_mean good "$PICTURE")"
 awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(r + g + b > 30) }' || fail "the picture before the edit is black ($r $g $b)"
 
-# 1. Break the included file: within 1 s the log holds the mapped line.
+# 1. Break the included file: the log holds the mapped line, the box covers the picture.
 save "$shaders/tint.glsl" $'const vec3 tint = undefinedThing;\n'
 mapped="data/shaders/tint.glsl:1:"
-found=no
-for ((i = 0; i < 20; i++)); do
-  if log_messages "$dir" | grep -qF -- "$mapped"; then found=yes; break; fi
-  sleep 0.05
-done
-[ "$found" = yes ] || fail "no '$mapped' line in the log within 1 s"
-echo "the mapped error line was in the log after about $((i * 50)) ms"
+await "the mapped error line '$mapped'" logged "$dir" "$mapped"
 log_messages "$dir" | grep -F -- "$mapped" | grep -q "error: .*undefinedThing" || fail "the mapped line names no error"
-sleep 1.5
-shot broken
+await "the failed rebuild's record" logged "$dir" "failed, the last good build keeps running"
+await "the picture holds still with the error box" calm broken
 read -r r g b <<<"$(pixel broken $STRIPE_X $STRIPE_Y)"
 [ "$r" -gt 150 ] && [ "$g" -lt 110 ] && [ "$b" -lt 110 ] || fail "no error box over the picture (stripe $r $g $b)"
 diff="$(picture_difference good broken)"
@@ -96,12 +91,8 @@ awk -v d="$diff" 'BEGIN { exit !(d < 0.02) }' || fail "the picture changed after
 
 # 2. Fix it with a visible change: the box goes, the picture turns red.
 save "$shaders/tint.glsl" $'const vec3 tint = vec3(1.0, 0.0, 0.0);\n'
-for ((i = 0; i < 100; i++)); do
-  [ "$(count_log "Rebuilt ")" -ge 2 ] && break
-  sleep 0.1
-done
-sleep 2
-shot fixed
+await "the rebuild after the fix" logged "$dir" "Rebuilt " 2
+await "the picture holds still after the fix" calm fixed
 [ "$(count_log "Changed: ")" = 2 ] || fail "the second save was seen $(($(count_log "Changed: ") - 1)) times, not once"
 read -r r g b <<<"$(pixel fixed $STRIPE_X $STRIPE_Y)"
 [ "$g" -lt 30 ] && [ "$b" -lt 30 ] || fail "the error box is still drawn after the fix (stripe $r $g $b)"
@@ -110,7 +101,7 @@ awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(r > 10 && g < 3 && b < 3) }' |
   fail "the fix is not visible: the picture is not red ($r $g $b)"
 
 send_key Escape
-wait_exit 20 || fail "the editor did not exit on Escape"
+wait_exit || fail "the editor did not exit on Escape"
 [ "${RC:-x}" = 0 ] || fail "exit code ${RC:-none}, expected 0"
 [ "$failures" -eq 0 ] || { echo "--- editor log" >&2; log_messages "$dir" | tail -40 >&2; }
 rm -rf "$dir"

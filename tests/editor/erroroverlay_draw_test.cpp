@@ -93,7 +93,8 @@ TEST_F(ErrorOverlayDrawTest, ABoxWithOneTextLinePerError) {
     // The picture shows around it.
     EXPECT_FLOAT_EQ(at(W - 2, 2)[1], Green);
     EXPECT_FLOAT_EQ(at(static_cast<int>(box.x) + 10, static_cast<int>(box.y) - 3)[1], Green);
-    if (!fontLoaded) GTEST_SKIP() << "no font to draw text with";
+    // The machine carries the DejaVu fonts, as its neighbours require.
+    ASSERT_TRUE(fontLoaded) << "no font to draw text with";
     // Each error line holds white text.
     for (size_t i = 0; i < errors.size(); ++i) {
         const int top = static_cast<int>(box.y + 8 + 18 * (i + 1));

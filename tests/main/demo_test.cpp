@@ -161,8 +161,19 @@ TEST_F(DemoTest, FramesAndReloadsLogNoMissingBlocksOrBuildErrors) {
     StreamCapture err(std::cerr);
     play();
     for (int i = 0; i < 30; ++i) frame(3.0 + i / 30.0);
+    const auto loads = [&] {
+        const std::vector<std::string> messages = logMessages(err);
+        return std::count(messages.begin(), messages.end(), "Loading shaders...");
+    };
+    EXPECT_EQ(loads(), 0);
     demo->onKey(GLFW_KEY_F5, 0, GLFW_PRESS, 0);
     for (int i = 0; i < 5; ++i) frame(4.0 + i / 30.0);
+    // F5 reloaded once, and every program came out of it valid.
+    EXPECT_EQ(loads(), 1);
+    for (const Demo::Program& program : demo->programs()) {
+        EXPECT_TRUE(program.shader->lastLoadLinked()) << program.label;
+        EXPECT_TRUE(program.shader->isValid) << program.label;
+    }
     for (const std::string& message : logMessages(err)) {
         EXPECT_EQ(message.find("not found"), std::string::npos) << message;
         EXPECT_EQ(message.find("Unable to compile"), std::string::npos) << message;

@@ -6,53 +6,39 @@ XCLOSE="$2"
 source "$(dirname "$0")/e2e_lib.sh"
 
 dir="$(make_workdir)"
-shot() { import -window root "$dir/$1.png"; }
-# Number of pixels that differ between two screenshots.
-differing() { compare -metric AE "$dir/$1.png" "$dir/$2.png" null: 2>&1 | cut -d' ' -f1; }
 
 start_exe "$dir"
-wait_for_log "$dir" " - update" 30 || fail "start-up did not finish"
+await "start-up finished (the ' - update' record)" logged "$dir" " - update"
 
 expected="Running over OpenGL|Loading shaders...| - map| - mouse move| - mouse scroll| - init| - update"
 order="$(log_messages "$dir" | grep -E "^(Running over OpenGL|Loading shaders\.\.\.| - )" | sed -E 's/^(Running over OpenGL).*/\1/' | paste -sd'|')"
 [ "$order" = "$expected" ] || fail "start-up log order: $order"
 grep -q "Unable to compile\|Unable to link\|not found" "$dir/stderr.log" && fail "build problems in the start-up log"
 
-# Space pauses: the picture stands still.
-sleep 5
+# Past the pre-roll's blackout, Space pauses: the picture holds still.
+await "the show on screen after the pre-roll" shown "$dir/playing.png"
 send_key space
-sleep 1.5
-shot paused1
-sleep 1
-shot paused2
-[ "$(differing paused1 paused2)" = 0 ] || fail "the picture moved while paused"
+await "the picture holds still after Space" still "$dir/paused.png"
 
-# F6 while paused: show time 0, still paused.
+# F6 while paused: show time 0, a new picture, still paused.
 send_key F6
-sleep 1.5
-shot restarted1
-sleep 1
-shot restarted2
-[ "$(differing paused2 restarted1)" != 0 ] || fail "F6 did not change the picture"
-[ "$(differing restarted1 restarted2)" = 0 ] || fail "the picture moved after F6 while paused"
+await "F6 changes the picture" changed "$dir/paused.png" "$dir/restarted.png"
+await "the picture holds still after F6" still "$dir/restarted.png"
 
 # Space resumes: the picture moves again.
 send_key space
-sleep 1.5
-shot playing1
-sleep 1
-shot playing2
-[ "$(differing playing1 playing2)" != 0 ] || fail "the picture did not move after resuming"
+await "the picture moves after resuming" changed "$dir/restarted.png" "$dir/playing.png"
 
-# F5 reloads every program.
+# F5 reloads every program: a second start-up sequence, to its last program.
 send_key F5
-sleep 2
-[ "$(log_messages "$dir" | grep -c '^Loading shaders\.\.\.$')" = 2 ] || fail "F5 did not reload the shaders"
+await "F5 reloads the shaders" logged "$dir" "Loading shaders..." 2
+await "F5 rebuilds every program" logged "$dir" " - update" 2
 
 # Escape quits with exit code 0.
 send_key Escape
-wait_exit 20 || fail "Escape did not end the program"
+wait_exit || fail "Escape did not end the program"
 [ "${RC:-x}" = 0 ] || fail "exit code after Escape was ${RC:-none}"
 kill -0 "$PID" 2>/dev/null && kill -9 "$PID"
+[ "$failures" = 0 ] || { echo "--- log"; log_messages "$dir" | tail -n 30; } >&2
 rm -rf "$dir"
 finish

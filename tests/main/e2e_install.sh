@@ -2,8 +2,11 @@
 # The packed, installed folder end to end: scripts/package.sh makes the archive from the
 # build tree; unpacked elsewhere, its executable started from /tmp plays the show (its own
 # shaders, its own soundtrack, pictures after the pre-roll) and quits on Escape. Without a
-# data folder in either place it fails at once, naming both.
+# data folder in either place it fails at once, naming both. The editor is part of the
+# folder whenever the build has it.
+#   e2e_install.sh BUILD_DIR HAS_EDITOR (1 when the build has the editor, else 0)
 BUILD="$1"
+HAS_EDITOR="$2"
 source "$(dirname "$0")/e2e_lib.sh"
 
 out="$(mktemp -d)"
@@ -17,6 +20,11 @@ folder="$out/brimo52-linux-x86_64"
 # The folder: executable, every shader, the soundtrack as built, and a README whose one
 # apt-get line names packages that exist (each is installed on this machine).
 [ -x "$folder/brimo52" ] || fail "no executable in the folder"
+programs=(brimo52)
+if [ "$HAS_EDITOR" = 1 ]; then
+  programs+=(brimo52-edit)
+  [ -x "$folder/brimo52-edit" ] || fail "the build has the editor, the folder does not"
+fi
 diff -r "$REPO/data/shaders" "$folder/data/shaders" >/dev/null || fail "the folder's shaders differ from data/shaders"
 cmp -s "$REPO/data/sound/track.wav" "$folder/data/sound/track.wav" || fail "the folder's soundtrack differs from the built one"
 [ "$(grep -c 'apt-get install' "$folder/README")" = 1 ] || fail "README should hold one apt-get line"
@@ -33,15 +41,12 @@ EXE="$folder/brimo52"
 dir="$out"
 (cd /tmp && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" "$EXE" >"$dir/stdout.log" 2>"$dir/stderr.log") &
 PID=$!
-wait_for_log "$dir" " - update" 30 || fail "start-up did not finish"
+await "start-up finished (the ' - update' record)" logged "$dir" " - update"
 grep "ERROR\|Unable to compile\|Unable to link\|not found" "$dir/stderr.log" >&2 && fail "problems in the start-up log"
 # Past the pre-roll and its blackout the picture shows the show.
-sleep 6
-import -window root "$dir/shown.png"
-level="$(brightness "$dir/shown.png")"
-awk -v l="$level" 'BEGIN { exit !(l > 0.01) }' || fail "the picture is black after the pre-roll (mean $level)"
+await "the show on screen after the pre-roll" shown "$dir/shown.png"
 send_key Escape
-wait_exit 20 || fail "Escape did not end the program"
+wait_exit || fail "Escape did not end the program"
 [ "${RC:-x}" = 0 ] || fail "exit code after Escape was ${RC:-none}"
 python3 - "$folder/data/sound/track.wav" "$dir/audio.raw" <<'PY' || fail "the folder's soundtrack did not reach the audio device"
 import sys, wave
@@ -56,10 +61,9 @@ PY
 # Error record naming both places, no window and nothing on standard output.
 bare="$out/bare"
 mkdir -p "$bare"
-for exe in brimo52 brimo52-edit; do
-  [ -e "$folder/$exe" ] || continue
+for exe in "${programs[@]}"; do
   cp "$folder/$exe" "$bare/"
-  (cd /tmp && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$bare/audio.raw" timeout 20 "$bare/$exe" >"$bare/stdout.log" 2>"$bare/stderr.log")
+  (cd /tmp && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$bare/audio.raw" timeout "$T" "$bare/$exe" >"$bare/stdout.log" 2>"$bare/stderr.log")
   rc=$?
   [ "$rc" = 1 ] || fail "$exe: without data the exit code was $rc, expected 1"
   [ "$(wc -l <"$bare/stderr.log")" = 1 ] || fail "$exe: without data the log should be one line: $(cat "$bare/stderr.log")"

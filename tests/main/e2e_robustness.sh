@@ -5,13 +5,10 @@ EXE="$1"
 XCLOSE="$2"
 source "$(dirname "$0")/e2e_lib.sh"
 
-# wait_for_file FILE [SECONDS]: waits until FILE exists and is not empty.
-wait_for_file() {
-  local file="$1" limit="${2:-20}" i
-  for ((i = 0; i < limit * 10; i++)); do
-    [ -s "$file" ] && return 0
-    sleep 0.1
-  done
+# nonempty FILE: a condition for await.
+nonempty() {
+  [ -s "$1" ] && return 0
+  echo "$(basename "$1") is empty or missing"
   return 1
 }
 
@@ -31,14 +28,15 @@ for variant in both-streams standard-output; do
   ) &
   runner=$!
   if [ "$variant" = both-streams ]; then
-    wait_for_file "$dir/first.log" || fail "$variant: nothing reached the reader"
+    await "$variant: a line reached the reader" nonempty "$dir/first.log"
   else
-    wait_for_file "$dir/stderr.log" || fail "$variant: no log"
+    await "$variant: a log" nonempty "$dir/stderr.log"
   fi
-  # The reader has gone; what the program writes from now on goes nowhere.
-  sleep 3
-  "$XCLOSE" "$TITLE" || fail "$variant: no window to close (the program died)"
-  for ((i = 0; i < 200; i++)); do [ -s "$dir/rc" ] && break; sleep 0.1; done
+  # The reader has gone; what the program writes from now on goes nowhere. The show on
+  # screen comes after the rest of the start-up log and the first frames.
+  await "$variant: the show on screen" shown "$dir/shown.png"
+  timeout "$T" "$XCLOSE" "$TITLE" || fail "$variant: no window to close (the program died)"
+  await "$variant: the program ended" nonempty "$dir/rc"
   wait "$runner"
   rc="$(cat "$dir/rc" 2>/dev/null)"
   [ "$rc" = 0 ] || fail "$variant: exit code ${rc:-none} after its reader went away, expected 0"
@@ -56,7 +54,7 @@ check_failed_start() {
   shift 2
   local dir
   dir="$(make_workdir)"
-  (cd "$dir" && env "$@" SDL_AUDIODRIVER=dummy "$EXE" >"$dir/stdout.log" 2>"$dir/stderr.log")
+  (cd "$dir" && timeout "$T" env "$@" SDL_AUDIODRIVER=dummy "$EXE" >"$dir/stdout.log" 2>"$dir/stderr.log")
   local rc=$?
   [ "$rc" = 1 ] || fail "$title: exit code $rc, expected 1"
   local errors
@@ -73,7 +71,7 @@ check_failed_start "no OpenGL 4.5" "GLFW error 0x10007: GLX: Failed to create co
 #    The device name exists nowhere, so ALSA always has an error to print.
 alsa_env=(SDL_AUDIODRIVER=alsa AUDIODEV=brimo52_no_such_device)
 # Control: the same start of SDL audio without the program does make ALSA print.
-env "${alsa_env[@]}" python3 - 2>"/tmp/e2e_alsa_control.$$" <<'PY'
+timeout "$T" env "${alsa_env[@]}" python3 - 2>"/tmp/e2e_alsa_control.$$" <<'PY'
 import ctypes
 sdl = ctypes.CDLL("libSDL2-2.0.so.0")
 class Spec(ctypes.Structure):
@@ -94,10 +92,10 @@ with wave.open(sys.argv[1], "wb") as w:
     w.writeframes(b"\0\0\0\0" * 44100)
 PY
 start_exe "$dir" "${alsa_env[@]}"
-wait_for_log "$dir" "Loading shaders" || fail "alsa: no start-up"
-sleep 1
-"$XCLOSE" "$TITLE" || fail "alsa: window not found"
-wait_exit 20 || fail "alsa: did not exit"
+# The soundtrack is opened after start-up, before the first frame of the show.
+await "alsa: the show on screen" shown "$dir/shown.png"
+timeout "$T" "$XCLOSE" "$TITLE" || fail "alsa: window not found"
+wait_exit || fail "alsa: did not exit"
 [ "${RC:-x}" = 0 ] || fail "alsa: exit code ${RC:-none}"
 if grep -q "ALSA lib" "$dir/stderr.log"; then fail "alsa: ALSA's own text reached the log"; fi
 rm -rf "$dir"

@@ -7,7 +7,8 @@
 #   OpenGL 4.5, takes its label font from the Windows fonts folder, plays its soundtrack,
 #   shows pictures after the pre-roll and exits 0 on Escape; without data it fails at
 #   once naming both places it looked;
-# - brimo52-edit.exe, where the build has it, starts paused and exits 0 on Escape.
+# - brimo52-edit.exe, required when the build tree made it (beside CHECK_EXE), starts
+#   paused and exits 0 on Escape.
 #
 #   windows_smoke.sh FOLDER CHECK_EXE
 #     FOLDER: the installed Windows folder (brimo52.exe and data/)
@@ -32,7 +33,7 @@ trap cleanup EXIT
 
 # A fresh prefix. Wine draws its own dialogs with fonts it keeps elsewhere, so its Windows
 # fonts folder starts empty; a Windows machine has fonts there, and one is put in.
-"$wine_cmd" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot failed"; finish; }
+timeout 300 "$wine_cmd" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot failed"; finish; }
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/"
@@ -75,7 +76,7 @@ wine_start() {
 # 1. The wave-out stream.
 mkdir -p "$work/check"
 rm -f "$work/played.raw"
-"$wine_cmd" "$CHECK_EXE" "Z:${work//\//\\}\\check" >&2 || fail "windows_check failed"
+timeout 120 "$wine_cmd" "$CHECK_EXE" "Z:${work//\//\\}\\check" >&2 || fail "windows_check failed"
 played_contains "$work/check/pattern.wav" 0 || fail "the stream's samples did not reach the sound card"
 
 # 2. The show.
@@ -83,42 +84,37 @@ rm -f "$work/played.raw"
 dir="$work/show"
 mkdir -p "$dir"
 wine_start "$FOLDER/brimo52.exe" "$dir"
-wait_for_log "$dir" " - update" 60 || fail "start-up did not finish"
+await "start-up finished (the ' - update' record)" logged "$dir" " - update"
 log_messages "$dir" | grep -qx "Running over OpenGL 4\.[5-9]" || fail "no \"Running over OpenGL 4.5\" in the log"
 log_messages "$dir" | grep -qiF 'Label font: C:\windows\Fonts\DejaVuSans.ttf' || fail "the label font is not the one in the Windows fonts folder"
 grep "ERROR\|Unable to compile\|Unable to link\|not found" "$dir/stderr.log" >&2 && fail "problems in the start-up log"
 # Past the pre-roll and its blackout the picture shows the show.
-sleep 6
-import -window root "$dir/shown.png"
-level="$(brightness "$dir/shown.png")"
-awk -v l="$level" 'BEGIN { exit !(l > 0.01) }' || fail "the picture is black after the pre-roll (mean $level)"
+await "the show on screen after the pre-roll" shown "$dir/shown.png"
 send_key Escape
-wait_exit 30 || fail "Escape did not end the program"
+wait_exit || fail "Escape did not end the program"
 [ "${RC:-x}" = 0 ] || fail "exit code after Escape was ${RC:-none}"
 [ "$(head -n1 "$dir/stdout.log" | tr -d '\r')" = "Starting NanoVG" ] || fail "Starting NanoVG missing on standard output"
 played_contains "$FOLDER/data/sound/track.wav" 1 || fail "the soundtrack did not reach the sound card"
 
-# 3. The editor, where the build has it: it starts paused, so the picture stands still.
-# Its time display, along the window's top edge, shows the frame time, which changes
+# 3. The editor, required when the build made it: it starts paused, so the picture stands
+# still. Its time display, along the window's top edge, shows the frame time, which changes
 # with every frame; the comparison leaves that strip out.
-if [ -f "$FOLDER/brimo52-edit.exe" ]; then
+if [ -f "$(dirname "$CHECK_EXE")/brimo52-edit.exe" ] && [ ! -f "$FOLDER/brimo52-edit.exe" ]; then
+  fail "the build made brimo52-edit.exe, the folder does not hold it"
+elif [ ! -f "$FOLDER/brimo52-edit.exe" ]; then
+  echo "editor: not checked, this build does not make it"
+else
   dir="$work/editor"
   mkdir -p "$dir"
   wine_start "$FOLDER/brimo52-edit.exe" "$dir"
-  wait_for_log "$dir" "Ready at" 90 || fail "editor: start-up did not finish"
+  TITLE="$TITLE - editor"
+  await "editor: start-up finished" logged "$dir" "Ready at"
   log_messages "$dir" | grep -q "^Ready at .*, paused$" || fail "editor: not ready paused"
-  window="$(xdotool search --sync --name "^$TITLE - editor\$" | head -n1)"
-  sleep 2
-  import -window "$window" "$dir/first.png"
-  sleep 1.5
-  import -window "$window" "$dir/second.png"
-  for shot in first second; do convert "$dir/$shot.png" -gravity North -chop 0x40 "$dir/$shot-picture.png"; done
-  level="$(brightness "$dir/first-picture.png")"
-  awk -v l="$level" 'BEGIN { exit !(l > 0.01) }' || fail "editor: the picture is black (mean $level)"
-  [ "$(compare -metric AE "$dir/first-picture.png" "$dir/second-picture.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] \
-    || fail "editor: the picture moves; it did not start paused"
-  xdotool windowfocus --sync "$window" key Escape
-  wait_exit 30 || fail "editor: Escape did not end it"
+  window="$(window_id)"
+  await "editor: the picture holds still (it starts paused)" still "$dir/still.png" "$window" 10000x10000+0+40
+  shown "$dir/still.png" "$window" >/dev/null || fail "editor: the picture is black"
+  send_key Escape
+  wait_exit || fail "editor: Escape did not end it"
   [ "${RC:-x}" = 0 ] || fail "editor: exit code after Escape was ${RC:-none}"
 fi
 
@@ -127,7 +123,7 @@ bare="$work/bare"
 mkdir -p "$bare"
 cp "$FOLDER/brimo52.exe" "$bare/"
 wine_start "$bare/brimo52.exe" "$bare"
-wait_exit 30 || fail "without data the program did not end"
+wait_exit || fail "without data the program did not end"
 [ "${RC:-x}" = 1 ] || fail "without data the exit code was ${RC:-none}, expected 1"
 [ "$(grep -c "ERROR" "$bare/stderr.log")" = 1 ] || fail "without data there should be one Error record: $(cat "$bare/stderr.log")"
 grep -qiF 'bare\data\shaders' "$bare/stderr.log" || fail "the error does not name the place beside the executable"

@@ -62,11 +62,19 @@ TEST(AudioStreamLoop, RepeatsItsSpanSeamlesslyAndReportsThePositionWithinIt) {
         sound.seek(1.0);
         sound.setLoop(1.0, 1.25);
         sound.play();
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1400)) {
-            if (sound.sinceFirstSample() > 0.01) positions.push_back(sound.position());
+        // Until the position has gone back to the span's start four times, however slowly the
+        // machine runs; the deadline only turns a stream that never loops into a failure.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int wrapsSeen = 0;
+        while (wrapsSeen < 4 && std::chrono::steady_clock::now() < deadline) {
+            if (sound.sinceFirstSample() > 0.01) {
+                positions.push_back(sound.position());
+                const size_t k = positions.size() - 1;
+                if (k > 0 && positions[k - 1] - positions[k] > 0.1) ++wrapsSeen;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
+        ASSERT_EQ(wrapsSeen, 4) << "the position went back " << wrapsSeen << " times within 30 s";
         sound.pause();
     }
 

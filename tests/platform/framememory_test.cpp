@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -47,10 +48,14 @@ long faultsOfLaterFrames() {
 }
 
 // Runs `prepare` and the frames in a child process, whose allocator starts from this
-// process's state and leaves it untouched, and returns the child's count.
+// process's state and leaves it untouched, and returns the child's count. A child that does
+// not exit normally with status 0 is a failure of the test, not a count.
 long faultsInChild(void (*prepare)()) {
     int fds[2];
-    if (pipe(fds) != 0) return -1;
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return -1;
+    }
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
@@ -63,8 +68,15 @@ long faultsInChild(void (*prepare)()) {
     long faults = -1;
     if (child < 0 || read(fds[0], &faults, sizeof faults) != static_cast<ssize_t>(sizeof faults)) faults = -1;
     close(fds[0]);
+    EXPECT_GT(child, 0) << "fork failed";
     int status = 0;
-    if (child > 0) waitpid(child, &status, 0);
+    if (child > 0) {
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the child ended with status " << status
+            << (WIFSIGNALED(status) ? " (signal " + std::to_string(WTERMSIG(status)) + ")" : std::string());
+    }
+    EXPECT_GE(faults, 0) << "the child sent no count";
     return faults;
 }
 
@@ -82,7 +94,6 @@ TEST(KeepFrameMemory, LaterFramesReuseTheMemoryWithoutFaults) {
     ASSERT_GE(returned, (frames - 1) * pagesPerFrame * 9 / 10);
 
     const long kept = faultsInChild(keepFrameMemory);
-    ASSERT_GE(kept, 0);
     EXPECT_LT(kept, pagesPerFrame / 4) << "returned: " << returned;
 
     // Calling it again changes nothing.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -78,13 +79,27 @@ TEST(SvFilter, CutoffsBeyondNyquistAreClampedAndStayStable) {
     EXPECT_LT(std::fabs(last), 2.0f);
 }
 
+// The one-pole's response from its formula: y[n] = y[n-1] + a (x[n] - y[n-1]) with
+// a = 1 - exp(-2 pi fc / fs) has H(z) = a / (1 - (1 - a) z^-1) as its lowpass and 1 - H(z)
+// as its highpass; evaluated on the unit circle at `hz`.
+double onePoleDb(double cutoffHz, double hz, bool highpass) {
+    const double a = 1.0 - std::exp(-2.0 * std::numbers::pi * cutoffHz / sampleRate);
+    const std::complex<double> zInverse = std::polar(1.0, -2.0 * std::numbers::pi * hz / sampleRate);
+    const std::complex<double> low = a / (1.0 - (1.0 - a) * zInverse);
+    return measure::db(std::abs(highpass ? 1.0 - low : low));
+}
+
 TEST(OnePole, LowpassAndHighpassSplitTheSignal) {
-    OnePole low;
-    OnePole high;
-    low.setup(500.0);
-    high.setup(500.0);
-    EXPECT_NEAR(measure::db(gainAt(500.0, [&](float x) { return low.lowpass(x); })), -3.0, 0.3);
-    EXPECT_NEAR(measure::db(gainAt(20.0, [&](float x) { return low.lowpass(x); })), 0.0, 0.1);
-    EXPECT_NEAR(measure::db(gainAt(20.0, [&](float x) { return high.highpass(x); })), -28.0, 1.0);
-    EXPECT_NEAR(measure::db(gainAt(12000.0, [&](float x) { return high.highpass(x); })), -0.3, 0.2);
+    const struct {
+        double hz;
+        bool highpass;
+    } cases[] = {{500.0, false}, {20.0, false}, {5000.0, false}, {20.0, true}, {500.0, true}, {12000.0, true}};
+    for (const auto& c : cases) {
+        OnePole filter;
+        filter.setup(500.0);
+        const double gain =
+            gainAt(c.hz, [&](float x) { return c.highpass ? filter.highpass(x) : filter.lowpass(x); });
+        EXPECT_NEAR(measure::db(gain), onePoleDb(500.0, c.hz, c.highpass), 0.05)
+            << (c.highpass ? "highpass " : "lowpass ") << c.hz << " Hz";
+    }
 }

@@ -47,7 +47,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     if (!initialized) return;
     windowWidth = width;
     windowHeight = height;
-    captionSliders();
+    handDragged.assign(ui->sliders.size(), false);
     placeSliders(0, 0, sliderColumnWidth, sliderColumnHeight);
 
     // The production's own pause is not used: it always plays, and the editor hands in the
@@ -59,7 +59,18 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     // The score file replaces the compiled-in score before anything is stepped, so the
     // start-up passes' "ScoreValues" are put back with it.
     scoreWatch = std::make_unique<ScoreFileWatch>(scoreFile);
-    takeScoreReading(scoreWatch->read());
+    const ScoreParse reading = scoreWatch->read();
+    if (reading.score) {
+        LOG(Info) << "Score read from " << scoreWatch->path();
+        scoreReadFromFile = true;
+        setScore(*reading.score);
+    } else {
+        takeScoreReading(reading);
+    }
+    // The document opens on the score in use: saving writes the file even when it was
+    // missing or did not read.
+    scoreDocument = std::make_unique<ScoreDocument>(score());
+    captionSliders();
     refreshScoreValues();
 
     initialState = std::make_unique<SimulationState>(*this);
@@ -117,8 +128,20 @@ void Editor::show(double showTime) {
     // The frame is one more step at its exact time, undone once drawn: the kept state only
     // ever holds grid steps.
     frameState->save();
-    if (playingShow) {
+    if (playingShow && recorder) {
+        // The slider being recorded keeps the value the hand plays in; the score's keys
+        // for it are being written behind the playhead.
+        UiSlider& slider = *ui->sliders[static_cast<size_t>(recordingChannel)];
+        const float hand = slider.value;
         advance(showTime);
+        slider.value = hand;
+        if (mapShaderA.isValid) {
+            glUseProgram(mapShaderA.programId);
+            mapShaderA.setUniform("slider" + std::to_string(recordingChannel), hand);
+        }
+    } else if (playingShow || sampleScoreOnce) {
+        advance(showTime);
+        sampleScoreOnce = false;
     } else {
         // Paused, the sliders keep the values dragged into them: the layer-A tracks are set
         // aside for this step, so the production feeds the sliders to its first pass as
@@ -147,6 +170,8 @@ void Editor::startSeek(double showTime) {
 void Editor::seek(double showTime) {
     const double target = timegrid::clampToShow(showTime);
     LOG(Info) << "Seek to " << seconds(target);
+    endRecording();
+    std::fill(handDragged.begin(), handDragged.end(), false);
     startSeek(target);
     shownTime = target;
     if (loopSpan) {
@@ -254,6 +279,9 @@ void Editor::frame() {
     const double now = std::chrono::duration<double>(start.time_since_epoch()).count();
     live->poll(now);
     if (std::optional<ScoreParse> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
+    for (size_t k = 0; k < ui->sliders.size(); ++k) {
+        if (ui->sliders[k]->dragging) handDragged[k] = true;
+    }
 
     if (pending) {
         // A long seek is spread over frames, each showing where it has got to.
@@ -278,6 +306,8 @@ void Editor::present(double clockShowTime) {
             // A new repetition: back to the copy at the loop's first step, then on to the
             // time within the repetition, exactly as the first time round.
             LOG(Info) << "Loop back to " << seconds(loopSpan->start);
+            // One pass of the playhead is one recording, one undo step.
+            endRecording();
             startSeek(target);
             pending.reset();
         }
@@ -293,6 +323,10 @@ void Editor::present(double clockShowTime) {
         play(false);
     }
     stepUpTo(stepGrid.stepAtOrBefore(target), SteadyClock::time_point::max());
+    if (playingShow) {
+        record(target);
+        if (trackViewShown) span.follow(target);
+    }
     show(target);
 }
 
@@ -306,8 +340,15 @@ void Editor::rebuildSimulation(const std::function<void()>& rebuild) {
 }
 
 void Editor::captionSliders() {
-    for (size_t k = 0; k < ui->sliders.size(); ++k)
-        ui->sliders[k]->caption = channelCaption(score(), ScoreList::A, static_cast<int32_t>(k));
+    for (size_t k = 0; k < ui->sliders.size(); ++k) {
+        const ScoreChannel& channel = score().channelsA[k];
+        UiSlider& slider = *ui->sliders[k];
+        slider.caption = channelCaption(score(), ScoreList::A, static_cast<int32_t>(k));
+        // A slider's width spans its channel's usual range, so that a travel of 2.4 can be
+        // dragged.
+        slider.low = channel.usualRange().low;
+        slider.high = channel.usualRange().high;
+    }
 }
 
 void Editor::takeScoreReading(const ScoreParse& reading) {
@@ -320,24 +361,57 @@ void Editor::takeScoreReading(const ScoreParse& reading) {
     }
     scoreFileErrors.clear();
     scoreReadFromFile = true;
+    // Our own save comes back as a change of the file: nothing to take.
+    if (*reading.score == scoreDocument->score()) {
+        scoreOnDisk.reset();
+        if (scoreDocument->unsaved()) scoreDocument->reload(*reading.score);
+        return;
+    }
+    if (scoreDocument->unsaved()) {
+        scoreOnDisk = *reading.score;
+        say("The score file changed on disk; the unsaved edits are kept: Ctrl+R reads the file, Ctrl+S writes over it");
+        return;
+    }
     LOG(Info) << "Score read from " << scoreWatch->path();
-    applyScore(*reading.score);
+    scoreOnDisk.reset();
+    followDocument(scoreDocument->reload(*reading.score));
 }
 
-void Editor::applyScore(const Score& newScore) {
-    const std::optional<double> changed = firstChangedTime(score(), newScore);
-    setScore(newScore);
+void Editor::applyScore(const Score& newScore) { followDocument(scoreDocument->apply(newScore)); }
+
+void Editor::followDocument(std::optional<double> changed) {
+    setScore(scoreDocument->score());
     captionSliders();
-    // Before the editor has stepped anything (at start-up) there is nothing to redo.
-    if (!changed || !initialState) return;
+    // Keys selected may be gone; a selection is only ever of keys that exist.
+    std::erase_if(keysSelected, [this](const KeyRef& ref) {
+        return ref.channel < 0 || ref.channel >= scoreChannelCount ||
+               ref.index >= score().list(ref.list)[static_cast<size_t>(ref.channel)].keys.size();
+    });
+    if (!changed) return;
     LOG(Info) << "The score changed from " << (std::isfinite(*changed) ? seconds(*changed) : std::string("the start"));
     if (schedule.forgetFrom(*changed)) {
         // The root goes too: it is stepped again from the start-up state, whose
         // "ScoreValues" must be the new score's.
+        // The state the show stands in is set aside meanwhile: a recording pass goes on
+        // from it (see below).
+        const int64_t kept = lastStep;
+        frameState->save();
         initialState->restore();
         refreshScoreValues();
         initialState->save();
         takeRoot();
+        frameState->restore();
+        lastStep = kept;
+    }
+    // While a pass records, the show plays on with the values the slider plays in; the
+    // copies it made wrong are forgotten, and the next seek or repetition of the loop steps
+    // with the recorded keys.
+    if (recorder) return;
+    // A change after the last kept step leaves the simulation as it is: the next frame
+    // only samples the new tracks at the playhead (into the sliders too, paused or not).
+    if (!pending && lastStep >= 0 && *changed > stepGrid.timeOf(lastStep)) {
+        sampleScoreOnce = true;
+        return;
     }
     // The kept state may have been stepped past the change: the seek steps again from the
     // last copy still good, and samples the new tracks at the playhead.
@@ -367,7 +441,7 @@ void Editor::drawOverlay() {
     // Build errors are shown even with the time display hidden: the picture may be an old one.
     std::vector<std::string> errors = buildErrors();
     errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
-    if (!showOverlay && errors.empty()) return;
+    if (!showOverlay && errors.empty() && !trackViewShown) return;
     TimeDisplayInfo info;
     info.showTime = shownTime;
     info.frameMilliseconds = frameMilliseconds;
@@ -383,11 +457,32 @@ void Editor::drawOverlay() {
     info.build = buildStateText(live->pending(), !buildErrors().empty());
     info.score = scoreFileErrors.empty() ? (scoreReadFromFile ? "score file" : "built-in score")
                                          : (scoreReadFromFile ? "score errors" : "built-in score, score errors");
+    if (scoreDocument->unsaved()) info.score += ", unsaved";
+    if (recordArmed) info.score += recorder ? ", recording" : ", R armed";
     for (const ScoreSection& section : scoreSections(score(), timeline::showEnd)) info.sections.push_back(section.from);
     if (passTiming) info.passes = passRows(figures, methodName(passMethod));
 
     glBindVertexArray(vertexArray);
     nvgBeginFrame(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), pixelRatio());
+    if (trackViewShown) {
+        TrackViewInfo view;
+        view.showTime = shownTime;
+        view.loop = loopSpan;
+        view.selection = keysSelected;
+        if (boxDrag) {
+            view.box = ScreenBox{static_cast<float>(std::min(boxDrag->x0, cursorX)),
+                                 static_cast<float>(std::min(boxDrag->y0, cursorY)),
+                                 static_cast<float>(std::fabs(cursorX - boxDrag->x0)),
+                                 static_cast<float>(std::fabs(cursorY - boxDrag->y0))};
+        }
+        view.status = statusLine;
+        if (valueField) {
+            view.status = "key " + channelId(valueField->key.list, valueField->key.channel) + ": time " +
+                          valueField->time + (valueField->editingTime ? "_" : "") + "  value " + valueField->value +
+                          (valueField->editingTime ? "" : "_") + "   (Tab: time/value, Enter: set, Escape: cancel)";
+        }
+        drawTrackView(vg, score(), trackLayout(), span, view);
+    }
     if (showOverlay) drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
     drawErrorOverlay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors);
     nvgEndFrame(vg);
@@ -398,6 +493,7 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
     // The seek keys repeat while held; every other key acts once per press.
     const bool repeatable = key == GLFW_KEY_LEFT || key == GLFW_KEY_RIGHT;
     if (action != GLFW_PRESS && !(repeatable && action == GLFW_REPEAT)) return;
+    if (onValueFieldKey(key, mods) || onScoreKey(key, mods)) return;
     const bool bar = (mods & GLFW_MOD_SHIFT) != 0;
     switch (key) {
         case GLFW_KEY_SPACE:
@@ -405,6 +501,12 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
             play(!playingShow);
             break;
         case GLFW_KEY_ESCAPE:
+            // Unsaved edits are never lost to one key: the first Escape only says so.
+            if (scoreDocument->unsaved() && !quitWarned) {
+                quitWarned = true;
+                say("Unsaved score edits: Escape again quits without them, Ctrl+S saves");
+                break;
+            }
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             break;
         case GLFW_KEY_F5:
@@ -476,6 +578,7 @@ void Editor::onCursorPos(double x, double y) {
         seek(strip.timeAt(x));
         return;
     }
+    if (onTrackViewCursor(x, y)) return;
     if (pending) {
         // A seek's steps are under way: the simulation takes no pokes until it has arrived,
         // so it arrives where a continuous run would be. The sliders still follow.
@@ -488,6 +591,7 @@ void Editor::onCursorPos(double x, double y) {
 }
 
 void Editor::onScroll(double dx, double dy) {
+    if (onTrackViewScroll(dx, dy)) return;
     if (!pending) Demo::onScroll(dx, dy);
 }
 
@@ -500,7 +604,9 @@ void Editor::onMouseButton(int button, int action, int mods) {
         return;
     }
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) scrubbing = false;
+    if (onTrackViewButton(button, action, mods)) return;
     Demo::onMouseButton(button, action, mods);
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) endRecording();
 }
 
 void Editor::onFramebufferSize(int w, int h) {

@@ -30,6 +30,14 @@
 // from the last copy still good, so a seek gives the state of a continuous run with the
 // new score.
 //
+// Score editing (editorscore.cpp). Every edit goes through the score document
+// (ScoreDocument), one undo step each, and is played at once as a changed score is. T
+// shows the track view above the timeline strip; keys are set at the playhead, moved on a
+// quarter-beat grid, undone and redone; Ctrl+S writes the file. With R armed, dragging a
+// slider while the show plays records keys at the grid times the playhead passes. Escape
+// with unsaved edits only warns; a second Escape quits. When the file changes on disk
+// while there are unsaved edits, the edits are kept and Ctrl+R reloads the file.
+//
 // Pass figures. P attaches a PassTimer of the editor's own to the production and shows what
 // each pass of the drawn frames cost, a mean over the last half second (PassFigures), below
 // the readout; P again detaches and drops it. The figures are off until asked for: the
@@ -54,12 +62,15 @@
 #include "editor/liverebuild.h"
 #include "editor/passfigures.h"
 #include "editor/scorefilewatch.h"
+#include "editor/trackview.h"
 #include "editor/snapshotschedule.h"
 #include "editor/timedisplay.h"
 #include "editor/timegrid.h"
 #include "main/demo.h"
 #include "main/simulationstate.h"
 #include "platform/audiostream.h"
+#include "score/scoredocument.h"
+#include "score/scoreedits.h"
 
 class Editor : public Demo {
 public:
@@ -120,11 +131,28 @@ public:
     // The twelve layer-A slider values at the current show time as score rows.
     std::vector<std::string> keysFromSliders() const;
 
-    // Plays `score` from now on: forgets the copies of the simulation state it makes wrong
-    // and takes the show again to the current time (a seek), so that the picture and the
-    // sliders follow it on the next frames. A score that samples as the one in use (only
-    // names or comments differ) is taken without a seek.
+    // Makes `score` the document's score as one edit (one undo step) and plays it: forgets
+    // the copies of the simulation state it makes wrong and takes the show again to the
+    // current time (a seek), so that the picture and the sliders follow it on the next
+    // frames. A score that samples as the one in use (only names or comments differ) is
+    // taken without a seek.
     void applyScore(const Score& score);
+    // The score being edited, with its history.
+    const ScoreDocument& document() const { return *scoreDocument; }
+    // Undo and redo (Ctrl+Z, Ctrl+Shift+Z), played as edits are.
+    void undo();
+    void redo();
+    // Writes the score file (Ctrl+S); false, with the reason logged and shown, on failure.
+    bool saveScore();
+
+    // What the track view shows and where editing stands.
+    bool trackViewVisible() const { return trackViewShown; }
+    int selectedLane() const { return laneSelected; }
+    const std::vector<KeyRef>& selectedKeys() const { return keysSelected; }
+    const TrackTimeSpan& trackSpan() const { return span; }
+    bool recordingArmed() const { return recordArmed; }
+    // The layout of the track view in the current window.
+    TrackViewLayout trackLayout() const;
     // Whether the score in use was read from the score file (or is the compiled-in one).
     bool scoreFromFile() const { return scoreReadFromFile; }
     // The errors of the last reading of the score file; empty when it was good.
@@ -179,8 +207,29 @@ private:
     // Takes a reading of the score file: plays its score, or keeps the one in use and
     // shows the errors.
     void takeScoreReading(const ScoreParse& reading);
-    // The sliders' captions: "A0 travel", from the score's channel names.
+    // The sliders' captions ("A0 travel") and ranges, from the score's channels.
     void captionSliders();
+    // Plays the document's score after a change that touched values from `changed` on.
+    void followDocument(std::optional<double> changed);
+    // Applies an edit's result and selects the keys it made or moved.
+    void applyEdit(const EditResult& result);
+    // The score-editing keys; true when the key was one of them.
+    bool onScoreKey(int key, int mods);
+    // The track view's mouse; true when the event was the view's.
+    bool onTrackViewButton(int button, int action, int mods);
+    bool onTrackViewCursor(double x, double y);
+    bool onTrackViewScroll(double dx, double dy);
+    // The value to give a new key on `lane` at the playhead: the slider's while paused
+    // (layer A), otherwise the curve's there.
+    float valueForNewKey(const LaneRef& lane) const;
+    // A recording pass: feeds the grid times up to `showTime` and ends the pass when the
+    // slider is let go.
+    void record(double showTime);
+    void endRecording();
+    // The value field (Enter): keys typed into it; true when it took the key.
+    bool onValueFieldKey(int key, int mods);
+    // Sets the status line of the track view and logs it.
+    void say(const std::string& text);
 
     timegrid::StepGrid stepGrid;
     SnapshotSchedule schedule;
@@ -198,6 +247,58 @@ private:
     std::unique_ptr<ScoreFileWatch> scoreWatch;
     bool scoreReadFromFile = false;
     std::vector<std::string> scoreFileErrors;
+    // The score being edited; present when the editor started.
+    std::unique_ptr<ScoreDocument> scoreDocument;
+    // The file changed on disk while there were unsaved edits: what it holds now.
+    std::optional<Score> scoreOnDisk;
+    bool quitWarned = false;
+    std::string statusLine;
+    // The next frame samples the score into the sliders even while paused (after an edit
+    // that needed no seek).
+    bool sampleScoreOnce = false;
+
+    // The track view.
+    bool trackViewShown = false;
+    int laneSelected = 0;
+    TrackTimeSpan span;
+    std::vector<KeyRef> keysSelected;
+    Clip clipboard;
+    // A drag of keys: where it started, the score and keys before it, the key under the
+    // press (its original time anchors the snapping), and the axis a Shift drag keeps to.
+    struct KeyDrag {
+        double x0;
+        double y0;
+        Score before;
+        std::vector<KeyRef> keys;
+        KeyRef anchor;
+        int axis = 0;  // 0 not yet chosen, 1 time, 2 value
+    };
+    std::optional<KeyDrag> keyDrag;
+    // A selection box being dragged: its first corner; Shift adds to the selection.
+    struct BoxDrag {
+        double x0;
+        double y0;
+        bool add;
+    };
+    std::optional<BoxDrag> boxDrag;
+    int modifiers = 0;
+
+    // Recording over a loop.
+    bool recordArmed = false;
+    std::optional<Recorder> recorder;
+    int recordingChannel = -1;
+    double recordedUpTo = 0.0;
+    // Layer-A channels whose slider was dragged by hand since the last seek (Shift+I).
+    std::vector<bool> handDragged;
+
+    // The value field: the key it edits, the text typed, and which of time and value.
+    struct ValueField {
+        KeyRef key;
+        std::string time;
+        std::string value;
+        bool editingTime = false;
+    };
+    std::optional<ValueField> valueField;
 
     int64_t lastStep = -1;
     double shownTime = 0.0;

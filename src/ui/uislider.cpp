@@ -16,14 +16,15 @@ void UiSlider::onCursorPos(int x, int y) {
     cursorX = x;
     cursorY = y;
     if (!dragging) return;
-    const float moved = static_cast<float>(x - dragStartX) / static_cast<float>(innerRect.w) + dragStartValue;
-    // Written so that a value that is not a number falls through to 0.
-    if (moved > 1.0f) {
-        value = 1.0f;
-    } else if (moved > 0.0f) {
+    const float moved =
+        static_cast<float>(x - dragStartX) / static_cast<float>(innerRect.w) * (high - low) + dragStartValue;
+    // Written so that a value that is not a number falls through to the low end.
+    if (moved > high) {
+        value = high;
+    } else if (moved > low) {
         value = moved;
     } else {
-        value = 0.0f;
+        value = low;
     }
 }
 
@@ -64,7 +65,7 @@ void UiSlider::draw(NVGcontext* vg) {
     nvgFill(vg);
 
     nvgBeginPath(vg);
-    nvgRect(vg, x, y + 1.0f, w * value, h - 2.0f);
+    nvgRect(vg, x, y + 1.0f, w * ((value - low) / (high - low)), h - 2.0f);
     nvgFillColor(vg, dragging ? nvgRGBA(200, 112, 54, 192) : nvgRGBA(54, 112, 200, 192));
     nvgFill(vg);
 

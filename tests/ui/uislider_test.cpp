@@ -80,6 +80,38 @@ INSTANTIATE_TEST_SUITE_P(Moves, SliderDrag,
                              return "To" + signedName(info.param.toX) + "x" + signedName(info.param.toY);
                          });
 
+// With a range, the slider's width spans it: a slider for values 0 to 5, 200 pixels wide,
+// pressed at x = 100 with value 2.4.
+TEST(UiSlider, ARangeSpansTheWidthAndClampsAtItsEnds) {
+    const struct {
+        int toX;
+        float expected;
+    } cases[] = {{100, 2.4f}, {140, 3.4f}, {60, 1.4f}, {200, 4.9f}, {300, 5.0f}, {-100, 0.0f}};
+    for (const auto& c : cases) {
+        UiSlider s;
+        s.low = 0.0f;
+        s.high = 5.0f;
+        s.value = 2.4f;
+        s.setGeometry(0, 0, 200, 20);
+        s.onCursorPos(100, 10);
+        press(s);
+        s.onCursorPos(c.toX, 10);
+        EXPECT_FLOAT_EQ(s.value, c.expected) << "to x " << c.toX;
+    }
+    // A range below zero: -2 to 1, dragged left past its low end.
+    UiSlider s;
+    s.low = -2.0f;
+    s.high = 1.0f;
+    s.value = 0.0f;
+    s.setGeometry(0, 0, 300, 20);
+    s.onCursorPos(150, 10);
+    press(s);
+    s.onCursorPos(50, 10);
+    EXPECT_FLOAT_EQ(s.value, -1.0f);
+    s.onCursorPos(-500, 10);
+    EXPECT_FLOAT_EQ(s.value, -2.0f);
+}
+
 TEST(UiSlider, CursorWithoutDragOnlyRemembersThePosition) {
     UiSlider s;
     s.setGeometry(0, 0, 200, 20);

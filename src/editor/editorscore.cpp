@@ -1,0 +1,399 @@
+// The editor's score editing: the keys and the mouse of the track view, the value field,
+// recording over a loop, undo, redo and saving. Every change goes through the score
+// document and is played by followDocument, as a change of the file is.
+#include "editor/editor.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "logger/logger.h"
+#include "main/timeline.h"
+
+namespace {
+
+// Keys move on a quarter-beat grid unless Alt is held; recording writes keys on it too.
+constexpr double editGrid = timeline::beatSeconds / 4.0;
+// The pixels a drag must go before a Shift drag chooses its axis.
+constexpr double axisThreshold = 3.0;
+// The slider column's place in the editing mode (see editor.cpp): the track view leaves
+// events there to the sliders.
+constexpr double sliderColumnRight = 200.0;
+constexpr double sliderColumnBottom = 240.0;
+
+bool ctrl(int mods) { return (mods & GLFW_MOD_CONTROL) != 0; }
+bool shift(int mods) { return (mods & GLFW_MOD_SHIFT) != 0; }
+
+std::string seconds(double time) {
+    std::string text = scoreNumber(static_cast<float>(time));
+    return text + " s";
+}
+
+// The digit or sign a key types into the value field, if any.
+std::optional<char> typed(int key) {
+    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return static_cast<char>('0' + (key - GLFW_KEY_0));
+    if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9) return static_cast<char>('0' + (key - GLFW_KEY_KP_0));
+    if (key == GLFW_KEY_PERIOD || key == GLFW_KEY_KP_DECIMAL) return '.';
+    if (key == GLFW_KEY_MINUS || key == GLFW_KEY_KP_SUBTRACT) return '-';
+    if (key == GLFW_KEY_E) return 'e';
+    return std::nullopt;
+}
+
+}  // namespace
+
+TrackViewLayout Editor::trackLayout() const {
+    return TrackViewLayout::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight), laneSelected);
+}
+
+void Editor::say(const std::string& text) {
+    statusLine = text;
+    LOG(Info) << text;
+}
+
+void Editor::applyEdit(const EditResult& result) {
+    const bool changed = !(result.score == scoreDocument->score());
+    followDocument(scoreDocument->apply(result.score));
+    if (changed) keysSelected = result.keys;
+}
+
+void Editor::undo() {
+    if (!scoreDocument->canUndo()) {
+        say("Nothing to undo");
+        return;
+    }
+    keysSelected.clear();
+    followDocument(scoreDocument->undo());
+    say("Undone");
+}
+
+void Editor::redo() {
+    if (!scoreDocument->canRedo()) {
+        say("Nothing to redo");
+        return;
+    }
+    keysSelected.clear();
+    followDocument(scoreDocument->redo());
+    say("Redone");
+}
+
+bool Editor::saveScore() {
+    std::string error;
+    if (!scoreDocument->save(scoreWatch->path(), error)) {
+        LOG(Error) << error;
+        statusLine = "Not saved: " + error;
+        return false;
+    }
+    quitWarned = false;
+    scoreOnDisk.reset();
+    scoreReadFromFile = true;
+    scoreFileErrors.clear();
+    say("Saved " + scoreWatch->path());
+    return true;
+}
+
+float Editor::valueForNewKey(const LaneRef& lane) const {
+    if (lane.list == ScoreList::A && !playingShow && static_cast<size_t>(lane.channel) < ui->sliders.size())
+        return ui->sliders[static_cast<size_t>(lane.channel)]->value;
+    return sampleChannel(score().list(lane.list)[static_cast<size_t>(lane.channel)], static_cast<float>(shownTime));
+}
+
+bool Editor::onScoreKey(int key, int mods) {
+    const float now = static_cast<float>(shownTime);
+    const std::optional<LaneRef> lane = laneChannel(laneSelected);
+    switch (key) {
+        case GLFW_KEY_T:
+            if (ctrl(mods)) return false;
+            trackViewShown = !trackViewShown;
+            return true;
+        case GLFW_KEY_UP:
+        case GLFW_KEY_DOWN:
+            if (!trackViewShown) return false;
+            laneSelected = std::clamp(laneSelected + (key == GLFW_KEY_UP ? -1 : 1), 0, trackLaneCount - 1);
+            return true;
+        case GLFW_KEY_I:
+            if (pending) {
+                say("Insert key: the seek is still under way");
+            } else if (shift(mods)) {
+                // Every layer-A channel dragged by hand since the last seek gets its slider's
+                // value as a key, in one step.
+                EditResult result{score(), {}};
+                std::vector<KeyRef> made;
+                for (size_t k = 0; k < ui->sliders.size(); ++k) {
+                    if (!handDragged[k]) continue;
+                    const LaneRef channel{ScoreList::A, static_cast<int32_t>(k)};
+                    const ScoreChannel& data = result.score.channelsA[k];
+                    result = insertKey(result.score, channel,
+                                       {now, ui->sliders[k]->value, interpolationAt(data, now)});
+                    made.insert(made.end(), result.keys.begin(), result.keys.end());
+                }
+                if (made.empty()) {
+                    say("Insert keys: no slider was dragged since the last seek");
+                } else {
+                    result.keys = made;
+                    applyEdit(result);
+                    say("Keys at " + seconds(now) + " on " + std::to_string(made.size()) + " channel(s)");
+                }
+            } else if (lane) {
+                const ScoreChannel& data = score().list(lane->list)[static_cast<size_t>(lane->channel)];
+                applyEdit(insertKey(score(), *lane, {now, valueForNewKey(*lane), interpolationAt(data, now)}));
+                say("Key at " + seconds(now) + " on " + channelId(lane->list, lane->channel));
+            }
+            return true;
+        case GLFW_KEY_J:
+            if (lane && !pending) {
+                applyEdit(makeJump(score(), *lane, now, valueForNewKey(*lane)));
+                say("Jump at " + seconds(now) + " on " + channelId(lane->list, lane->channel));
+            }
+            return true;
+        case GLFW_KEY_DELETE:
+        case GLFW_KEY_BACKSPACE:
+            if (!keysSelected.empty()) {
+                const size_t count = keysSelected.size();
+                applyEdit(deleteKeys(score(), keysSelected));
+                keysSelected.clear();
+                say("Deleted " + std::to_string(count) + " key(s)");
+            }
+            return true;
+        case GLFW_KEY_TAB:
+            if (!keysSelected.empty()) applyEdit(cycleInterpolation(score(), keysSelected));
+            return true;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER:
+            if (!keysSelected.empty()) {
+                const KeyRef ref = keysSelected.front();
+                const Keyframe& held = score().list(ref.list)[static_cast<size_t>(ref.channel)].keys[ref.index].key;
+                valueField = ValueField{ref, scoreNumber(held.time), scoreNumber(held.value), false};
+            }
+            return true;
+        case GLFW_KEY_EQUAL:
+        case GLFW_KEY_KP_ADD:
+        case GLFW_KEY_KP_SUBTRACT:
+            if (!trackViewShown) return false;
+            span.zoom(key == GLFW_KEY_KP_SUBTRACT ? 1.0 / 1.5 : 1.5, shownTime);
+            return true;
+        case GLFW_KEY_MINUS:
+            if (!trackViewShown) return false;
+            span.zoom(1.0 / 1.5, shownTime);
+            return true;
+        case GLFW_KEY_R:
+            if (ctrl(mods)) {
+                if (!scoreOnDisk) {
+                    say("The score file has not changed on disk");
+                } else {
+                    keysSelected.clear();
+                    followDocument(scoreDocument->reload(*scoreOnDisk));
+                    scoreOnDisk.reset();
+                    say("Score read from " + scoreWatch->path() + " (Ctrl+Z gives the edits back)");
+                }
+            } else {
+                recordArmed = !recordArmed;
+                if (!recordArmed) endRecording();
+                say(recordArmed ? "Recording armed: drag a slider while the show plays" : "Recording off");
+            }
+            return true;
+        default:
+            break;
+    }
+    if (!ctrl(mods)) return false;
+    switch (key) {
+        case GLFW_KEY_Z:
+            shift(mods) ? redo() : undo();
+            return true;
+        case GLFW_KEY_S:
+            saveScore();
+            return true;
+        case GLFW_KEY_C:
+            if (!keysSelected.empty()) {
+                clipboard = copyKeys(score(), keysSelected);
+                say("Copied " + std::to_string(clipboard.keys.size()) + " key(s)");
+            }
+            return true;
+        case GLFW_KEY_V:
+            if (!clipboard.keys.empty() && !pending) {
+                applyEdit(pasteKeys(score(), clipboard, now, shift(mods) ? lane : std::nullopt));
+                say("Pasted " + std::to_string(clipboard.keys.size()) + " key(s) at " + seconds(now));
+            }
+            return true;
+        case GLFW_KEY_RIGHT:
+        case GLFW_KEY_LEFT:
+            if (!shift(mods)) return false;
+            if (key == GLFW_KEY_RIGHT) {
+                applyEdit({insertTime(score(), now, static_cast<float>(timeline::beatSeconds)), {}});
+                say("One beat inserted at " + seconds(now));
+            } else {
+                applyEdit({removeTime(score(), now, static_cast<float>(timeline::beatSeconds)), {}});
+                say("One beat removed after " + seconds(now));
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Editor::onValueFieldKey(int key, int mods) {
+    if (!valueField) return false;
+    std::string& text = valueField->editingTime ? valueField->time : valueField->value;
+    if (key == GLFW_KEY_ESCAPE) {
+        valueField.reset();
+    } else if (key == GLFW_KEY_TAB) {
+        valueField->editingTime = !valueField->editingTime;
+    } else if (key == GLFW_KEY_BACKSPACE) {
+        if (!text.empty()) text.pop_back();
+    } else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) {
+        // Both fields are read as the score file reads numbers.
+        const ScoreParse read =
+            parseScore("channel A0\n" + valueField->time + " " + valueField->value + " step\n", "the value field");
+        if (!read.score || read.score->channelsA[0].keys.size() != 1) {
+            say("Not a number: " + valueField->time + " / " + valueField->value);
+            return true;
+        }
+        const Keyframe entered = read.score->channelsA[0].keys[0].key;
+        const ValueField field = *valueField;
+        valueField.reset();
+        applyEdit(setKey(score(), field.key, entered.time, entered.value));
+        say("Key of " + channelId(field.key.list, field.key.channel) + " set to time " + scoreNumber(entered.time) +
+            ", value " + scoreNumber(entered.value));
+    } else if (const std::optional<char> c = typed(key); c && !ctrl(mods)) {
+        text += *c;
+    }
+    // While the field is open every key is its own.
+    return true;
+}
+
+bool Editor::onTrackViewButton(int button, int action, int mods) {
+    if (!trackViewShown || button != GLFW_MOUSE_BUTTON_LEFT) return false;
+    const TrackViewLayout layout = trackLayout();
+    if (action == GLFW_RELEASE) {
+        if (keyDrag) {
+            keyDrag.reset();
+            scoreDocument->endGesture();
+            return true;
+        }
+        if (boxDrag) {
+            const std::vector<KeyRef> boxed = keysInBox(score(), layout, span, boxDrag->x0, boxDrag->y0, cursorX, cursorY);
+            if (!boxDrag->add) keysSelected.clear();
+            for (const KeyRef& ref : boxed) {
+                if (std::find(keysSelected.begin(), keysSelected.end(), ref) == keysSelected.end())
+                    keysSelected.push_back(ref);
+            }
+            boxDrag.reset();
+            return true;
+        }
+        return false;
+    }
+    if (action != GLFW_PRESS || !layout.area.contains(cursorX, cursorY)) return false;
+    if (cursorX < sliderColumnRight && cursorY < sliderColumnBottom) return false;
+    const std::optional<int> lane = layout.laneAt(cursorY);
+    if (lane) laneSelected = *lane;
+    // The lane's height changes with the selection: the rest is worked out on the new layout.
+    const TrackViewLayout selected = trackLayout();
+    if (cursorX < selected.keyArea().x) return true;
+    const std::optional<KeyRef> hit = keyAt(score(), selected, span, cursorX, cursorY);
+    if (!hit) {
+        boxDrag = BoxDrag{cursorX, cursorY, shift(mods)};
+        return true;
+    }
+    const bool held = std::find(keysSelected.begin(), keysSelected.end(), *hit) != keysSelected.end();
+    if (shift(mods)) {
+        // Shift+click adds a key to the selection, or takes it out again.
+        if (held) {
+            std::erase(keysSelected, *hit);
+            return true;
+        }
+        keysSelected.push_back(*hit);
+    } else if (!held) {
+        keysSelected = {*hit};
+    }
+    keyDrag = KeyDrag{cursorX, cursorY, score(), keysSelected, *hit, 0};
+    scoreDocument->beginGesture();
+    return true;
+}
+
+bool Editor::onTrackViewCursor(double x, double y) {
+    if (!trackViewShown) return false;
+    if (boxDrag) return true;
+    if (keyDrag) {
+        const TrackViewLayout layout = trackLayout();
+        const bool alt = glfwGetKey(window, GLFW_KEY_LEFT_ALT) == GLFW_PRESS ||
+                         glfwGetKey(window, GLFW_KEY_RIGHT_ALT) == GLFW_PRESS;
+        const bool lockAxis = glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
+                              glfwGetKey(window, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
+        const double dx = x - keyDrag->x0;
+        const double dy = y - keyDrag->y0;
+        if (lockAxis && keyDrag->axis == 0 && std::max(std::fabs(dx), std::fabs(dy)) >= axisThreshold)
+            keyDrag->axis = std::fabs(dx) >= std::fabs(dy) ? 1 : 2;
+        const bool moveTime = !lockAxis || keyDrag->axis != 2;
+        const bool moveValue = !lockAxis || keyDrag->axis != 1;
+        const ScoreChannel& anchorChannel =
+            keyDrag->before.list(keyDrag->anchor.list)[static_cast<size_t>(keyDrag->anchor.channel)];
+        const Keyframe anchor = anchorChannel.keys[keyDrag->anchor.index].key;
+        float dt = 0.0f;
+        if (moveTime) {
+            const double moved = anchor.time + (layout.timeAt(span, x) - layout.timeAt(span, keyDrag->x0));
+            // The key under the press lands on the grid; the others keep their distance to it.
+            dt = (alt ? static_cast<float>(moved) : snapTime(static_cast<float>(moved), editGrid)) - anchor.time;
+        }
+        float dv = 0.0f;
+        // Values move only in the selected lane's curve, where the vertical has a scale.
+        if (moveValue && laneOf(keyDrag->anchor.lane()) == laneSelected) {
+            const ValueRange range = anchorChannel.usualRange();
+            dv = layout.valueAt(range, y) - layout.valueAt(range, keyDrag->y0);
+        }
+        applyEdit(moveKeys(keyDrag->before, keyDrag->keys, dt, dv));
+        return true;
+    }
+    return trackLayout().area.contains(x, y) && !(x < sliderColumnRight && y < sliderColumnBottom);
+}
+
+bool Editor::onTrackViewScroll(double /*dx*/, double dy) {
+    if (!trackViewShown) return false;
+    const TrackViewLayout layout = trackLayout();
+    if (!layout.area.contains(cursorX, cursorY)) return false;
+    const bool zoom = glfwGetKey(window, GLFW_KEY_LEFT_CONTROL) == GLFW_PRESS ||
+                      glfwGetKey(window, GLFW_KEY_RIGHT_CONTROL) == GLFW_PRESS;
+    if (zoom) {
+        span.zoom(std::pow(1.25, dy), layout.timeAt(span, cursorX));
+    } else {
+        span.scroll(-dy * 0.1 * span.length());
+    }
+    return true;
+}
+
+void Editor::record(double showTime) {
+    if (!recordArmed) return;
+    // The slider being dragged, if any; recording follows one at a time.
+    int dragged = -1;
+    for (size_t k = 0; k < ui->sliders.size(); ++k) {
+        if (ui->sliders[k]->dragging) dragged = static_cast<int>(k);
+    }
+    if (dragged < 0) {
+        endRecording();
+        return;
+    }
+    if (recorder && dragged != recordingChannel) endRecording();
+    if (!recorder) {
+        scoreDocument->beginGesture();
+        recorder.emplace(score(), LaneRef{ScoreList::A, dragged});
+        recordingChannel = dragged;
+        // The first key goes on the grid time at or before the playhead.
+        recordedUpTo = std::floor(showTime / editGrid) * editGrid - editGrid;
+        say("Recording " + channelId(ScoreList::A, dragged));
+    }
+    bool added = false;
+    for (double t = recordedUpTo + editGrid; t <= showTime + 1e-9; t += editGrid) {
+        recorder->add(static_cast<float>(t), ui->sliders[static_cast<size_t>(dragged)]->value);
+        recordedUpTo = t;
+        added = true;
+    }
+    if (added) applyEdit({recorder->score(), {}});
+}
+
+void Editor::endRecording() {
+    if (!recorder) return;
+    recorder.reset();
+    recordingChannel = -1;
+    scoreDocument->endGesture();
+    say("Recorded a pass");
+}

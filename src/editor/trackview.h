@@ -1,0 +1,107 @@
+#pragma once
+// The editor's track view: one lane per channel of the score (A0..A11, B0..B11) and a
+// read-only lane of the filter's alpha2, docked above the timeline strip, with the keys as
+// marks (a jump as a split mark), beat and bar lines, the markers, the loop and the
+// playhead. The selected lane is taller and shows its curve over its value range.
+//
+// The view has its own span of show time, which zooms around a time and scrolls; it starts
+// at the whole show, as the strip shows it.
+//
+// The geometry, the mapping between window and show time and the hit tests are GL-free
+// and testable; drawTrackView issues NanoVG calls inside a NanoVG frame the caller has
+// begun and leaves NanoVG's state as it found it (it saves and restores it).
+
+#include <nanovg.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/screenbox.h"
+#include "editor/timegrid.h"
+#include "score/score.h"
+#include "score/scoreedits.h"
+
+// Lanes from the top: A0..A11, B0..B11, then alpha2.
+inline constexpr int trackLaneCount = 2 * scoreChannelCount + 1;
+inline constexpr int alpha2Lane = trackLaneCount - 1;
+
+// The channel of a lane; nothing for the alpha2 lane.
+std::optional<LaneRef> laneChannel(int lane);
+int laneOf(const LaneRef& ref);
+
+// The span of show time the view shows, and where it lies across the window.
+class TrackTimeSpan {
+public:
+    // The shortest span the view zooms in to.
+    static constexpr double shortest = 0.5;
+
+    TrackTimeSpan();
+    double from() const { return start; }
+    double to() const { return end; }
+    double length() const { return end - start; }
+
+    // Zooms by `factor` (above 1 closer) keeping show time `around` where it is, held
+    // within the show and at least `shortest` long.
+    void zoom(double factor, double around);
+    // Moves the span by `seconds`, held within the show.
+    void scroll(double seconds);
+    // Keeps `time` in sight while the show plays: when it leaves the span, the span pages
+    // on so that it stands a tenth of the way in.
+    void follow(double time);
+
+private:
+    void hold();
+    double start;
+    double end;
+};
+
+struct TrackViewLayout {
+    // The whole view.
+    ScreenBox area;
+    // The lanes' captions along the left side; the keys' area right of it.
+    float labelWidth = 0;
+    float laneHeight = 0;
+    float selectedHeight = 0;
+    int selectedLane = 0;
+
+    // The view in a window of the given size (window coordinates, y down) with `selected`
+    // lane taller: above the timeline strip, below the slider column where the window is
+    // tall enough.
+    static TrackViewLayout inWindow(float windowWidth, float windowHeight, int selected);
+
+    // The keys' area: where show time maps to x.
+    ScreenBox keyArea() const;
+    ScreenBox lane(int index) const;
+    // The lane at window y, if y lies on one.
+    std::optional<int> laneAt(double y) const;
+
+    float xAt(const TrackTimeSpan& span, double time) const;
+    double timeAt(const TrackTimeSpan& span, double x) const;
+    // Where a value lies in the selected lane's curve (its channel's usual range, bottom to
+    // top), and back.
+    float yOfValue(const ValueRange& range, float value) const;
+    float valueAt(const ValueRange& range, double y) const;
+};
+
+// The key whose mark is under (x, y), if any: on the lane under y, the key nearest to x
+// within a few pixels. The two keys of a jump share a mark: its left half is the first,
+// its right half the second.
+std::optional<KeyRef> keyAt(const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span, double x,
+                            double y);
+// Every key whose mark lies inside the box (window coordinates, any corner order).
+std::vector<KeyRef> keysInBox(const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span, double x0,
+                              double y0, double x1, double y1);
+
+struct TrackViewInfo {
+    double showTime = 0.0;
+    std::optional<timegrid::LoopSpan> loop;
+    std::vector<KeyRef> selection;
+    // A selection box being dragged, in window coordinates.
+    std::optional<ScreenBox> box;
+    // Shown at the top of the view: the edit state ("recording", "unsaved", ...).
+    std::string status;
+};
+
+void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span,
+                   const TrackViewInfo& info);

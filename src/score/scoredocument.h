@@ -32,7 +32,8 @@ public:
     std::optional<double> apply(Score next);
 
     // Everything applied from beginGesture to endGesture is one undo step: a drag, a
-    // recording pass. A gesture that ends on the score it began with leaves no step. A
+    // recording pass. A gesture that ends on the score it began with leaves no step (what
+    // could be redone is gone all the same once it changed anything, as after any edit). A
     // beginGesture while one is open changes nothing; undo, redo and reload end an open
     // gesture first.
     void beginGesture();

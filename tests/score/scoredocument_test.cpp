@@ -155,10 +155,16 @@ TEST(ScoreDocument, AGestureEndingWhereItBeganLeavesNoStep) {
     ScoreDocument document(scoreOf(opened));
     document.apply(insertKey(document.score(), {A, 1}, {0, 1, Step}).score);
     const Score before = document.score();
+    document.apply(deleteKeys(before, {{A, 0, 0}}).score);
+    document.undo();
+    ASSERT_TRUE(document.canRedo());
     document.beginGesture();
     document.apply(moveKeys(before, {{A, 0, 1}}, 1, 0).score);
     document.apply(before);
     document.endGesture();
+    EXPECT_EQ(document.score(), before);
+    // It changed the score on the way, as an edit does.
+    EXPECT_FALSE(document.canRedo());
     document.undo();
     // The one step left is the edit before the gesture.
     EXPECT_EQ(document.score(), scoreOf(opened));

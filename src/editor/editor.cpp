@@ -322,7 +322,16 @@ void Editor::present(double clockShowTime) {
         LOG(Info) << "End of the show: paused at " << seconds(target);
         play(false);
     }
+    // The kept steps sample the tracks into the sliders; a slider the hand holds while a
+    // pass records keeps the hand's value through them.
+    std::vector<std::pair<UiSlider*, float>> held;
+    if (recordArmed) {
+        for (UiSlider* slider : ui->sliders) {
+            if (slider->dragging) held.emplace_back(slider, slider->value);
+        }
+    }
     stepUpTo(stepGrid.stepAtOrBefore(target), SteadyClock::time_point::max());
+    for (const auto& [slider, value] : held) slider->value = value;
     if (playingShow) {
         record(target);
         if (trackViewShown) span.follow(target);
@@ -415,7 +424,6 @@ void Editor::followDocument(std::optional<double> changed) {
     }
     // The kept state may have been stepped past the change: the seek steps again from the
     // last copy still good, and samples the new tracks at the playhead.
-    seek(pending ? pending->target : shownTime);
 }
 
 std::vector<std::string> Editor::keysFromSliders() const {

@@ -113,9 +113,7 @@ bool Editor::onScoreKey(int key, int mods) {
             laneSelected = std::clamp(laneSelected + (key == GLFW_KEY_UP ? -1 : 1), 0, trackLaneCount - 1);
             return true;
         case GLFW_KEY_I:
-            if (pending) {
-                say("Insert key: the seek is still under way");
-            } else if (shift(mods)) {
+            if (shift(mods)) {
                 // Every layer-A channel dragged by hand since the last seek gets its slider's
                 // value as a key, in one step.
                 EditResult result{score(), {}};
@@ -142,7 +140,7 @@ bool Editor::onScoreKey(int key, int mods) {
             }
             return true;
         case GLFW_KEY_J:
-            if (lane && !pending) {
+            if (lane) {
                 applyEdit(makeJump(score(), *lane, now, valueForNewKey(*lane)));
                 say("Jump at " + seconds(now) + " on " + channelId(lane->list, lane->channel));
             }
@@ -211,7 +209,7 @@ bool Editor::onScoreKey(int key, int mods) {
             }
             return true;
         case GLFW_KEY_V:
-            if (!clipboard.keys.empty() && !pending) {
+            if (!clipboard.keys.empty()) {
                 applyEdit(pasteKeys(score(), clipboard, now, shift(mods) ? lane : std::nullopt));
                 say("Pasted " + std::to_string(clipboard.keys.size()) + " key(s) at " + seconds(now));
             }

@@ -123,10 +123,11 @@ old="$(mean resized 400x300+300+250 gray)"
 new="$(mean resized 280x300+910+250 gray)"
 awk -v o="$old" -v n="$new" 'BEGIN { exit !(o > 0.01 && n > 0.3 * o) }' || fail "the gained part is dark after the resize (old part $old, new part $new)"
 
-# 7. Keys from sliders, paused: twelve score rows in the log.
+# 7. Keys from sliders, paused: twelve key lines of the score file in the log, each naming
+# its channel.
 score_rows() {
   local n
-  n="$(log_messages "$dir" | grep -cE '^/\* A[0-9]+ +\*/ \{[-0-9.ef]+, [-0-9.ef]+, [LCS]\},$')"
+  n="$(log_messages "$dir" | grep -cE '^[-0-9.e]+ [-0-9.e]+ (linear|cosine|step)  # A[0-9]+ ')"
   echo "$n score rows"
   [ "$n" -ge 12 ]
 }

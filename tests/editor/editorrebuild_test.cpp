@@ -46,6 +46,9 @@ protected:
         fs::current_path(scratch.path());
         fs::create_directories("data");
         fs::copy(original / "data" / "shaders", "data/shaders", fs::copy_options::recursive);
+        // The editor's data folder has its score too; without it the editor shows that as an
+        // error in the box these tests look at.
+        fs::copy(original / "data" / "score.txt", "data/score.txt");
         EditorOptions options;
         options.width = kWidth;
         options.height = kHeight;

@@ -18,6 +18,8 @@ PICTURE=400x190+220+45
 dir="$(mktemp -d)"
 mkdir -p "$dir/data/sound"
 cp -r "$REPO/data/shaders" "$dir/data/shaders"
+# The score too: without it the editor shows its absence in the error box this test reads.
+cp "$REPO/data/score.txt" "$dir/data/score.txt"
 shaders="$dir/data/shaders"
 
 # A tint two includes below the compositor: filter.frag.glsl -> palette.glsl -> tint.glsl.

@@ -424,6 +424,7 @@ void Editor::followDocument(std::optional<double> changed) {
     }
     // The kept state may have been stepped past the change: the seek steps again from the
     // last copy still good, and samples the new tracks at the playhead.
+    seek(pending ? pending->target : shownTime);
 }
 
 std::vector<std::string> Editor::keysFromSliders() const {

@@ -1,21 +1,47 @@
-// seek_bench: how long the editor takes to seek, at 1280x720.
+// seek_bench: how long the editor takes to seek, and to show an edit of the score, at
+// 1280x720.
+//
+//   seek_bench [--size WxH] [--rounds N]
 //
 // Opens the editor at show time -3 and first steps through the whole show once (a seek to
 // the end, so every beat has its copy), reporting the cost of a simulation step and of a
 // shown frame. Then it seeks to times spread over the show, each one already reached, in
 // an order that jumps back and forth, and prints the mean, 95th percentile and worst wall
 // time of a seek, up to its frame being drawn and finished (glFinish). The goal is under
-// 1 s for every seek. Run from the repository root (data/shaders) with a display.
+// 1 s for every seek.
+//
+// Then it edits the score the way the editor's keys do (through Editor::applyScore, undo
+// and redo), with the playhead at 33.27 after a seek and the time display hidden, and
+// times each from the call until the picture at the playhead is presented (finishSeek,
+// present, glFinish), over --rounds rounds:
+//   - an edit on a channel the particles follow: B3's key at 31 given a new value (setKey),
+//     which forgets the copies of the simulation state from 31's beat on and steps the show
+//     again from the copy before it;
+//   - the undo of that edit and its redo;
+//   - an edit after the playhead's kept step: a key on A1 at the playhead, which changes
+//     nothing before it, so only the tracks are sampled again.
+// Each line gives the median, lowest and highest time, the ratio of the median to the
+// median seek, whether the worst round is under 1 s, how many grid steps were taken again,
+// and whether the first round's picture is the one it should be: the edit's and the redo's
+// the same as a seek away and back to the playhead gives with the edited score, the undo's
+// the same as before the edit. The exit status is 0 when every goal is met, 1 otherwise.
+//
+// Run from the repository root (data/shaders, data/score.txt) with a display.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <iostream>
+#include <string>
 #include <vector>
 
+#include "commandline/commandline.h"
 #include "editor/editor.h"
 #include "main/timeline.h"
+#include "score/scoreedits.h"
 
 namespace {
 
@@ -23,10 +49,83 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// The playhead of the edits, and the key the particle edit changes (B3's at 31).
+constexpr double playhead = 33.27;
+constexpr KeyRef particleKey{ScoreList::B, 3, 1};
+constexpr float particleKeyTime = 31.0f;
+// The lane of the edit after the kept step (A1, exposure).
+constexpr LaneRef laterLane{ScoreList::A, 1};
+
+struct Spread {
+    double median = 0.0;
+    double low = 0.0;
+    double high = 0.0;
+};
+
+Spread spreadOf(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    const double median = n % 2 == 1 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+    return {median, times.front(), times.back()};
+}
+
+std::vector<unsigned char> picture(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// One change of the score, timed from the call until the picture at the playhead is
+// presented and finished. Returns the wall time; `restepped` gets the grid steps the frame
+// had to take again.
+double timedChange(Editor& editor, const std::function<void()>& change, int64_t& restepped) {
+    const int64_t before = editor.simulationStep();
+    const auto start = Clock::now();
+    change();
+    const int64_t from = editor.simulationStep();
+    editor.finishSeek();
+    editor.present(playhead);
+    glFinish();
+    const double seconds = secondsSince(start);
+    restepped = editor.simulationStep() - std::min(from, before);
+    return seconds;
+}
+
+// The picture a seek away from the playhead and back to it gives with the score in use.
+std::vector<unsigned char> pictureAfterSeek(Editor& editor, int width, int height) {
+    editor.seek(20.0);
+    editor.finishSeek();
+    editor.seek(playhead);
+    editor.finishSeek();
+    editor.present(playhead);
+    glFinish();
+    return picture(width, height);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    CLI::App app{"How long the editor takes to seek, and to show an edit of the score, an undo and a redo.",
+                 "seek_bench"};
+    std::string size = "1280x720";
+    int rounds = 7;
+    app.add_option("--size", size, "window size, WxH")->capture_default_str();
+    app.add_option("--rounds", rounds, "rounds of each edit")->capture_default_str()->check(CLI::Range(1, 100));
+    const commandline::Outcome line = commandline::parse(app, argc, argv);
+    if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
     EditorOptions options;
+    if (const std::string problem =
+            commandline::parseSize(size, minWindowSide, maxWindowSide, options.width, options.height);
+        !problem.empty()) {
+        return commandline::report(commandline::refuse(app, "bad --size " + size + ": " + problem), std::cout,
+                                   std::cerr);
+    }
+    const int width = options.width;
+    const int height = options.height;
+
     options.at = timeline::showStart;
     // No music: the benchmark measures the picture's side only.
     Editor editor(options, "data\\shaders", "bench\\seek\\no-music.wav");
@@ -45,7 +144,7 @@ int main() {
     constexpr int frames = 20;
     for (int i = 0; i < frames; ++i) editor.frame();
     glFinish();
-    std::printf("paused frame at 1280x720: %.1f ms", 1000.0 * secondsSince(start) / frames);
+    std::printf("paused frame at %dx%d: %.1f ms", width, height, 1000.0 * secondsSince(start) / frames);
     editor.onKey(GLFW_KEY_H, 0, GLFW_PRESS, 0);
     start = Clock::now();
     for (int i = 0; i < frames; ++i) editor.frame();
@@ -75,5 +174,90 @@ int main() {
         "seek to a time already reached (%zu seeks, each under a beat's worth of steps): mean %.0f ms, p95 %.0f ms, "
         "worst %.0f ms (goal: under 1000 ms)\n",
         times.size(), 1000.0 * sum / static_cast<double>(times.size()), 1000.0 * p95, 1000.0 * times.back());
-    return times.back() < 1.0 ? 0 : 1;
+    bool allMet = times.back() < 1.0;
+
+    const Spread seekSpread = spreadOf(times);
+    std::printf("seek to a time already reached: median %.0f ms, min %.0f ms, max %.0f ms (the reference below)\n",
+                1000.0 * seekSpread.median, 1000.0 * seekSpread.low, 1000.0 * seekSpread.high);
+
+    // The edits: paused at the playhead, without the time display (its frame time would
+    // make every picture differ).
+    editor.onKey(GLFW_KEY_H, 0, GLFW_PRESS, 0);
+    editor.seek(playhead);
+    editor.finishSeek();
+    editor.present(playhead);
+    glFinish();
+    const std::vector<unsigned char> original = picture(width, height);
+
+    const auto report = [&](const char* what, const std::vector<double>& rounds, int64_t restepped, bool pictureRight,
+                            const char* pictureWhat) {
+        const Spread s = spreadOf(rounds);
+        const bool met = s.high < 1.0;
+        allMet = allMet && met && pictureRight;
+        std::printf(
+            "%s (%zu rounds, %lld steps taken again): median %.0f ms, min %.0f ms, max %.0f ms; %.2fx the median seek; "
+            "under 1000 ms: %s; picture %s: %s\n",
+            what, rounds.size(), static_cast<long long>(restepped), 1000.0 * s.median, 1000.0 * s.low,
+            1000.0 * s.high, s.median / seekSpread.median, met ? "yes" : "no", pictureWhat,
+            pictureRight ? "yes" : "no");
+    };
+
+    std::vector<double> edits;
+    std::vector<double> undos;
+    std::vector<double> redos;
+    int64_t editSteps = 0;
+    int64_t undoSteps = 0;
+    int64_t redoSteps = 0;
+    bool editRight = false;
+    bool undoRight = false;
+    bool redoRight = false;
+    for (int r = 0; r < rounds; ++r) {
+        // A value the key has not had in this run: every round is a real change.
+        const float value = 0.8f - 0.01f * static_cast<float>(r);
+        const Score edited = setKey(editor.document().score(), particleKey, particleKeyTime, value).score;
+        edits.push_back(timedChange(editor, [&] { editor.applyScore(edited); }, editSteps));
+        const std::vector<unsigned char> editPicture = r == 0 ? picture(width, height) : std::vector<unsigned char>{};
+        undos.push_back(timedChange(editor, [&] { editor.undo(); }, undoSteps));
+        if (r == 0) undoRight = picture(width, height) == original;
+        redos.push_back(timedChange(editor, [&] { editor.redo(); }, redoSteps));
+        if (r == 0) {
+            redoRight = picture(width, height) == editPicture;
+            // The edit's picture against a seek's with the edited score (the redo's too).
+            const std::vector<unsigned char> seekPicture = pictureAfterSeek(editor, width, height);
+            editRight = editPicture == seekPicture && editPicture != original;
+            redoRight = redoRight && editRight;
+        }
+    }
+    report("edit on a particle channel (B3's key at 31, playhead at 33.27)", edits, editSteps, editRight,
+           "as a seek there gives, and changed");
+    report("undo of it", undos, undoSteps, undoRight, "as before the edit");
+    report("redo of it", redos, redoSteps, redoRight, "as the edit's");
+
+    // Back to the committed score, then a key on A1 at the playhead in each round, undone
+    // between rounds.
+    while (editor.document().canUndo()) editor.undo();
+    editor.finishSeek();
+    editor.present(playhead);
+    glFinish();
+    const Score committed = editor.document().score();
+    std::vector<double> laters;
+    int64_t laterSteps = 0;
+    bool laterRight = false;
+    for (int r = 0; r < rounds; ++r) {
+        const float value = 1.0f + 0.01f * static_cast<float>(r);
+        const Score edited =
+            insertKey(committed, laterLane, Keyframe{static_cast<float>(playhead), value, Step}).score;
+        laters.push_back(timedChange(editor, [&] { editor.applyScore(edited); }, laterSteps));
+        if (r == 0) {
+            const std::vector<unsigned char> editPicture = picture(width, height);
+            laterRight = editPicture != original && editPicture == pictureAfterSeek(editor, width, height);
+        }
+        editor.undo();
+        editor.finishSeek();
+        editor.present(playhead);
+        glFinish();
+    }
+    report("edit after the kept step (a key on A1 at the playhead)", laters, laterSteps, laterRight,
+           "as a seek there gives, and changed");
+    return allMet ? 0 : 1;
 }

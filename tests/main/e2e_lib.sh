@@ -26,12 +26,15 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A fresh working directory with the repository's shaders and no soundtrack.
+# A fresh working directory with the repository's shaders and score and no soundtrack. The
+# score is a link to the repository's file, for runs that only read it: a test that writes
+# it puts a copy in its place first.
 make_workdir() {
   local dir
   dir="$(mktemp -d)"
   mkdir -p "$dir/data/sound"
   ln -s "$REPO/data/shaders" "$dir/data/shaders"
+  ln -s "$REPO/data/score.txt" "$dir/data/score.txt"
   echo "$dir"
 }
 

@@ -368,10 +368,13 @@ void Editor::takeScoreReading(const ScoreParse& reading) {
         scoreFileErrors = reading.errors;
         return;
     }
+    const bool repaired = !scoreFileErrors.empty();
     scoreFileErrors.clear();
     scoreReadFromFile = true;
-    // Our own save comes back as a change of the file: nothing to take.
+    // Our own save comes back as a change of the file: nothing to take. A repair back to
+    // the score in use is said, so the log shows the file reads again.
     if (*reading.score == scoreDocument->score()) {
+        if (repaired) LOG(Info) << "Score read from " << scoreWatch->path();
         scoreOnDisk.reset();
         if (scoreDocument->unsaved()) scoreDocument->reload(*reading.score);
         return;
@@ -493,7 +496,12 @@ void Editor::drawOverlay() {
         drawTrackView(vg, score(), trackLayout(), span, view);
     }
     if (showOverlay) drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
-    drawErrorOverlay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors);
+    const bool shaderErrors = errors.size() > scoreFileErrors.size();
+    const char* title = !shaderErrors ? "The score file has errors; the last good score keeps playing"
+                        : scoreFileErrors.empty()
+                            ? shaderErrorsTitle
+                            : "Shader build and score file failed; the last good programs and score keep running";
+    drawErrorOverlay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors, title);
     nvgEndFrame(vg);
     glBindVertexArray(0);
 }

@@ -40,7 +40,8 @@ OverlayBox OverlayBox::inWindow(float windowWidth, float windowHeight, size_t li
     return {{margin, std::max(windowHeight - bottomReserve - h, 0.0f), w, h}};
 }
 
-void drawErrorOverlay(NVGcontext* vg, float windowWidth, float windowHeight, const std::vector<std::string>& errors) {
+void drawErrorOverlay(NVGcontext* vg, float windowWidth, float windowHeight, const std::vector<std::string>& errors,
+                      const char* title) {
     if (errors.empty()) return;
     const std::vector<std::string> lines = overlayLines(errors, OverlayBox::capacity(windowHeight));
     const OverlayBox box = OverlayBox::inWindow(windowWidth, windowHeight, lines.size());
@@ -63,7 +64,7 @@ void drawErrorOverlay(NVGcontext* vg, float windowWidth, float windowHeight, con
     const float textX = box.x + padding + 4.0f;
     float y = box.y + padding + lineHeight * 0.5f;
     nvgFillColor(vg, nvgRGBA(255, 140, 120, 255));
-    nvgText(vg, textX, y, "Shader build failed; the last good programs keep running", nullptr);
+    nvgText(vg, textX, y, title, nullptr);
     nvgFillColor(vg, nvgRGBA(255, 255, 255, 235));
     for (const std::string& line : lines) {
         y += lineHeight;

@@ -27,6 +27,10 @@ struct OverlayBox : ScreenBox {
     static size_t capacity(float windowHeight);
 };
 
-// Draws the box with a title and the lines of overlayLines. Draws nothing when `errors` is
+// The box's title for shader build errors.
+inline constexpr const char* shaderErrorsTitle = "Shader build failed; the last good programs keep running";
+
+// Draws the box with `title` and the lines of overlayLines. Draws nothing when `errors` is
 // empty.
-void drawErrorOverlay(NVGcontext* vg, float windowWidth, float windowHeight, const std::vector<std::string>& errors);
+void drawErrorOverlay(NVGcontext* vg, float windowWidth, float windowHeight, const std::vector<std::string>& errors,
+                      const char* title = shaderErrorsTitle);

@@ -253,8 +253,12 @@ void drawKeys(NVGcontext* vg, const Score& score, const TrackViewLayout& layout,
             const float x = layout.xAt(span, data.keys[k].key.time);
             if (x < keys.x - markHalf || x > keys.x + keys.w + markHalf) continue;
             // On the selected lane the marks sit on the curve; elsewhere mid-lane.
-            const float y = lane == layout.selectedLane ? layout.yOfValue(range, data.keys[k].key.value)
-                                                        : laneMiddle(layout, lane);
+            // A value outside the usual range is marked at the lane's edge.
+            const ScreenBox box = layout.lane(lane);
+            const float y = lane == layout.selectedLane
+                                ? std::clamp(layout.yOfValue(range, data.keys[k].key.value), box.y + markHalf,
+                                             box.y + box.h - markHalf)
+                                : laneMiddle(layout, lane);
             const bool selected =
                 std::find(selection.begin(), selection.end(), KeyRef{channel.list, channel.channel, k}) !=
                 selection.end();
@@ -322,14 +326,6 @@ void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& la
         const ValueRange range = data.usualRange();
         drawCurve(vg, layout, span, layout.selectedLane, range, [&](float t) { return sampleChannel(data, t); },
                   nvgRGBA(255, 190, 90, 230));
-        char text[64];
-        nvgFillColor(vg, nvgRGBA(200, 200, 210, 200));
-        nvgTextAlign(vg, NVG_ALIGN_RIGHT | NVG_ALIGN_TOP);
-        std::snprintf(text, sizeof text, "%g", static_cast<double>(range.high));
-        nvgText(vg, keys.x - 4.0f, selectedBox.y + 1.0f, text, nullptr);
-        nvgTextAlign(vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BOTTOM);
-        std::snprintf(text, sizeof text, "%g", static_cast<double>(range.low));
-        nvgText(vg, keys.x - 4.0f, selectedBox.y + selectedBox.h - 1.0f, text, nullptr);
     }
     drawKeys(vg, score, layout, span, info.selection);
 
@@ -345,6 +341,19 @@ void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& la
     const float head = std::floor(layout.xAt(span, info.showTime));
     fillRect(vg, head - 1.0f, keys.y, 3.0f, keys.h, nvgRGBA(230, 120, 40, 255));
     nvgRestore(vg);
+
+    // The selected lane's range, at the right end of its caption column.
+    if (const std::optional<LaneRef> channel = laneChannel(layout.selectedLane)) {
+        const ValueRange range = score.list(channel->list)[static_cast<size_t>(channel->channel)].usualRange();
+        char text[64];
+        nvgFillColor(vg, nvgRGBA(200, 200, 210, 200));
+        nvgTextAlign(vg, NVG_ALIGN_RIGHT | NVG_ALIGN_TOP);
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(range.high));
+        nvgText(vg, keys.x - 4.0f, selectedBox.y + 1.0f, text, nullptr);
+        nvgTextAlign(vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BOTTOM);
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(range.low));
+        nvgText(vg, keys.x - 4.0f, selectedBox.y + selectedBox.h - 1.0f, text, nullptr);
+    }
 
     if (!info.status.empty()) {
         nvgFillColor(vg, nvgRGBA(255, 255, 255, 220));

@@ -71,9 +71,10 @@ geometry="$(timeout "$T" xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry
 # Everything but the readout's row at the top holds still; so does the slider column in it.
 settle still
 same "$dir/still-before.png" "$dir/still.png" 500x40+0+0 || fail "the slider column moved while paused"
-# The first slider (A0 travel, 2.1 at 12 s: a full blue bar) in the top-left corner.
-blue="$(mean still 190x14+4+3 sRGB b)"
-red="$(mean still 190x14+4+3 sRGB r)"
+# The first slider (A0 travel, 2.1 at 12 s in its range 0..5: a blue bar over the first 42 %
+# of the column's 200 pixels) in the top-left corner.
+blue="$(mean still 70x14+4+3 sRGB b)"
+red="$(mean still 70x14+4+3 sRGB r)"
 awk -v b="$blue" -v r="$red" 'BEGIN { exit !(b > 0.5 && b > r + 0.2) }' || fail "no slider bar at the top left (b $blue, r $red)"
 
 # 3. Space plays: the picture moves and the log says from where.

@@ -140,7 +140,12 @@ void Editor::show(double showTime) {
             mapShaderA.setUniform("slider" + std::to_string(recordingChannel), hand);
         }
     } else if (playingShow || sampleScoreOnce) {
+        // Sampling writes layer A into the sliders: a column showing layer B takes the
+        // new values of both lists.
+        const bool columnB = columnShowsB;
+        if (columnB) showColumn(ScoreList::A);
         advance(showTime);
+        if (columnB) showColumn(ScoreList::B);
         sampleScoreOnce = false;
     } else {
         // Paused, the sliders keep the values dragged into them: the layer-A tracks are set
@@ -150,6 +155,17 @@ void Editor::show(double showTime) {
         std::swap(aside, tracksA);
         advance(showTime);
         std::swap(aside, tracksA);
+        if (columnShowsB) {
+            // The column holds layer B: the first pass gets layer A's held values, the
+            // second the sliders'.
+            const std::pair<Shader*, const std::vector<float>*> passes[] = {{&mapShaderA, &heldA}, {&mapShaderB, nullptr}};
+            for (const auto& [map, held] : passes) {
+                if (!map->isValid) continue;
+                glUseProgram(map->programId);
+                for (size_t k = 0; k < ui->sliders.size(); ++k)
+                    map->setUniform("slider" + std::to_string(k), held ? (*held)[k] : ui->sliders[k]->value);
+            }
+        }
     }
     render();
     frameState->restore();
@@ -207,6 +223,8 @@ void Editor::finishSeek() {
 
 void Editor::play(bool on) {
     if (on == playingShow) return;
+    // The score drives both lists while playing: the column goes back to layer A.
+    if (on) showColumn(ScoreList::A);
     playingShow = on;
     // During a seek the music waits; it starts with the picture once the seek has arrived.
     if (pending) return;
@@ -279,7 +297,7 @@ void Editor::frame() {
     const double now = std::chrono::duration<double>(start.time_since_epoch()).count();
     live->poll(now);
     if (std::optional<ScoreParse> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
-    for (size_t k = 0; k < ui->sliders.size(); ++k) {
+    for (size_t k = 0; k < ui->sliders.size() && !columnShowsB; ++k) {
         if (ui->sliders[k]->dragging) handDragged[k] = true;
     }
 
@@ -349,10 +367,11 @@ void Editor::rebuildSimulation(const std::function<void()>& rebuild) {
 }
 
 void Editor::captionSliders() {
+    const ScoreList list = columnShowsB ? ScoreList::B : ScoreList::A;
     for (size_t k = 0; k < ui->sliders.size(); ++k) {
-        const ScoreChannel& channel = score().channelsA[k];
+        const ScoreChannel& channel = score().list(list)[k];
         UiSlider& slider = *ui->sliders[k];
-        slider.caption = channelCaption(score(), ScoreList::A, static_cast<int32_t>(k));
+        slider.caption = channelCaption(score(), list, static_cast<int32_t>(k));
         // A slider's width spans its channel's usual range, so that a travel of 2.4 can be
         // dragged.
         slider.low = channel.usualRange().low;
@@ -387,6 +406,24 @@ void Editor::takeScoreReading(const ScoreParse& reading) {
     LOG(Info) << "Score read from " << scoreWatch->path();
     scoreOnDisk.reset();
     followDocument(scoreDocument->reload(*reading.score));
+}
+
+void Editor::showColumn(ScoreList list) {
+    const bool toB = list == ScoreList::B;
+    if (toB == columnShowsB) return;
+    columnShowsB = toB;
+    if (toB) {
+        // Layer A's values are held aside; the sliders take layer B's as the score has them
+        // at the playhead.
+        heldA.clear();
+        for (size_t k = 0; k < ui->sliders.size(); ++k) {
+            heldA.push_back(ui->sliders[k]->value);
+            ui->sliders[k]->value = sampleChannel(score().channelsB[k], static_cast<float>(shownTime));
+        }
+    } else {
+        for (size_t k = 0; k < ui->sliders.size() && k < heldA.size(); ++k) ui->sliders[k]->value = heldA[k];
+    }
+    captionSliders();
 }
 
 void Editor::applyScore(const Score& newScore) { followDocument(scoreDocument->apply(newScore)); }

@@ -151,6 +151,8 @@ public:
     const std::vector<KeyRef>& selectedKeys() const { return keysSelected; }
     const TrackTimeSpan& trackSpan() const { return span; }
     bool recordingArmed() const { return recordArmed; }
+    // Whether the slider column shows layer B's channels (B, while paused).
+    bool columnShowingB() const { return columnShowsB; }
     // The layout of the track view in the current window.
     TrackViewLayout trackLayout() const;
     // Whether the score in use was read from the score file (or is the compiled-in one).
@@ -209,6 +211,8 @@ private:
     void takeScoreReading(const ScoreParse& reading);
     // The sliders' captions ("A0 travel") and ranges, from the score's channels.
     void captionSliders();
+    // Shows layer A's or layer B's channels in the slider column (B only while paused).
+    void showColumn(ScoreList list);
     // Plays the document's score after a change that touched values from `changed` on.
     void followDocument(std::optional<double> changed);
     // Applies an edit's result and selects the keys it made or moved.
@@ -290,6 +294,9 @@ private:
     double recordedUpTo = 0.0;
     // Layer-A channels whose slider was dragged by hand since the last seek (Shift+I).
     std::vector<bool> handDragged;
+    // The slider column shows layer B; layer A's values are held meanwhile.
+    bool columnShowsB = false;
+    std::vector<float> heldA;
 
     // The value field: the key it edits, the text typed, and which of time and value.
     struct ValueField {

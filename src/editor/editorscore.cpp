@@ -94,7 +94,8 @@ bool Editor::saveScore() {
 }
 
 float Editor::valueForNewKey(const LaneRef& lane) const {
-    if (lane.list == ScoreList::A && !playingShow && static_cast<size_t>(lane.channel) < ui->sliders.size())
+    const ScoreList shown = columnShowsB ? ScoreList::B : ScoreList::A;
+    if (lane.list == shown && !playingShow && static_cast<size_t>(lane.channel) < ui->sliders.size())
         return ui->sliders[static_cast<size_t>(lane.channel)]->value;
     return sampleChannel(score().list(lane.list)[static_cast<size_t>(lane.channel)], static_cast<float>(shownTime));
 }
@@ -103,6 +104,14 @@ bool Editor::onScoreKey(int key, int mods) {
     const float now = static_cast<float>(shownTime);
     const std::optional<LaneRef> lane = laneChannel(laneSelected);
     switch (key) {
+        case GLFW_KEY_B:
+            if (playingShow) {
+                say("Layer B's sliders: pause first (Space)");
+            } else {
+                showColumn(columnShowsB ? ScoreList::A : ScoreList::B);
+                say(columnShowsB ? "The sliders hold layer B" : "The sliders hold layer A");
+            }
+            return true;
         case GLFW_KEY_T:
             if (ctrl(mods)) return false;
             trackViewShown = !trackViewShown;
@@ -116,6 +125,7 @@ bool Editor::onScoreKey(int key, int mods) {
             if (shift(mods)) {
                 // Every layer-A channel dragged by hand since the last seek gets its slider's
                 // value as a key, in one step.
+                showColumn(ScoreList::A);
                 EditResult result{score(), {}};
                 std::vector<KeyRef> made;
                 for (size_t k = 0; k < ui->sliders.size(); ++k) {

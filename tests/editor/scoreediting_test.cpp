@@ -248,4 +248,49 @@ TEST_F(ScoreEditingTest, ARecordingPassWritesKeysAtGridTimesAsOneUndoStep) {
     EXPECT_FALSE(editor->document().canUndo());
 }
 
+float uniformOf(const Shader& shader, const std::string& name) {
+    float value = -12345.0f;
+    const GLint location = glGetUniformLocation(shader.programId, name.c_str());
+    if (location >= 0) glGetUniformfv(shader.programId, location, &value);
+    return value;
+}
+
+TEST_F(ScoreEditingTest, PausedTheSlidersCanHoldLayerBAndItsValuesBecomeKeys) {
+    ASSERT_TRUE(open(30.0));
+    settle();
+    const float travel = editor->ui->sliders[0]->value;
+    const float bTwo = sampleChannel(compiledScore().channelsB[2], 30.0f);
+    key(GLFW_KEY_B);
+    ASSERT_TRUE(editor->columnShowingB());
+    EXPECT_EQ(editor->ui->sliders[2]->caption, "B2 brightness");
+    EXPECT_EQ(editor->ui->sliders[2]->value, bTwo);
+    // B0 (orbit) spans its range 0..500 across the slider.
+    EXPECT_EQ(editor->ui->sliders[0]->high, 500.0f);
+    editor->ui->sliders[2]->value = 0.25f;
+    settle();
+    EXPECT_EQ(uniformOf(editor->mapShaderB, "slider2"), 0.25f);
+    // Layer A's first pass keeps layer A's values meanwhile.
+    EXPECT_EQ(uniformOf(editor->mapShaderA, "slider0"), travel);
+    EXPECT_EQ(uniformOf(editor->mapShaderA, "slider2"), sampleChannel(compiledScore().channelsA[2], 30.0f));
+
+    // The dragged value becomes a key of B2 at the playhead.
+    key(GLFW_KEY_T);
+    for (int k = 0; k < scoreChannelCount + 2; ++k) key(GLFW_KEY_DOWN);
+    key(GLFW_KEY_I);
+    const auto& keys = channel(ScoreList::B, 2).keys;
+    const auto at30 = std::find_if(keys.begin(), keys.end(), [](const ScoreKey& k) { return k.key.time == 30.0f; });
+    ASSERT_NE(at30, keys.end());
+    EXPECT_EQ(at30->key.value, 0.25f);
+
+    // Back to layer A: its values as they were.
+    key(GLFW_KEY_B);
+    EXPECT_FALSE(editor->columnShowingB());
+    EXPECT_EQ(editor->ui->sliders[0]->value, travel);
+    EXPECT_EQ(editor->ui->sliders[2]->caption, "A2 line width");
+    // Playing always shows layer A.
+    key(GLFW_KEY_B);
+    editor->play(true);
+    EXPECT_FALSE(editor->columnShowingB());
+}
+
 }  // namespace

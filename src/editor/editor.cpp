@@ -473,7 +473,8 @@ std::vector<std::string> Editor::keysFromSliders() const {
     for (const UiSlider* slider : ui->sliders) values.push_back(slider->value);
     std::vector<std::string> captions;
     for (int32_t k = 0; k < scoreChannelCount; ++k) captions.push_back(channelCaption(score(), ScoreList::A, k));
-    return keyRows(static_cast<float>(shownTime), values, tracksA, captions);
+    return keyRows(static_cast<float>(shownTime), values,
+                   std::vector<ScoreChannel>(score().channelsA.begin(), score().channelsA.end()), captions);
 }
 
 void Editor::drawOverlay() {

@@ -10,15 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "main/keyframetrack.h"
+#include "score/score.h"
 
-// The interpolation a new key at time `time` takes: that of the last key at or before it,
-// so inserting the key leaves the kind of curve on its track as it was. Before the first
-// key (or on a track without keys) the first key's, or Step.
-int32_t interpolationBefore(const KeyframeTrack& track, float time);
-
-// One row per value: the key {time, values[k], interpolationBefore(tracks[k], time)} in
-// the file's form, then "  # " and captions[k] when there is one. A channel without a
-// track (k beyond `tracks`) takes Step.
-std::vector<std::string> keyRows(float time, const std::vector<float>& values, const std::vector<KeyframeTrack>& tracks,
+// One row per value: the key {time, values[k], the interpolation channel k has there
+// (interpolationAt), so that inserting it leaves the kind of curve as it was} in the file's
+// form, then "  # " and captions[k] when there is one. A channel beyond `channels` takes
+// Step.
+std::vector<std::string> keyRows(float time, const std::vector<float>& values, const std::vector<ScoreChannel>& channels,
                                  const std::vector<std::string>& captions);

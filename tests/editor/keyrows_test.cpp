@@ -5,44 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "main/score.h"
+#include "score/scoreedits.h"
 #include "score/compiledscore.h"
 #include "score/scorefile.h"
 
 namespace {
 
-struct KindCase {
-    std::vector<Keyframe> keys;
-    float time;
-    int32_t kind;
-};
-
-class InterpolationBefore : public ::testing::TestWithParam<KindCase> {};
-
-TEST_P(InterpolationBefore, IsThatOfTheLastKeyAtOrBeforeTheTime) {
-    const KeyframeTrack track(GetParam().keys);
-    EXPECT_EQ(interpolationBefore(track, GetParam().time), GetParam().kind);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, InterpolationBefore,
-                         ::testing::Values(KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 3.0f, Linear},
-                                           KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 6.0f, Step},
-                                           KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 7.5f, Step},
-                                           KindCase{{{0, 0, Linear}, {6, 1, Step}, {9, 0, Cosine}}, 50.0f, Cosine},
-                                           // Before the first key: the first key's.
-                                           KindCase{{{25, 0, Linear}, {28, 1, Step}}, 12.0f, Linear},
-                                           // A jump: the second key of the pair governs what follows.
-                                           KindCase{{{6, 0.6f, Step}, {6, 0.9f, Linear}}, 6.0f, Linear},
-                                           // Unknown codes behave as Step and are written as Step.
-                                           KindCase{{{0, 0, 7}}, 1.0f, Step}, KindCase{{}, 1.0f, Step}));
-
 // Captions as the editor writes them after each row.
+// Layer A's channels of the compiled score.
+std::vector<ScoreChannel> channelsA() { return {compiledScore().channelsA.begin(), compiledScore().channelsA.end()}; }
+
 const std::vector<std::string> captionsA = {"A0 travel", "A1 exposure", "A2 line width", "A3 twist",
                                             "A4 sideways", "A5 roundness", "A6 fade", "A7 finale",
                                             "A8 hue", "A9 light", "A10 accent", "A11 accent"};
 
 TEST(KeyRows, WriteEveryChannelAsAKeyLineOfItsTrack) {
-    const std::vector<KeyframeTrack> tracks = buildTracksA();
+    const std::vector<ScoreChannel> tracks = channelsA();
     const std::vector<float> values = {0.42f, 0.0f, 0.05f, 5.0f, -0.2f, 1.0f, 0.5f, 0.0f, 0.48f, 0.55f, 1.0f, 0.0f};
     const std::vector<std::string> rows = keyRows(12.5f, values, tracks, captionsA);
     ASSERT_EQ(rows.size(), 12u);
@@ -57,7 +35,7 @@ TEST(KeyRows, WriteEveryChannelAsAKeyLineOfItsTrack) {
 }
 
 TEST(KeyRows, FollowTheCurveKindAroundTheTime) {
-    const std::vector<KeyframeTrack> tracks = buildTracksA();
+    const std::vector<ScoreChannel> tracks = channelsA();
     const std::vector<float> values(12, 0.5f);
     // A6 eases (Cosine) from 25 to 27 and runs Linear from 55 to 77. Without captions a
     // row is the bare key.
@@ -76,7 +54,7 @@ TEST(KeyRows, AChannelWithoutATrackStepsAndOneWithoutACaptionHasNoComment) {
 }
 
 TEST(KeyRows, PastedUnderTheirChannelLineReadBackAsTheSameKeys) {
-    const std::vector<KeyframeTrack> tracks = buildTracksA();
+    const std::vector<ScoreChannel> tracks = channelsA();
     const float time = 100.0f / 3.0f;
     const std::vector<float> values = {1.0f / 3.0f, -0.0f, 1e-5f, 0.6667f, -1.75f, 40.3f,
                                        0.1f,        0.0f,  2.5f,  1e7f,    0.999f, -0.2f};
@@ -87,7 +65,7 @@ TEST(KeyRows, PastedUnderTheirChannelLineReadBackAsTheSameKeys) {
         ASSERT_TRUE(parse.score.has_value()) << rows[k];
         const std::vector<ScoreKey>& keys = parse.score->channelsA[k].keys;
         ASSERT_EQ(keys.size(), 1u) << rows[k];
-        const ScoreKey expected{{time, values[k], interpolationBefore(tracks[k], time)}, {{}, " " + captionsA[k]}};
+        const ScoreKey expected{{time, values[k], interpolationAt(tracks[k], time)}, {{}, " " + captionsA[k]}};
         EXPECT_TRUE(keys[0] == expected) << rows[k];
     }
 }

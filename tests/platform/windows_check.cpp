@@ -7,6 +7,7 @@
 //
 // Prints one line per failed check and exits 1 when any failed.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -176,40 +177,69 @@ int main(int argc, char** argv) {
     sleepSeconds(0.2);
     check(stream.framesTaken() == 0, "frames taken before play()");
 
-    // Playing: the device takes the first buffer at once and goes on at real-time pace.
-    const auto start = std::chrono::steady_clock::now();
+    // Playing. Each step waits for what it looks at (the first sample taken, the sound heard
+    // reaching a point, the fade-out played) however slowly the machine runs; the deadline
+    // only turns a stream that never gets there into a failure. Time is only compared with
+    // readings of the clock taken around the event, never with a window of real time.
+    const double deadline = 30.0;
+    const double beforePlay = now();
     stream.play();
     check(stream.isPlaying(), "not playing after play()");
-    check(waitFor([&] { return stream.started(); }, 1.0), "the device did not take the first sample");
-    sleepSeconds(0.5);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    check(waitFor([&] { return stream.started(); }, deadline), "the device did not take the first sample");
+    const double startedBy = now();
+    // The first sample was taken between play() and the moment started() said so, and is
+    // heard one buffer later.
+    const double lower = now() - startedBy - buffer;
     const double since = stream.sinceFirstSample();
-    check(std::abs(since - (elapsed - buffer)) < 0.1,
-          "since the first sample " + std::to_string(since) + " s after " + std::to_string(elapsed) + " s");
+    const double upper = now() - beforePlay - buffer;
+    check(since >= lower - 1e-3 && since <= upper + 1e-3,
+          "since the first sample " + std::to_string(since) + " s, outside [" + std::to_string(lower) + ", " +
+              std::to_string(upper) + "]");
     // Wine's wave-out hands buffers back as soon as its mixer has copied them, and a sound
-    // device without hardware plays faster than real time; so the position is only checked
-    // to have moved on at least at real-time pace.
-    const double heard = stream.position();
-    check(heard > 0.3 && heard <= 1.0, "position " + std::to_string(heard) + " s after half a second");
+    // device without hardware plays faster than real time; so the sound heard is followed
+    // until it passes 0.3 s, and it never steps back on the way.
+    double heard = stream.position();
+    bool steppedBack = false;
+    check(waitFor(
+              [&] {
+                  const double p = stream.position();
+                  if (p < heard - 1e-3) steppedBack = true;
+                  heard = std::max(heard, p);
+                  return heard > 0.3;
+              },
+              deadline),
+          "the sound heard did not pass 0.3 s, it stayed at " + std::to_string(heard) + " s");
+    check(!steppedBack, "the position stepped back while playing");
+    check(heard <= 1.0, "position " + std::to_string(heard) + " s, past the end of the file");
     check(stream.framesTaken() >= static_cast<int64_t>(heard * 44100), "fewer frames taken than heard");
 
-    // Paused, the cursor stands still once the device's buffer has played out.
+    // Paused, the fade-out is taken and played, and then what is heard is the cursor. With
+    // no seek yet the cursor is the number of frames taken, so the two meet once the device
+    // has played the fade out.
     stream.pause();
     check(!stream.isPlaying(), "still playing after pause()");
-    sleepSeconds(3 * buffer + 0.1);
+    check(waitFor([&] { return std::llround(stream.position() * 44100) == stream.framesTaken(); }, deadline),
+          "paused, the sound heard (" + std::to_string(stream.position()) + " s) did not reach the cursor (" +
+              std::to_string(stream.framesTaken()) + " frames taken)");
+    // From then on nothing moves: looked at over a stretch in which the device keeps taking
+    // buffers of silence.
     const double pausedAt = stream.position();
     const int64_t takenAt = stream.framesTaken();
     sleepSeconds(0.3);
     check(stream.position() == pausedAt, "the position moved while paused");
     check(stream.framesTaken() == takenAt, "frames were taken while paused");
 
-    // A seek moves the cursor: the next buffers the device takes start there.
+    // A seek moves the cursor: the next buffers the device takes start there, so the sound
+    // heard lies between one buffer before the seek point and the seek point plus what has
+    // been taken since.
     stream.seek(0.2);
     stream.play();
-    check(waitFor([&] { return stream.framesTaken() > takenAt; }, 1.0), "nothing taken after playing again");
+    check(waitFor([&] { return stream.framesTaken() > takenAt; }, deadline), "nothing taken after playing again");
     const double resumed = stream.position();
-    check(resumed > 0.1 && resumed < 0.35,
-          "position " + std::to_string(resumed) + " s after seeking to 0.2 s and playing");
+    const double takenSince = static_cast<double>(stream.framesTaken() - takenAt) / 44100;
+    check(resumed >= 0.2 - buffer - 1e-6 && resumed <= 0.2 + takenSince + 1e-6,
+          "position " + std::to_string(resumed) + " s after seeking to 0.2 s and taking " +
+              std::to_string(takenSince) + " s");
 
     if (failures == 0) {
         std::printf("all checks passed\n");

@@ -2,8 +2,9 @@
 //
 //   capture_bench [--size WxH] [--fps N] [--from S] [--to S] [--rounds R] [--presets P,P...]
 //
-// Runs from the repository root (it reads data/shaders and data/sound/track.wav, silence
-// when the soundtrack is missing) and needs a display, e.g.
+// Finds data/shaders and data/sound/track.wav as the executables do (the working directory,
+// else the executable's directory; see main/offlineshow.h), encoding silence when the
+// soundtrack is missing, and needs a display, e.g.
 // xvfb-run -a -s "-screen 0 1280x720x24" build/bench/capture/capture_bench.
 //
 // Each round renders the span's frames (default show time 10 to 20 at 60 fps, 1280x720)
@@ -21,10 +22,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,21 +36,15 @@
 #include "capture/soundtrack.h"
 #include "capture/videofile.h"
 #include "commandline/commandline.h"
+#include "common/stats.h"
 #include "main/demo.h"
+#include "main/offlineshow.h"
 #include "main/showrenderer.h"
+#include "platform/paths.h"
 
 namespace {
 
 constexpr double targetOverhead = 0.25;
-
-double processCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-std::string loadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    in >> one;
-    return one.empty() ? "?" : one;
-}
 
 struct Cost {
     double wall = 0.0;
@@ -60,12 +54,12 @@ struct Cost {
 
 template <typename Pass>
 Cost measure(Pass&& pass) {
-    const double cpu = processCpuSeconds();
+    const double cpu = benchstats::processCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     Cost cost;
     cost.frames = pass();
     cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cost.cpu = processCpuSeconds() - cpu;
+    cost.cpu = benchstats::processCpuSeconds() - cpu;
     return cost;
 }
 
@@ -106,20 +100,19 @@ int main(int argc, char** argv) {
         return commandline::report(refusal, std::cout, std::cerr);
     }
 
+    if (!enterShowData()) return 1;
     capture::routeLibraryMessages();
     capture::Soundtrack sound;
     std::string error;
-    if (!capture::readSoundtrack("data/sound/track.wav", sound, error)) {
+    if (!capture::readSoundtrack(nativePath(soundtrackFile), sound, error)) {
         std::cerr << "capture_bench: " << error << "; encoding silence\n";
         sound.rate = 44100;
     }
-    const std::string load0 = loadAverage();
+    const std::string load0 = benchstats::loadAverage();
 
-    Demo demo(width, height, "capture_bench", false);
-    if (!demo.initialized) {
-        std::cerr << "capture_bench: no window with an OpenGL 4.5 core context\n";
-        return 1;
-    }
+    const std::unique_ptr<Demo> opened = openOfflineShow("capture_bench", width, height);
+    if (!opened) return 1;
+    Demo& demo = *opened;
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("capture_bench_" + std::to_string(std::time(nullptr)) + ".mp4");
 
@@ -178,7 +171,7 @@ int main(int argc, char** argv) {
         }
     }
     std::filesystem::remove(file);
-    const std::string load1 = loadAverage();
+    const std::string load1 = benchstats::loadAverage();
 
     const Cost& alone = totals["render alone"];
     const double aloneWall = alone.wall / alone.frames;

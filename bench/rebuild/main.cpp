@@ -1,10 +1,11 @@
 // rebuild_bench: how long an author waits between saving a shader file and seeing the
 // result, and what each program's rebuild costs.
 //
-//   rebuild_bench
+//   rebuild_bench [--help]
 //
-// Runs from the repository root (it copies data/shaders into a temporary directory and
-// works there, so the repository is never touched) and needs a display, e.g.
+// Finds data/shaders as the executables do (the working directory, else the executable's
+// directory; see main/offlineshow.h), copies it into a temporary directory and works there,
+// so the data is never touched; it needs a display, e.g.
 // xvfb-run -a -s "-screen 0 1280x720x24" build/bench/rebuild/rebuild_bench.
 //
 // 1. Save to picture: the production at 1280x720, playing, with the editor's rebuild on
@@ -26,14 +27,19 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "commandline/commandline.h"
+#include "common/stats.h"
 #include "editor/liverebuild.h"
+#include "logger/logger.h"
 #include "main/demo.h"
+#include "main/offlineshow.h"
 #include "platform/paths.h"
 
 namespace {
@@ -44,11 +50,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int runs = 3;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -71,12 +72,18 @@ struct SaveFigures {
 
 }  // namespace
 
-int main() {
-    const fs::path source = fs::current_path() / "data" / "shaders";
-    if (!fs::is_directory(source)) {
-        std::cerr << "rebuild_bench: run it from the repository root (no data/shaders here)\n";
-        return 1;
-    }
+int main(int argc, char** argv) {
+    CLI::App app{
+        "How long an author waits between saving a shader file and seeing the result, and what each "
+        "program's rebuild costs.",
+        "rebuild_bench"};
+    app.footer(
+        "Works on a temporary copy of data/shaders, found in the working directory or beside the\n"
+        "executable. Needs a display; MESA_SHADER_CACHE_DISABLE=true gives a real edit's cost.");
+    const commandline::Outcome line = commandline::parse(app, argc, argv);
+    if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
+    if (!enterShowData()) return 1;
+    const fs::path source = fs::current_path() / nativePath(shaderFolder);
     const fs::path scratch =
         fs::temp_directory_path() / ("rebuild_bench." + std::to_string(Clock::now().time_since_epoch().count()));
     fs::create_directories(scratch / "data");
@@ -92,13 +99,10 @@ int main() {
     std::vector<ProgramFigures> perProgram;
     {
         // The production's own log would drown the figures.
-        std::cerr.setstate(std::ios::failbit);
-        Demo demo(1280, 720, "rebuild bench", false);
-        if (!demo.initialized) {
-            std::cerr.clear();
-            std::cerr << "rebuild_bench: no window or GL context\n";
-            return 1;
-        }
+        const LogSink console = setLogSink([](const LogRecord&) {});
+        const std::unique_ptr<Demo> opened = openOfflineShow("rebuild_bench", 1280, 720);
+        if (!opened) return 1;
+        Demo& demo = *opened;
         demo.setPlaying(true);
         LiveRebuild live(demo);
         const Clock::time_point start = Clock::now();
@@ -127,7 +131,6 @@ int main() {
                 while (!report) report = frame();
                 // Timing a build that failed would measure the wrong thing.
                 if (!report->failed.empty()) {
-                    std::cerr.clear();
                     std::cerr << "rebuild_bench: the build after editing " << file << " failed\n";
                     for (const std::string& line : demo.buildErrors()) std::cerr << line << "\n";
                     return 1;
@@ -150,7 +153,7 @@ int main() {
             draw();
             plainFrames.push_back(secondsSince(begin) * 1000.0);
         }
-        const double plainFrameMs = median(plainFrames);
+        const double plainFrameMs = benchstats::median(plainFrames);
 
         for (const Demo::Program& program : demo.programs()) {
             // The stage files: includes are compiled as part of them.
@@ -171,7 +174,6 @@ int main() {
                 glFinish();
                 times.push_back(secondsSince(begin) * 1000.0);
                 if (!program.shader->lastLoadLinked()) {
-                    std::cerr.clear();
                     std::cerr << "rebuild_bench: " << program.label << " failed to build\n";
                     return 1;
                 }
@@ -180,9 +182,9 @@ int main() {
                 firstUse.push_back(secondsSince(drawn) * 1000.0 - plainFrameMs);
             }
             for (const auto& [path, text] : stages) saveByRename(path, text);
-            perProgram.push_back({program.label, median(times), median(firstUse)});
+            perProgram.push_back({program.label, benchstats::median(times), benchstats::median(firstUse)});
         }
-        std::cerr.clear();
+        setLogSink(console);
     }
     fs::current_path(source.parent_path().parent_path());
     fs::remove_all(scratch);
@@ -197,8 +199,8 @@ int main() {
                     s.rebuildMs);
     std::vector<double> all;
     for (const SaveFigures& s : saves) all.push_back(s.saveToFrameMs);
-    std::printf("  median save->frame %.0f ms, worst %.0f ms\n", median(all),
-                *std::max_element(all.begin(), all.end()));
+    const benchstats::Spread saveToFrame = benchstats::spreadOf(all);
+    std::printf("  median save->frame %.0f ms, worst %.0f ms\n", saveToFrame.median, saveToFrame.high);
     std::printf(
         "\nRebuild time per program (median of %d): build and set-up to glFinish; the next frame's\n"
         "time beyond a frame without a rebuild (the driver's compile at first use)\n",

@@ -26,7 +26,8 @@
 // the same as a seek away and back to the playhead gives with the edited score, the undo's
 // the same as before the edit. The exit status is 0 when every goal is met, 1 otherwise.
 //
-// Run from the repository root (data/shaders, data/score.txt) with a display.
+// Finds data/shaders and data/score.txt as the executables do (the working directory, else
+// the executable's directory; see main/offlineshow.h); needs a display.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -39,7 +40,9 @@
 #include <vector>
 
 #include "commandline/commandline.h"
+#include "common/stats.h"
 #include "editor/editor.h"
+#include "main/offlineshow.h"
 #include "main/timeline.h"
 #include "score/scoreedits.h"
 
@@ -55,19 +58,6 @@ constexpr KeyRef particleKey{ScoreList::B, 3, 1};
 constexpr float particleKeyTime = 31.0f;
 // The lane of the edit after the kept step (A1, exposure).
 constexpr LaneRef laterLane{ScoreList::A, 1};
-
-struct Spread {
-    double median = 0.0;
-    double low = 0.0;
-    double high = 0.0;
-};
-
-Spread spreadOf(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const size_t n = times.size();
-    const double median = n % 2 == 1 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
-    return {median, times.front(), times.back()};
-}
 
 std::vector<unsigned char> picture(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
@@ -127,9 +117,10 @@ int main(int argc, char** argv) {
     const int height = options.height;
 
     options.at = timeline::showStart;
+    if (!enterShowData()) return 1;
     // No music: the benchmark measures the picture's side only.
-    Editor editor(options, "data\\shaders", "bench\\seek\\no-music.wav");
-    if (!editor.initialized) return 1;
+    Editor editor(options, shaderFolder, "bench\\seek\\no-music.wav");
+    if (!showWindowOpened(editor, "seek_bench")) return 1;
 
     auto start = Clock::now();
     editor.seek(timeline::showEnd);
@@ -166,17 +157,14 @@ int main(int argc, char** argv) {
         glFinish();
         times.push_back(secondsSince(start));
     }
-    std::sort(times.begin(), times.end());
-    double sum = 0.0;
-    for (double t : times) sum += t;
-    const double p95 = times[static_cast<size_t>(0.95 * static_cast<double>(times.size() - 1) + 0.5)];
+    const benchstats::Spread seekSpread = benchstats::spreadOf(times);
+    const double p95 = benchstats::percentile(times, 0.95);
     std::printf(
         "seek to a time already reached (%zu seeks, each under a beat's worth of steps): mean %.0f ms, p95 %.0f ms, "
         "worst %.0f ms (goal: under 1000 ms)\n",
-        times.size(), 1000.0 * sum / static_cast<double>(times.size()), 1000.0 * p95, 1000.0 * times.back());
-    bool allMet = times.back() < 1.0;
+        times.size(), 1000.0 * benchstats::mean(times), 1000.0 * p95, 1000.0 * seekSpread.high);
+    bool allMet = seekSpread.high < 1.0;
 
-    const Spread seekSpread = spreadOf(times);
     std::printf("seek to a time already reached: median %.0f ms, min %.0f ms, max %.0f ms (the reference below)\n",
                 1000.0 * seekSpread.median, 1000.0 * seekSpread.low, 1000.0 * seekSpread.high);
 
@@ -191,7 +179,7 @@ int main(int argc, char** argv) {
 
     const auto report = [&](const char* what, const std::vector<double>& rounds, int64_t restepped, bool pictureRight,
                             const char* pictureWhat) {
-        const Spread s = spreadOf(rounds);
+        const benchstats::Spread s = benchstats::spreadOf(rounds);
         const bool met = s.high < 1.0;
         allMet = allMet && met && pictureRight;
         std::printf(

@@ -3,8 +3,11 @@
 //   show_bench [--size WxH] [--every SECONDS] [--passes cpu|queries|off] [--chart FILE]
 //              [--rounds N]
 //
-// Runs from the repository root (it reads data/shaders and bench/show/floor) and needs a
-// display, e.g. xvfb-run -a -s "-screen 0 1280x720x24" build/bench/show/show_bench.
+// Finds data/shaders as the executables do (the working directory, else the executable's
+// directory; see main/offlineshow.h) and reads bench/show/floor beside it, so it runs from
+// the repository root; it needs a display, e.g.
+// xvfb-run -a -s "-screen 0 1280x720x24" build/bench/show/show_bench. --help prints the
+// usage.
 //
 // 1. Start-up: wall time from constructing the production (window, context, every program
 //    built from data/shaders) through its first update and render (glFinish).
@@ -40,7 +43,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -49,7 +51,10 @@
 #include <string>
 #include <vector>
 
+#include "commandline/commandline.h"
+#include "common/stats.h"
 #include "main/demo.h"
+#include "main/offlineshow.h"
 #include "main/passtimer.h"
 #include "main/showrenderer.h"
 #include "main/timeline.h"
@@ -87,17 +92,14 @@ Figures figuresOf(const std::vector<Sample>& samples) {
     f.frames = samples.size();
     if (samples.empty()) return f;
     std::vector<double> wall;
+    std::vector<double> cpu;
     for (const Sample& s : samples) {
         wall.push_back(s.wallMs);
-        f.mean += s.wallMs;
-        f.cpuMean += s.cpuMs;
+        cpu.push_back(s.cpuMs);
     }
-    f.mean /= static_cast<double>(samples.size());
-    f.cpuMean /= static_cast<double>(samples.size());
-    std::sort(wall.begin(), wall.end());
-    // Nearest rank: the smallest time that at least 95% of the frames do not exceed.
-    const size_t rank = static_cast<size_t>(std::ceil(0.95 * static_cast<double>(wall.size())));
-    f.p95 = wall[std::max<size_t>(rank, 1) - 1];
+    f.mean = benchstats::mean(wall);
+    f.cpuMean = benchstats::mean(cpu);
+    f.p95 = benchstats::percentile(wall, 0.95);
     return f;
 }
 
@@ -118,7 +120,7 @@ PerSection pooled(const std::vector<PerSection>& rounds) {
     return pool;
 }
 
-double processCpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double processCpuMs() { return 1000.0 * benchstats::processCpuSeconds(); }
 
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -158,13 +160,6 @@ PerSection timeShow(Demo& demo, double every, PassTimer* timer) {
     }
     demo.passTimer = nullptr;
     return perSection;
-}
-
-std::string loadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string oneMinute;
-    in >> oneMinute;
-    return oneMinute.empty() ? "unknown" : oneMinute;
 }
 
 // A row of the table against the whole-layer floor.
@@ -316,42 +311,46 @@ bool writeChart(const std::string& path, const std::vector<Sample>& show, const 
 }  // namespace
 
 int main(int argc, char** argv) {
+    CLI::App app{"Frame times of the show, section by section, against the pipeline's floor.", "show_bench"};
     int width = 1280;
     int height = 720;
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
     double every = 0.25;
     std::string passes = "cpu";
     std::string chartPath = "show_bench.svg";
     int rounds = 1;
-    const char* usage =
-        "usage: show_bench [--size WxH] [--every SECONDS] [--passes cpu|queries|off] [--chart FILE] [--rounds N]\n"
-        "Run from the repository root, with a display.\n";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        char extra = 0;
-        if (arg == "--size" && i + 1 < argc &&
-            std::sscanf(argv[i + 1], "%dx%d%c", &width, &height, &extra) == 2 && width > 0 && height > 0) {
-            ++i;
-        } else if (arg == "--every" && i + 1 < argc && (every = std::atof(argv[i + 1])) > 0.0) {
-            ++i;
-        } else if (arg == "--passes" && i + 1 < argc &&
-                   (std::string(argv[i + 1]) == "cpu" || std::string(argv[i + 1]) == "queries" ||
-                    std::string(argv[i + 1]) == "off")) {
-            passes = argv[++i];
-        } else if (arg == "--chart" && i + 1 < argc) {
-            chartPath = argv[++i];
-        } else if (arg == "--rounds" && i + 1 < argc && std::sscanf(argv[i + 1], "%d%c", &rounds, &extra) == 1 &&
-                   rounds >= 1) {
-            ++i;
-        } else {
-            std::cerr << usage;
-            return 2;
-        }
+    app.add_option("--size", size, "window size in pixels")->type_name("WxH")->capture_default_str();
+    app.add_option("--every", every, "show time between timed frames")
+        ->type_name("SECONDS")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--passes", passes, "how each pass is timed: on the CPU to glFinish, by timer queries, or not")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"cpu", "queries", "off"}));
+    app.add_option("--chart", chartPath, "SVG chart of the frame times")->type_name("FILE")->capture_default_str();
+    app.add_option("--rounds", rounds, "runs of the three productions, pooled")
+        ->type_name("N")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.footer("Finds data/shaders in the working directory or beside the executable, and bench/show/floor\n"
+               "beside it (run it from the repository root). Needs a display.");
+    commandline::Outcome line = commandline::parse(app, argc, argv);
+    if (line.action == commandline::Outcome::Action::Run) {
+        if (const std::string problem = commandline::parseSize(size, 1, 16384, width, height); !problem.empty())
+            line = commandline::refuse(app, "bad --size " + size + ": " + problem);
     }
-    if (!std::filesystem::is_directory("data/shaders") || !std::filesystem::is_directory("bench/show/floor")) {
-        std::cerr << "show_bench: run it from the repository root (needs data/shaders and bench/show/floor)\n";
+    if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
+    // The chart is the user's file, relative to where the benchmark was started; finding the
+    // data may change the working directory.
+    std::error_code error;
+    std::filesystem::path chartFile = std::filesystem::absolute(chartPath, error);
+    if (error) chartFile = chartPath;
+    if (!enterShowData()) return 1;
+    if (!std::filesystem::is_directory("bench/show/floor")) {
+        std::cerr << "show_bench: no bench/show/floor beside the data folder; run it from the repository root\n";
         return 1;
     }
-    const std::string loadAtStart = loadAverage();
+    const std::string loadAtStart = benchstats::loadAverage();
 
     double constructionMs = 0.0;
     double startupMs = 0.0;
@@ -369,12 +368,10 @@ int main(int argc, char** argv) {
         for (size_t p = 0; p < std::size(productions); ++p) {
             const Production& production = productions[p];
             const auto startupBegin = std::chrono::steady_clock::now();
-            Demo demo(width, height, "show bench", false, production.directory);
+            const std::unique_ptr<Demo> opened = openOfflineShow("show_bench", width, height, production.directory);
+            if (!opened) return 1;
+            Demo& demo = *opened;
             demo.limitLayerPasses = production.limitLayerPasses;
-            if (!demo.initialized) {
-                std::cerr << "show_bench: no window with an OpenGL 4.5 core context (is there a display?)\n";
-                return 1;
-            }
             if (p == 0 && round == 0) {
                 constructionMs = msSince(startupBegin);
                 // The first frame of the show: its first step, rendered and presented.
@@ -401,7 +398,7 @@ int main(int argc, char** argv) {
     std::printf("\nShow benchmark at %dx%d: a frame every %.3g s of show time, 30 simulation steps/s%s\n", width,
                 height, every, rounds > 1 ? (", " + std::to_string(rounds) + " rounds pooled").c_str() : "");
     std::printf("Load average (1 min) at start: %s, at end: %s. Times in ms per update + render (to glFinish);\n",
-                loadAtStart.c_str(), loadAverage().c_str());
+                loadAtStart.c_str(), benchstats::loadAverage().c_str());
     std::printf("cpu = process CPU time per frame, all renderer threads.\n\n");
     std::printf("%-10s %6s %10s %9s %9s %11s %10s %9s\n", "section", "frames", "show mean", "show p95", "show cpu",
                 "floor mean", "floor p95", "floor cpu");
@@ -455,10 +452,9 @@ int main(int argc, char** argv) {
                 const Figures b = figuresAt(runs[p][k], s);
                 r.push_back(p95 ? a.p95 / b.p95 : a.mean / b.mean);
             }
-            std::sort(r.begin(), r.end());
-            const double median = r.size() % 2 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2.0;
+            const benchstats::Spread ratio = benchstats::spreadOf(r);
             char cell[48];
-            std::snprintf(cell, sizeof cell, "%.2f (%.2f-%.2f)", median, r.front(), r.back());
+            std::snprintf(cell, sizeof cell, "%.2f (%.2f-%.2f)", ratio.median, ratio.low, ratio.high);
             return std::string(cell);
         };
         std::printf("\nRatios over the %d rounds, median (lowest-highest):\n", rounds);
@@ -492,9 +488,9 @@ int main(int argc, char** argv) {
         printPassRow("overall", passMeansOf(allShow, false), passMeansOf(allWhole, false));
         if (passes == "cpu") printPassRow("overall cpu", passMeansOf(allShow, true), passMeansOf(allWhole, true));
     }
-    const std::string loadAtEnd = loadAverage();
+    const std::string loadAtEnd = benchstats::loadAverage();
     // The chart shows the first round.
-    if (writeChart(chartPath, allOf(runs[0][0]), allOf(runs[1][0]), allOf(runs[2][0]), every, width, height, loadAtStart + " .. " + loadAtEnd)) {
+    if (writeChart(chartFile.string(), allOf(runs[0][0]), allOf(runs[1][0]), allOf(runs[2][0]), every, width, height, loadAtStart + " .. " + loadAtEnd)) {
         std::printf("\nChart: %s\n", chartPath.c_str());
     } else {
         std::cerr << "show_bench: cannot write the chart to " << chartPath << "\n";

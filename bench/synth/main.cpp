@@ -1,21 +1,34 @@
 // synth_bench: renders the soundtrack a few times and prints the wall-clock and CPU time of
 // each render (instruments, effects and mastering) and of the WAV encoding, with the best
 // render against the budget of 2 seconds.
-//   synth_bench [runs]      (default 3)
+//   synth_bench [RUNS]      (default 3; --help prints the usage)
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
+#include <cmath>
 #include <iomanip>
 #include <iostream>
 
+#include "commandline/commandline.h"
+#include "common/stats.h"
 #include "synth/soundtrack.h"
 #include "synth/timing.h"
 #include "synth/wav.h"
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    CLI::App app{"Renders the soundtrack a few times and times each render and its WAV encoding.", "synth_bench"};
+    constexpr int maxRuns = 100;
+    std::string runsText = "3";
+    app.add_option("RUNS", runsText, "renders to time")->capture_default_str();
+    commandline::Outcome line = commandline::parse(app, argc, argv);
+    double runsRead = 0.0;
+    if (line.action == commandline::Outcome::Action::Run &&
+        (!commandline::parseNumber(runsText, runsRead) || runsRead != std::floor(runsRead) || runsRead < 1.0 ||
+         runsRead > maxRuns))
+        line = commandline::refuse(
+            app, "bad RUNS " + runsText + ": expected a whole number from 1 to " + std::to_string(maxRuns));
+    if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
+    const int runs = static_cast<int>(runsRead);
     constexpr double budgetSeconds = 2.0;
     const double audioSeconds = static_cast<double>(synth::songFrames) / synth::sampleRate;
     std::cout << std::fixed << std::setprecision(3);
@@ -23,13 +36,13 @@ int main(int argc, char** argv) {
 
     double best = 1e9;
     for (int run = 0; run < runs; ++run) {
-        const std::clock_t cpuStart = std::clock();
+        const double cpuStart = benchstats::processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         const synth::Soundtrack track = synth::renderSoundtrack(synth::soundtrack());
         const auto rendered = std::chrono::steady_clock::now();
         const std::size_t bytes = synth::encodeWav(track.audio).size();
         const auto encoded = std::chrono::steady_clock::now();
-        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        const double cpu = benchstats::processCpuSeconds() - cpuStart;
         const double render = std::chrono::duration<double>(rendered - start).count();
         const double encode = std::chrono::duration<double>(encoded - rendered).count();
         best = std::min(best, render + encode);

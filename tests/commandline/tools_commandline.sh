@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# The tools' command lines as a user meets them: every refusal is one line naming the
-# program and what is wrong, then the usage, all on standard error, with status 2 and
-# nothing written; --help and -h print the usage on standard output with status 0.
-# Runs in an empty directory, so nothing is rendered (framerender finds no data/shaders
-# there and would stop with status 1, not 2, if a good line got through; scorec finds no
-# score file there).
-#   tools_commandline.sh SYNTH FRAMERENDER SCOREC
+# The tools' and the benchmarks' command lines as a user meets them: every refusal is one
+# line naming the program and what is wrong, then the usage, all on standard error, with
+# status 2 and nothing written; --help and -h print the usage on standard output with
+# status 0.
+# Runs in an empty directory, so nothing is rendered: framerender and the benchmarks find
+# no data folder there nor beside their executables in the build tree, and stop with the
+# executables' error and status 1, not 2, if a good line gets through; scorec finds no
+# score file there.
+#   tools_commandline.sh SYNTH FRAMERENDER SCOREC SHOW_BENCH SEEK_BENCH CAPTURE_BENCH
+#                        REBUILD_BENCH SYNTH_BENCH
 set -uo pipefail
 synth=$(realpath "$1")
 framerender=$(realpath "$2")
 scorec=$(realpath "$3")
-work=$(mktemp -d)
+show_bench=$(realpath "$4")
+seek_bench=$(realpath "$5")
+capture_bench=$(realpath "$6")
+rebuild_bench=$(realpath "$7")
+synth_bench=$(realpath "$8")
+benchmarks=("$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench" "$synth_bench")
+work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
@@ -60,13 +69,43 @@ refusals=(
   "scorec|not expected: c|a b c"
   "scorec|not expected: -x|-x a b"
   "scorec|not expected: --out|--out a b"
+  "show_bench|not expected: --fps|--fps"
+  "show_bench|--size|--size"
+  "show_bench|bad --size 64: expected WIDTHxHEIGHT|--size 64"
+  "show_bench|bad --size 0x36: each side must lie between|--size 0x36"
+  "show_bench|--every|--every 0"
+  "show_bench|--every|--every soon"
+  "show_bench|--passes|--passes gpu"
+  "show_bench|--rounds|--rounds 0"
+  "show_bench|--rounds|--rounds 2.5"
+  "show_bench|--chart|--chart"
+  "show_bench|not expected: extra|extra"
+  "seek_bench|not expected: --every|--every"
+  "seek_bench|--rounds|--rounds 0"
+  "seek_bench|bad --size 1x1|--size 1x1"
+  "capture_bench|--fps|--fps 0"
+  "capture_bench|not expected: --out|--out"
+  "rebuild_bench|not expected: --rounds|--rounds"
+  "rebuild_bench|not expected: now|now"
+  "synth_bench|bad RUNS 0: expected a whole number from 1 to 100|0"
+  "synth_bench|bad RUNS many|many"
+  "synth_bench|bad RUNS 2.5|2.5"
+  "synth_bench|not expected: 4|3 4"
 )
+
+# The executable of a program named in the rows.
+exe_of() {
+  case "$1" in
+    framerender) echo "$framerender" ;;
+    scorec) echo "$scorec" ;;
+    synth) echo "$synth" ;;
+    *_bench) eval "echo \"\$$1\"" ;;
+  esac
+}
 
 for row in "${refusals[@]}"; do
   IFS='|' read -r tool mentions argline <<<"$row"
-  exe=$synth
-  [ "$tool" = framerender ] && exe=$framerender
-  [ "$tool" = scorec ] && exe=$scorec
+  exe=$(exe_of "$tool")
   read -ra args <<<"$argline"
   run "$exe" "${args[@]}"
   what="$tool ${argline}"
@@ -82,7 +121,7 @@ for row in "${refusals[@]}"; do
   [ -z "$(ls -A "$work" | grep -vx -e out -e err)" ] || fail "$what: left files behind: $(ls "$work")"
 done
 
-for exe in "$synth" "$framerender" "$scorec"; do
+for exe in "$synth" "$framerender" "$scorec" "${benchmarks[@]}"; do
   tool=$(basename "$exe")
   for flag in --help -h; do
     # Help wins over the rest of the line, bad or good.
@@ -103,9 +142,39 @@ for expected in "SCORE FILE REQUIRED" "OUTPUT FILE REQUIRED"; do
   grep -qF -- "$expected" <<<"$(usage_of "$scorec")" || fail "scorec usage lacks '$expected'"
 done
 
+# show_bench keeps its options and their defaults.
+usage=$(usage_of "$show_bench")
+for expected in "--size WxH.*=1280x720" "--every SECONDS.*=0.25" "--passes .*cpu,queries,off.*=cpu" \
+  "--chart FILE.*=show_bench.svg" "--rounds N.*=1"; do
+  grep -q -- "$expected" <<<"$usage" || fail "show_bench usage lacks '$expected'"
+done
+
+# no_data WHAT: the last run stopped as the executables do without a data folder: status 1,
+# one Error record on standard error naming both places looked at (this directory and the
+# executable's), nothing on standard output, nothing written here.
+no_data() {
+  local what=$1 exe=$2
+  [ "$RC" -eq 1 ] || fail "$what: status $RC, expected 1 without a data folder"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: without a data folder the log should be one line: $ERR"
+  grep -q "ERROR" <<<"$ERR" || fail "$what: without a data folder the record is not an Error: $ERR"
+  grep -qF "$work/data/shaders" <<<"$ERR" || fail "$what: the error does not name the working directory's place: $ERR"
+  grep -qF "$(dirname "$exe")/data/shaders" <<<"$ERR" ||
+    fail "$what: the error does not name the place beside the executable: $ERR"
+  [ -z "$OUT" ] || fail "$what: wrote to standard output: $OUT"
+  [ -z "$(ls -A "$work" | grep -vx -e out -e err)" ] || fail "$what: left files behind: $(ls "$work")"
+}
+
 # A good line gets past the command line: negative times are times, options go anywhere.
+# Started outside the repository, with no data beside the executable either, it stops as
+# the executables do.
 run "$framerender" -3 --size 64x36 -0.5 --rate 60 --out somewhere 1e1
-[ "$RC" -eq 1 ] && grep -q "no data/shaders here" <<<"$ERR" || fail "framerender good line: status $RC, $ERR"
+no_data "framerender good line" "$framerender"
+for exe in "$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench"; do
+  run "$exe"
+  no_data "$(basename "$exe")" "$exe"
+done
+run "$show_bench" --size 64x36 --every 10 --passes off --rounds 2 --chart chart.svg
+no_data "show_bench good line" "$show_bench"
 # scorec then reads the score, which is not there: status 1, naming the file, nothing written.
 run "$scorec" missing.txt out.cpp
 [ "$RC" -eq 1 ] && grep -q "missing.txt" <<<"$ERR" || fail "scorec good line: status $RC, $ERR"

@@ -2,25 +2,29 @@
 //
 //   framerender [--size WxH] [--out DIR] [--rate STEPS] [--help] TIME...
 //
-// Runs the production in a window of the given size (default 1280x720) from the directory
-// that holds data/shaders, steps the show from its start at STEPS steps per second of show
+// Runs the production in a window of the given size (default 1280x720), with its data found
+// as the executables find it (the working directory, else the executable's directory; see
+// main/offlineshow.h), steps the show from its start at STEPS steps per second of show
 // time (default 30) and writes the frame at each TIME (seconds of show time, -3 to 80) to
-// DIR/frame_<time>.png (DIR defaults to "frames"). The same time and rate always give the
-// same picture, whichever other times are rendered in the same run. Needs a display; on a
-// machine without one: xvfb-run -a -s "-screen 0 1920x1080x24" framerender ...
+// DIR/frame_<time>.png (DIR defaults to "frames", relative to the working directory it was
+// started in). The same time and rate always give the same picture, whichever other times
+// are rendered in the same run. Needs a display; on a machine without one:
+// xvfb-run -a -s "-screen 0 1920x1080x24" framerender ...
 //
-// Exit status: 0 when every frame was written (or --help), 1 when one could not be
-// rendered or written, 2 for a bad command line.
+// Exit status: 0 when every frame was written (or --help), 1 when there is no data folder,
+// no window, or a frame could not be rendered or written, 2 for a bad command line.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commandline/commandline.h"
 #include "main/demo.h"
+#include "main/offlineshow.h"
 #include "main/showrenderer.h"
 #include "pngfile.h"
 
@@ -64,7 +68,7 @@ commandline::Outcome parse(int argc, char** argv, Options& options) {
         ->type_name("SECONDS")
         ->required();
     app.footer(
-        "Run it from the directory that holds data/shaders, with a display\n"
+        "Finds data/shaders in the working directory or beside the executable. Needs a display\n"
         "(for instance under xvfb-run -a -s \"-screen 0 1920x1080x24\").");
 
     commandline::Outcome outcome = commandline::parse(app, argc, argv);
@@ -98,12 +102,12 @@ int main(int argc, char** argv) {
     Options options;
     const commandline::Outcome line = parse(argc, argv, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
-    if (!std::filesystem::is_directory("data/shaders")) {
-        std::cerr << "framerender: no data/shaders here; run it from the repository root\n";
-        return 1;
-    }
+    // The output directory is the user's, relative to where the renderer was started;
+    // finding the data may change the working directory.
     std::error_code error;
-    std::filesystem::create_directories(options.outDir, error);
+    const std::filesystem::path outDir = std::filesystem::absolute(options.outDir, error);
+    if (!error && !enterShowData()) return 1;
+    if (!error) std::filesystem::create_directories(outDir, error);
     if (error) {
         std::cerr << "framerender: cannot create " << options.outDir << ": " << error.message() << "\n";
         return 1;
@@ -114,15 +118,13 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
 
-    Demo demo(options.width, options.height, "framerender", false);
-    if (!demo.initialized) {
-        std::cerr << "framerender: no window with an OpenGL 4.5 core context (is there a display?)\n";
-        return 1;
-    }
-    ShowRenderer renderer(demo, options.rate);
+    const std::unique_ptr<Demo> demo = openOfflineShow("framerender", options.width, options.height);
+    if (!demo) return 1;
+    ShowRenderer renderer(*demo, options.rate);
     int failures = 0;
     for (double time : times) {
         ShowFrame frame = renderer.capture(time);
+        // Reported as the user named the directory.
         const std::string path = (std::filesystem::path(options.outDir) / fileName(time)).string();
         if (frame.width != options.width || frame.height != options.height) {
             // The window did not get the requested size (a screen smaller than the window).
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string message;
-        if (!writePng(path, frame, message)) {
+        if (!writePng((outDir / fileName(time)).string(), frame, message)) {
             std::cerr << "framerender: cannot write " << path << ": " << message << "\n";
             ++failures;
             continue;

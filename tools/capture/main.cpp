@@ -5,8 +5,10 @@
 // Renders frame k at show time -3 + k/fps with the offline renderer (the same pictures as
 // framerender at the same times and rate), encodes the frames to H.264 and the soundtrack
 // data/sound/track.wav to AAC, with WAV time w at video time w (video time 0 is show time
-// -3, or the span's first frame with --from). Run from the directory that holds
-// data/shaders, with a display that holds the window.
+// -3, or the span's first frame with --from). Finds its data as the executables do (the
+// working directory, else the executable's directory; see main/offlineshow.h); OUT is
+// relative to the working directory it was started in. Needs a display that holds the
+// window.
 //
 // The file is written under OUT.part and renamed to OUT when it is complete, so OUT is
 // never a half-written file. Ctrl-C (or SIGTERM) stops the rendering: the frames done are
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #define GLFW_INCLUDE_NONE
@@ -36,7 +39,9 @@
 #include "capture/soundtrack.h"
 #include "capture/videofile.h"
 #include "main/demo.h"
+#include "main/offlineshow.h"
 #include "main/showrenderer.h"
+#include "platform/paths.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -49,8 +54,6 @@ constexpr int exitInterrupted = 130;
 constexpr int framesInFlight = 3;
 // Picture buffers between the read-back and the encoder thread.
 constexpr int encoderQueue = 3;
-
-constexpr const char* soundtrackPath = "data/sound/track.wav";
 
 std::atomic<bool> stopRequested{false};
 
@@ -95,22 +98,23 @@ int main(int argc, char** argv) {
     const commandline::Outcome line = capture::parseCommandLine(argc, argv, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
     const capture::FrameSpan span = capture::frameSpan(options.from, options.to, options.fps);
-    const std::filesystem::path output = options.output;
-    const std::filesystem::path partial = options.output + ".part";
-
+    // The output as the user named it (for messages), and where it is: finding the data
+    // may change the working directory.
+    const std::filesystem::path named = options.output;
     std::error_code fsError;
-    if (std::filesystem::is_directory(output, fsError)) {
-        std::cerr << "capture: cannot write " << output.string() << ": it is a directory\n";
+    const std::filesystem::path output = std::filesystem::absolute(named, fsError);
+    const std::filesystem::path partial = output.string() + ".part";
+
+    if (fsError || std::filesystem::is_directory(output, fsError)) {
+        std::cerr << "capture: cannot write " << named.string() << ": "
+                  << (fsError ? fsError.message() : "it is a directory") << "\n";
         return exitBadInput;
     }
-    if (!std::filesystem::is_directory("data/shaders")) {
-        std::cerr << "capture: no data/shaders here; run it from the repository root\n";
-        return exitFailure;
-    }
+    if (!enterShowData()) return exitFailure;
     capture::routeLibraryMessages();
     capture::Soundtrack sound;
     std::string error;
-    if (!capture::readSoundtrack(soundtrackPath, sound, error)) {
+    if (!capture::readSoundtrack(nativePath(soundtrackFile), sound, error)) {
         std::cerr << "capture: no soundtrack: " << error << "\n";
         return exitFailure;
     }
@@ -133,30 +137,29 @@ int main(int argc, char** argv) {
         std::filesystem::remove(partial, fsError);
     };
     if (!file.open(partial.string(), options.container, settings, error)) {
-        std::cerr << "capture: cannot write " << output.string() << ": " << error << "\n";
+        std::cerr << "capture: cannot write " << named.string() << ": " << error << "\n";
         std::filesystem::remove(partial, fsError);
         return exitBadInput;
     }
 
-    Demo demo(options.width, options.height, "capture", false);
-    if (!demo.initialized) {
+    const std::unique_ptr<Demo> demo = openOfflineShow("capture", options.width, options.height);
+    if (!demo) {
         discard();
-        std::cerr << "capture: no window with an OpenGL 4.5 core context (is there a display?)\n";
         return exitFailure;
     }
-    if (const std::string problem = sizeProblem(demo, options.width, options.height); !problem.empty()) {
+    if (const std::string problem = sizeProblem(*demo, options.width, options.height); !problem.empty()) {
         discard();
         std::cerr << "capture: cannot capture at " << options.width << "x" << options.height << ": " << problem << "\n";
         return exitBadInput;
     }
 
-    ShowRenderer renderer(demo, capture::simulationRate(options.fps));
+    ShowRenderer renderer(*demo, capture::simulationRate(options.fps));
     capture::PixelReadback readback(options.width, options.height, framesInFlight);
     capture::EncoderThread encoder(file, sound, span, readback.frameBytes(), encoderQueue);
 
     std::cerr << "capture: " << span.count << " frames at " << options.fps << " fps (show time "
               << span.showTime(span.first) << " to " << span.showTime(span.first + span.count) << "), " << options.width
-              << "x" << options.height << " to " << output.string() << "\n";
+              << "x" << options.height << " to " << named.string() << "\n";
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     const bool terminal = standardErrorIsTerminal();
@@ -183,10 +186,10 @@ int main(int argc, char** argv) {
     std::filesystem::rename(partial, output, fsError);
     if (fsError) {
         discard();
-        std::cerr << "capture: cannot write " << output.string() << ": " << fsError.message() << "\n";
+        std::cerr << "capture: cannot write " << named.string() << ": " << fsError.message() << "\n";
         return exitFailure;
     }
-    std::cerr << "capture: wrote " << output.string() << ": " << loop.frames << " frames, "
+    std::cerr << "capture: wrote " << named.string() << ": " << loop.frames << " frames, "
               << seconds(static_cast<double>(loop.frames) / options.fps) << (loop.interrupted ? " (interrupted)" : "")
               << "\n";
     return loop.interrupted ? exitInterrupted : 0;

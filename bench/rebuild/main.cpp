@@ -12,6 +12,10 @@
 //    save. For each of a few files, three saves by write-and-rename, each followed by the
 //    frame loop (poll, advance, render, glFinish) until the first frame drawn after the
 //    rebuild; timed from the save to that frame's glFinish, with the rebuild's share.
+//    Then an included file is broken, three times each for two files: timed from the save
+//    to the end of the first frame that shows its error (the editor's error box, drawn
+//    over the picture, holding the compiler's message mapped to the included file's line),
+//    and from the repairing save to the first frame drawn with the rebuilt programs.
 // 2. Per program: every program of the production rebuilt alone three times (its build
 //    and set-up, then glFinish), each followed by one frame; the medians of the build time
 //    and of what that frame took beyond a frame without a rebuild (the driver finishes the
@@ -36,6 +40,7 @@
 
 #include "commandline/commandline.h"
 #include "common/stats.h"
+#include "editor/erroroverlay.h"
 #include "editor/liverebuild.h"
 #include "logger/logger.h"
 #include "main/demo.h"
@@ -70,6 +75,19 @@ struct SaveFigures {
     double rebuildMs;
 };
 
+struct BrokenFigures {
+    std::string file;
+    std::string programs;
+    double saveToErrorMs;
+    double repairToFrameMs;
+};
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +109,7 @@ int main(int argc, char** argv) {
     fs::current_path(scratch);
 
     std::vector<SaveFigures> saves;
+    std::vector<BrokenFigures> broken;
     struct ProgramFigures {
         std::string label;
         double buildMs;
@@ -143,6 +162,60 @@ int main(int argc, char** argv) {
             }
             saveByRename(path, original);
             while (!frame()) {
+            }
+        }
+
+        // A broken include: the editor's frame with its error box over the picture.
+        auto frameWithErrors = [&] {
+            std::optional<Demo::RebuildReport> report = live.poll(secondsSince(start));
+            demo.advance(3.0 + secondsSince(start));
+            demo.render();
+            const std::vector<std::string> errors = demo.buildErrors();
+            if (!errors.empty()) {
+                nvgBeginFrame(demo.vg, static_cast<float>(demo.width), static_cast<float>(demo.height),
+                              demo.pixelRatio());
+                drawErrorOverlay(demo.vg, static_cast<float>(demo.width), static_cast<float>(demo.height), errors);
+                nvgEndFrame(demo.vg);
+            }
+            glFinish();
+            return report;
+        };
+        for (const char* file : {"palette.glsl", "scene-gates.glsl"}) {
+            const fs::path path = fs::path("data") / "shaders" / file;
+            const std::string original = readFile(path);
+            std::string body = original;
+            if (!body.empty() && body.back() != '\n') body += '\n';
+            const long line = std::count(body.begin(), body.end(), '\n') + 1;
+            const std::string mapped = "data/shaders/" + std::string(file) + ":" + std::to_string(line) + ":";
+            for (int run = 0; run < runs; ++run) {
+                const Clock::time_point saved = Clock::now();
+                saveByRename(path, body + "const vec3 brokenEdit" + std::to_string(++edit) + " = undefinedThing;\n");
+                std::optional<Demo::RebuildReport> report;
+                while (!report) report = frameWithErrors();
+                const double toError = secondsSince(saved) * 1000.0;
+                // The figure counts only when the box held the message at the broken line.
+                const std::vector<std::string> errors = demo.buildErrors();
+                const bool shown = std::any_of(errors.begin(), errors.end(), [&](const std::string& e) {
+                    return e.rfind(mapped, 0) == 0 && e.find("undefinedThing") != std::string::npos;
+                });
+                if (report->failed.empty() || !shown) {
+                    std::cerr << "rebuild_bench: breaking " << file << " did not give an error at " << mapped << "\n";
+                    for (const std::string& e : errors) std::cerr << e << "\n";
+                    return 1;
+                }
+                const std::string programs = joined(report->failed);
+                for (int i = 0; i < 2; ++i) frameWithErrors();
+                const Clock::time_point repaired = Clock::now();
+                saveByRename(path, original);
+                report.reset();
+                while (!report) report = frameWithErrors();
+                if (!report->failed.empty() || !demo.buildErrors().empty()) {
+                    std::cerr << "rebuild_bench: repairing " << file << " left errors\n";
+                    for (const std::string& e : demo.buildErrors()) std::cerr << e << "\n";
+                    return 1;
+                }
+                broken.push_back({file, programs, toError, secondsSince(repaired) * 1000.0});
+                for (int i = 0; i < 2; ++i) frameWithErrors();
             }
         }
 
@@ -201,6 +274,26 @@ int main(int argc, char** argv) {
     for (const SaveFigures& s : saves) all.push_back(s.saveToFrameMs);
     const benchstats::Spread saveToFrame = benchstats::spreadOf(all);
     std::printf("  median save->frame %.0f ms, worst %.0f ms\n", saveToFrame.median, saveToFrame.high);
+    std::printf(
+        "\nBroken include to its error in the box, and its repair to the first frame with the rebuilt\n"
+        "programs (1280x720, write-and-rename save, %d runs each; goal: the error within 1 s)\n",
+        runs);
+    std::printf("  %-22s %-52s %12s %12s\n", "file", "programs failed", "save->error", "repair");
+    for (const BrokenFigures& b : broken)
+        std::printf("  %-22s %-52s %9.0f ms %9.0f ms\n", b.file.c_str(), b.programs.c_str(), b.saveToErrorMs,
+                    b.repairToFrameMs);
+    std::vector<double> toError;
+    std::vector<double> repairs;
+    for (const BrokenFigures& b : broken) {
+        toError.push_back(b.saveToErrorMs);
+        repairs.push_back(b.repairToFrameMs);
+    }
+    const benchstats::Spread errorSpread = benchstats::spreadOf(toError);
+    const benchstats::Spread repairSpread = benchstats::spreadOf(repairs);
+    std::printf(
+        "  median save->error %.0f ms, worst %.0f ms (%s the 1 s goal); median repair->frame %.0f ms, worst %.0f ms\n",
+        errorSpread.median, errorSpread.high, errorSpread.high <= 1000.0 ? "within" : "outside", repairSpread.median,
+        repairSpread.high);
     std::printf(
         "\nRebuild time per program (median of %d): build and set-up to glFinish; the next frame's\n"
         "time beyond a frame without a rebuild (the driver's compile at first use)\n",

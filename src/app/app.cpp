@@ -10,7 +10,7 @@
 #include <iostream>
 
 #include "logger/logger.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace {
 

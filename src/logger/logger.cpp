@@ -3,7 +3,10 @@
 #include <ctime>
 #include <iostream>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/localtime.h"
+#include "platform/process.h"
+#include "platform/report.h"
 
 uint32_t locationWidth = 0;
 
@@ -46,6 +49,19 @@ LogSink& installedSink() {
     static LogSink sink;
     return sink;
 }
+
+// The platform's reports, as records of the same level.
+void logPlatformReport(PlatformLevel level, const std::string& message) {
+    switch (level) {
+        case PlatformLevel::Warning:
+            LOG(Warning) << message;
+            return;
+    }
+}
+
+// Installed while the program is initialised, before main, so that in every program that
+// logs, the platform's reports are in the log from the start.
+[[maybe_unused]] const bool platformReportsLogged = (setPlatformReporter(logPlatformReport), true);
 
 }  // namespace
 

@@ -10,6 +10,10 @@
 // is installed with setLogSink (a test reads records that way, an editor may show them).
 // Writing never reports failure to the caller and never stops the program: a write that
 // fails (a closed pipe, a full disk) is dropped.
+//
+// The platform's reports (platform/report.h) are records too: a program that links the
+// logger has it installed as the platform's reporter before main starts, and each report
+// becomes a record of its level with the report's text.
 
 #include <cstdint>
 #include <ctime>

@@ -5,7 +5,7 @@
 
 #include "main/demo.h"
 #include "platform/audiostream.h"
-#include "platform/platform.h"
+#include "platform/soundtrack.h"
 
 namespace {
 

@@ -2,13 +2,8 @@
 
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "platform/paths.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -20,31 +15,6 @@ bool holdsShaders(const fs::path& dir) {
 }
 
 }  // namespace
-
-#ifdef _WIN32
-
-std::string executableDirectory() {
-    // Long paths are possible; the buffer grows until the name fits.
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return {};
-        if (length < buffer.size()) return fs::path(std::wstring(buffer.data(), length)).parent_path().string();
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-#else
-
-std::string executableDirectory() {
-    // argv[0] may be relative or a bare name found through PATH; the kernel's link names
-    // the file that is actually running.
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
-}
-
-#endif
 
 bool enterDataFolder(const std::string& executableDir, std::string& error) {
     std::error_code ec;

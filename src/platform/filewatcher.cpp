@@ -1,254 +1,26 @@
 #include "platform/filewatcher.h"
 
-#include <filesystem>
-#include <map>
-
-#include "logger/logger.h"
-
-#ifdef __linux__
-#include <sys/inotify.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#elif defined(_WIN32)
-#include <windows.h>
-
-#include <array>
-#include <cctype>
-#include <system_error>
-#include <utility>
-#endif
+#include "platform/directorywatches.h"
+#include "platform/report.h"
 
 namespace {
 
 // One warning for the files of a watch list that cannot be watched, naming the first.
 void reportUnwatched(const std::vector<std::string>& unwatched) {
     if (unwatched.empty()) return;
-    LOG(Warning) << "Not watching " << unwatched.size() << " file(s) whose directory is missing, such as "
-                 << unwatched.front();
+    reportPlatformProblem(PlatformLevel::Warning, "Not watching " + std::to_string(unwatched.size()) +
+                                                      " file(s) whose directory is missing, such as " +
+                                                      unwatched.front());
 }
 
 }  // namespace
 
-#ifdef __linux__
-
-namespace {
-
-// What counts as a change of a file in a watched directory: written (in place, or closed
-// after writing), attributes aside; moved in or out; created; deleted.
-constexpr uint32_t changeMask =
-    IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
-
-}  // namespace
-
-struct FileWatcher::Native {
-    int fd = -1;
-    // Watch descriptor -> the watched files of that directory: file name -> paths as named.
-    std::map<int, std::multimap<std::string, std::string>> directories;
-
-    Native() : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (fd < 0) LOG(Warning) << "File changes cannot be watched: inotify is not available";
-    }
-    ~Native() {
-        if (fd >= 0) close(fd);
-    }
-
-    void watch(const std::vector<std::string>& paths) {
-        if (fd < 0) return;
-        std::map<int, std::multimap<std::string, std::string>> next;
-        std::vector<std::string> unwatched;
-        for (const std::string& path : paths) {
-            std::filesystem::path p(path);
-            // A bare file name lies in the working directory.
-            const std::filesystem::path parent = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
-            const std::string dir = parent.string();
-            // Watching an already watched directory again gives its descriptor back.
-            int wd = inotify_add_watch(fd, dir.c_str(), changeMask | IN_ONLYDIR);
-            if (wd < 0) {
-                unwatched.push_back(path);
-                continue;
-            }
-            next[wd].emplace(p.filename().string(), path);
-        }
-        for (const auto& [wd, files] : directories) {
-            if (next.count(wd) == 0) inotify_rm_watch(fd, wd);
-        }
-        directories.swap(next);
-        reportUnwatched(unwatched);
-    }
-
-    // The watched paths named by the notifications that have arrived, in arrival order,
-    // each with whether that change left a complete file in place.
-    std::vector<std::pair<std::string, bool>> drain() {
-        std::vector<std::pair<std::string, bool>> changed;
-        if (fd < 0) return changed;
-        alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-        for (;;) {
-            ssize_t size = read(fd, buffer, sizeof buffer);
-            if (size <= 0) break;
-            for (ssize_t offset = 0; offset < size;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-                offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->mask & IN_Q_OVERFLOW) {
-                    // Notifications were lost: any watched file may have changed.
-                    for (const auto& [wd, files] : directories)
-                        for (const auto& [name, path] : files) changed.emplace_back(path, false);
-                    continue;
-                }
-                auto dir = directories.find(event->wd);
-                if (dir == directories.end()) continue;
-                if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
-                    // The directory itself went: every file in it is gone with it.
-                    for (const auto& [name, path] : dir->second) changed.emplace_back(path, false);
-                    if (event->mask & IN_IGNORED) directories.erase(dir);
-                    continue;
-                }
-                if (event->len == 0) continue;
-                const bool finished = (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0;
-                auto range = dir->second.equal_range(std::string(event->name));
-                for (auto it = range.first; it != range.second; ++it) changed.emplace_back(it->second, finished);
-            }
-        }
-        return changed;
-    }
-};
-
-#elif defined(_WIN32)
-
-namespace {
-
-// What counts as a change in a watched directory: a file written, created, deleted or
-// renamed. Windows reports no "closed after writing", so only a rename into place counts
-// as leaving a complete file; a write in place is reported after the quiet period.
-constexpr DWORD changeFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE;
-
-// File names are compared as Windows does, without regard to (ASCII) case.
-std::string folded(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
-
-// One watched directory: an open handle with one ReadDirectoryChangesW outstanding into
-// `buffer`, whose completion is looked at without waiting.
-struct WatchedDirectory {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    OVERLAPPED overlapped{};
-    alignas(DWORD) std::array<char, 16 * 1024> buffer{};
-    bool reading = false;
-    // Folded file name -> the paths as named.
-    std::multimap<std::string, std::string> files;
-
-    explicit WatchedDirectory(const std::filesystem::path& dir) {
-        handle = CreateFileW(dir.wstring().c_str(), FILE_LIST_DIRECTORY,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) startRead();
-    }
-    ~WatchedDirectory() {
-        if (handle == INVALID_HANDLE_VALUE) return;
-        // The read in flight writes into `buffer`: it must be over before the buffer goes.
-        if (reading && CancelIoEx(handle, &overlapped)) {
-            DWORD ignored = 0;
-            GetOverlappedResult(handle, &overlapped, &ignored, TRUE);
-        }
-        CloseHandle(handle);
-    }
-    WatchedDirectory(const WatchedDirectory&) = delete;
-    WatchedDirectory& operator=(const WatchedDirectory&) = delete;
-
-    bool valid() const { return handle != INVALID_HANDLE_VALUE; }
-
-    void startRead() {
-        overlapped = OVERLAPPED{};
-        reading = ReadDirectoryChangesW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), FALSE, changeFilter,
-                                        nullptr, &overlapped, nullptr) != 0;
-    }
-
-    // Appends the watched paths named by a completed read, and reads on. Returns false
-    // when the directory can no longer be read (it went away).
-    bool drainInto(std::vector<std::pair<std::string, bool>>& changed) {
-        if (!reading) return false;
-        DWORD size = 0;
-        if (!GetOverlappedResult(handle, &overlapped, &size, FALSE)) {
-            if (GetLastError() == ERROR_IO_INCOMPLETE) return true;
-            // The directory itself went: every file in it is gone with it.
-            reading = false;
-            for (const auto& [name, path] : files) changed.emplace_back(path, false);
-            return false;
-        }
-        if (size == 0) {
-            // More changes came than the buffer holds: any watched file may have changed.
-            for (const auto& [name, path] : files) changed.emplace_back(path, false);
-        }
-        for (DWORD offset = 0; size > 0 && offset < size;) {
-            const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer.data() + offset);
-            const std::wstring wide(info->FileName, info->FileNameLength / sizeof(WCHAR));
-            const std::string name = folded(std::filesystem::path(wide).string());
-            const bool finished = info->Action == FILE_ACTION_RENAMED_NEW_NAME;
-            auto range = files.equal_range(name);
-            for (auto it = range.first; it != range.second; ++it) changed.emplace_back(it->second, finished);
-            if (info->NextEntryOffset == 0) break;
-            offset += info->NextEntryOffset;
-        }
-        startRead();
-        return true;
-    }
-};
-
-}  // namespace
-
-struct FileWatcher::Native {
-    // Folded absolute directory -> its watch.
-    std::map<std::string, std::unique_ptr<WatchedDirectory>> directories;
-
-    void watch(const std::vector<std::string>& paths) {
-        std::map<std::string, std::unique_ptr<WatchedDirectory>> next;
-        std::vector<std::string> unwatched;
-        for (const std::string& path : paths) {
-            const std::filesystem::path p(path);
-            // A bare file name lies in the working directory.
-            const std::filesystem::path parent = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
-            std::error_code ec;
-            const std::string key = folded(std::filesystem::absolute(parent, ec).lexically_normal().string());
-            auto& dir = next[key];
-            if (!dir) {
-                auto existing = directories.find(key);
-                if (existing != directories.end()) {
-                    dir = std::move(existing->second);
-                    dir->files.clear();
-                } else {
-                    dir = std::make_unique<WatchedDirectory>(parent);
-                }
-            }
-            if (!dir->valid()) {
-                unwatched.push_back(path);
-                continue;
-            }
-            dir->files.emplace(folded(p.filename().string()), path);
-        }
-        std::erase_if(next, [](const auto& entry) { return !entry.second->valid(); });
-        directories.swap(next);
-        reportUnwatched(unwatched);
-    }
-
-    // The watched paths named by the notifications that have arrived, each with whether
-    // that change left a complete file in place.
-    std::vector<std::pair<std::string, bool>> drain() {
-        std::vector<std::pair<std::string, bool>> changed;
-        std::erase_if(directories, [&](auto& entry) { return !entry.second->drainInto(changed); });
-        return changed;
-    }
-};
-
-#endif
-
-FileWatcher::FileWatcher() : native(std::make_unique<Native>()) {}
+FileWatcher::FileWatcher() : native(openDirectoryWatches()) {}
 
 FileWatcher::~FileWatcher() = default;
 
 void FileWatcher::watch(const std::vector<std::string>& paths) {
-    native->watch(paths);
+    reportUnwatched(native->watch(paths));
     debouncer.retain(paths);
 }
 

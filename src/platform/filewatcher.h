@@ -10,17 +10,19 @@
 // that an editor's write-and-rename save is reported once.
 //
 // Linux uses inotify; the Windows side fits the same interface on directory-change
-// notifications (one ReadDirectoryChangesW per directory).
+// notifications (one ReadDirectoryChangesW per directory); see platform/directorywatches.h.
 //
 // Failure: when the operating system offers no notifications, or a file's directory does
-// not exist, that file is simply not watched (a Warning is logged once per watch call);
-// nothing throws. Everything runs on the calling thread.
+// not exist, that file is simply not watched (a Warning is reported once per watch call,
+// through platform/report.h); nothing throws. Everything runs on the calling thread.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/changedebouncer.h"
+
+class DirectoryWatches;
 
 class FileWatcher {
 public:
@@ -38,7 +40,6 @@ public:
     bool pending() const { return debouncer.pending(); }
 
 private:
-    struct Native;
-    std::unique_ptr<Native> native;
+    std::unique_ptr<DirectoryWatches> native;
     ChangeDebouncer debouncer;
 };

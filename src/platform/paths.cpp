@@ -1,21 +1,6 @@
 #include "platform/paths.h"
 
-namespace {
-
-std::string replaceChar(std::string path, char from, char to) {
-    for (char& c : path) {
-        if (c == from) c = to;
-    }
-    return path;
-}
-
-}  // namespace
-
-#ifdef _WIN32
-std::string nativePath(const std::string& logicalPath) { return logicalPath; }
-#else
-std::string nativePath(const std::string& logicalPath) { return replaceChar(logicalPath, '\\', '/'); }
-#endif
+#include <algorithm>
 
 std::string directoryOf(const std::string& path) {
     size_t last = path.rfind('\\');
@@ -27,4 +12,8 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return (trailing ? dir.substr(0, dir.size() - 1) : dir) + "\\" + name;
 }
 
-std::string toBackslashes(const std::string& path) { return replaceChar(path, '/', '\\'); }
+std::string toBackslashes(const std::string& path) {
+    std::string result = path;
+    std::ranges::replace(result, '/', '\\');
+    return result;
+}

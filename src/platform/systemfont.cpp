@@ -6,12 +6,6 @@
 #include <system_error>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fontconfig/fontconfig.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,41 +36,3 @@ std::string pickFontIn(const fs::path& folder) {
     }
     return fonts.front().second.string();
 }
-
-#ifdef _WIN32
-
-std::string findSansSerifFontFile() {
-    // NanoVG opens the font with fopen, which takes names in the ANSI code page.
-    char windows[MAX_PATH];
-    const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
-    return pickFontIn(fs::path(std::string(windows, length)) / "Fonts");
-}
-
-#else
-
-std::string findSansSerifFontFile() {
-    // A private configuration, released again below, leaves no fontconfig state behind in
-    // the process for a lookup that happens once.
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return {};
-    std::string path;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    if (pattern) {
-        // Without the configured substitutions the generic family would match nothing useful.
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config, pattern, &result);
-        FcChar8* file = nullptr;
-        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            path = reinterpret_cast<const char*>(file);
-        }
-        if (match) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return path;
-}
-
-#endif

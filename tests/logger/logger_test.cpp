@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "capture.h"
+#include "logcapture.h"
+#include "platform/filewatcher.h"
+#include "platform/report.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -199,6 +203,26 @@ TEST(LogSink, AFailedConsoleWriteIsDroppedAndTheNextRecordIsWritten) {
     const std::string text = buffer.str();
     EXPECT_EQ(text.find("lost"), std::string::npos);
     EXPECT_NE(text.find("written"), std::string::npos) << "a failed write must not silence the log for good";
+}
+
+// ---------------------------------------------------------------------------------------
+// The platform's reports
+
+TEST(PlatformReports, AreRecordsOfTheirLevelWithTheirText) {
+    TempDir tmp;
+    const std::string missing = (tmp.path() / "nowhere/x.glsl").string();
+    LogCapture log;
+    FileWatcher watcher;
+    watcher.watch({missing});
+    EXPECT_EQ(log.levelled(),
+              std::vector<std::string>{"W Not watching 1 file(s) whose directory is missing, such as " + missing});
+}
+
+TEST(PlatformReports, GoToTheConsoleAsAWarningRecord) {
+    locationWidth = 1;
+    StreamCapture err(std::cerr);
+    reportPlatformProblem(PlatformLevel::Warning, "cannot watch");
+    EXPECT_EQ(withoutStamp(err.text()), ESC + "1;33mWARNING" + ESC + "0m " + ESC + "0;33mcannot watch" + ESC + "0m\n");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 

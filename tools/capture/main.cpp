@@ -41,8 +41,8 @@
 #include "main/demo.h"
 #include "main/offlineshow.h"
 #include "main/showrenderer.h"
+#include "platform/console.h"
 #include "platform/paths.h"
-#include "platform/terminal.h"
 
 namespace {
 

@@ -1,0 +1,137 @@
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/audiostreamstate.h"
+#include "platform/paths.h"
+#include "platform/wavfile.h"
+
+// Wave-out with two buffers of bufferFrames: while the device plays one, a feeder thread
+// fills the other as soon as the device hands it back (it signals an event for each), and
+// queues it behind. The fill is therefore what the device takes, heard after the buffer it
+// holds, as in the position model.
+struct AudioStream::State::Device {
+    // Frames per buffer: about 46 ms at 44.1 kHz, so a feeder thread woken a little late
+    // still refills the buffer before the other one has played out.
+    static constexpr int bufferFrames = 2048;
+
+    HWAVEOUT handle = nullptr;
+    HANDLE bufferDone = nullptr;
+    std::mutex mutex;
+    std::thread feeder;
+    bool quit = false;
+    bool running = false;
+    WAVEHDR headers[2]{};
+    std::vector<int16_t> buffers[2];
+
+    // The feeder thread: refills and requeues each buffer the device hands back from
+    // `stream`, until told to quit.
+    void feed(State& stream);
+};
+
+AudioStream::State::State() : device(std::make_unique<Device>()) {}
+AudioStream::State::~State() = default;
+
+void AudioStream::State::lock() { device->mutex.lock(); }
+void AudioStream::State::unlock() { device->mutex.unlock(); }
+
+void AudioStream::State::Device::feed(State& stream) {
+    for (;;) {
+        WaitForSingleObject(bufferDone, INFINITE);
+        std::lock_guard guard(mutex);
+        if (quit) return;
+        for (int i = 0; i < 2; ++i) {
+            // The event also fires for other reasons (opening the device); only a buffer
+            // marked done has been handed back.
+            if (!(headers[i].dwFlags & WHDR_DONE)) continue;
+            stream.fill(buffers[i].data(), bufferFrames);
+            waveOutWrite(handle, &headers[i], sizeof(WAVEHDR));
+        }
+    }
+}
+
+AudioStream::AudioStream() : state(std::make_unique<State>()) {}
+
+AudioStream::~AudioStream() {
+    State::Device& d = *state->device;
+    if (d.feeder.joinable()) {
+        {
+            std::lock_guard guard(d.mutex);
+            d.quit = true;
+        }
+        SetEvent(d.bufferDone);
+        d.feeder.join();
+    }
+    if (d.handle) {
+        // Reset hands every queued buffer back, so each can be unprepared.
+        waveOutReset(d.handle);
+        for (WAVEHDR& header : d.headers) {
+            if (header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(d.handle, &header, sizeof(WAVEHDR));
+        }
+        waveOutClose(d.handle);
+    }
+    if (d.bufferDone) CloseHandle(d.bufferDone);
+}
+
+bool AudioStream::open(const std::string& logicalPath) {
+    State::Device& d = *state->device;
+    if (state->openCalled) return false;
+    state->openCalled = true;
+    WavData wav;
+    if (!loadWavFile(nativePath(logicalPath), wav)) return false;
+    state->channels = wav.channels;
+    state->rate = wav.rate;
+    state->fileFrames = static_cast<int64_t>(wav.samples.size() / static_cast<size_t>(wav.channels));
+    state->samples = std::move(wav.samples);
+
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = static_cast<WORD>(state->channels);
+    format.nSamplesPerSec = static_cast<DWORD>(state->rate);
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = static_cast<WORD>(state->channels * sizeof(int16_t));
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    d.bufferDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!d.bufferDone) return false;
+    if (waveOutOpen(&d.handle, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d.bufferDone), 0, CALLBACK_EVENT) !=
+        MMSYSERR_NOERROR) {
+        d.handle = nullptr;
+        return false;
+    }
+    // Nothing plays until play(): the device is held while the first buffers are queued.
+    waveOutPause(d.handle);
+    for (int i = 0; i < 2; ++i) {
+        d.buffers[i].assign(static_cast<size_t>(State::Device::bufferFrames) * state->channels, 0);
+        d.headers[i].lpData = reinterpret_cast<LPSTR>(d.buffers[i].data());
+        d.headers[i].dwBufferLength = static_cast<DWORD>(d.buffers[i].size() * sizeof(int16_t));
+        if (waveOutPrepareHeader(d.handle, &d.headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) return false;
+    }
+    state->bufferFrames = State::Device::bufferFrames;
+    state->gainStep = 1.0 / std::max(1.0, State::fadeSeconds * state->rate);
+    state->open = true;
+    return true;
+}
+
+void AudioStream::play() {
+    if (!state->open) return;
+    State::Device& d = *state->device;
+    std::lock_guard guard(d.mutex);
+    const bool first = !state->playing && state->framesTaken == 0;
+    state->playing = true;
+    // The very first start plays the file's first sample at full level: there is nothing
+    // to fade in from.
+    if (first) state->gain = 1.0;
+    if (d.running) return;
+    // The device starts on a buffer of silence and takes the file's first buffer behind
+    // it, so the first sample is heard one buffer after it was taken, as every later one.
+    waveOutWrite(d.handle, &d.headers[0], sizeof(WAVEHDR));
+    state->fill(d.buffers[1].data(), State::Device::bufferFrames);
+    waveOutWrite(d.handle, &d.headers[1], sizeof(WAVEHDR));
+    d.running = true;
+    d.feeder = std::thread(&State::Device::feed, &d, std::ref(*state));
+    waveOutRestart(d.handle);
+}

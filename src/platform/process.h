@@ -1,0 +1,28 @@
+#pragma once
+// Process-wide set-up done once at start: how broken pipes end a write, the display
+// server's connection, and how the C library keeps freed memory.
+
+// Makes a write to a pipe or socket whose reader has gone fail with an error instead of
+// ending the process (POSIX raises SIGPIPE for it; this ignores that signal for the whole
+// process). Windows has no such signal. Idempotent.
+void ignoreBrokenPipes();
+
+// Opens one connection to the display server named by the environment and keeps it, unused,
+// for the rest of the process; later calls do nothing once it is held. An X server resets
+// when its last client disconnects, and drops the connections that arrive while it resets:
+// a process that ends its window system session and starts a new one at once (terminating
+// and initialising GLFW again, as the offline stepper's users do) would then fail to open
+// the display. With this connection held, closing the window system session never
+// disconnects the process's last client. Does nothing where there is no display server
+// connection to hold (Windows, or no display).
+void holdDisplayConnection();
+
+// Keeps memory that a frame allocates and frees inside the process for the next frame.
+// The software renderer allocates and frees megabytes of vertex and bin memory on every
+// frame. With the C library's default thresholds the freed top of the heap goes back to the
+// system after each frame, and the next frame faults it back in page by page (about 300
+// faults per frame at 1280x720, mostly in the point and UI passes). This serves blocks of
+// up to 8 MiB from the heap and returns its free top to the system only beyond 32 MiB, so
+// a process keeps at most that much freed memory. Applies to the whole process from the
+// call on; idempotent. Only glibc has these settings; elsewhere it does nothing.
+void keepFrameMemory();

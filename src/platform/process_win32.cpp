@@ -1,0 +1,7 @@
+#include "platform/process.h"
+
+void ignoreBrokenPipes() {}
+
+void holdDisplayConnection() {}
+
+void keepFrameMemory() {}

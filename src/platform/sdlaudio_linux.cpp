@@ -1,0 +1,19 @@
+#include "platform/sdlaudio_linux.h"
+
+#include <SDL2/SDL.h>
+#include <alsa/error.h>
+
+namespace {
+
+// Takes ALSA's error reports in place of its default printer, and drops them: SDL reports
+// through its own results what the program needs to know.
+void dropAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                   const char* /*format*/, ...) {}
+
+}  // namespace
+
+bool startAudio() {
+    // SDL loads the same libasound.so.2 later, so the handler set here is the one it uses.
+    snd_lib_error_set_handler(dropAlsaError);
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Starting SDL's audio, shared by the Linux sound backends (the soundtrack stream and the
+// soundtrack player). Windows plays its sound through the multimedia functions instead and
+// has no SDL audio.
+
+// Initialises SDL's audio subsystem (SDL_InitSubSystem), first turning off the printer with
+// which the system's audio library (ALSA) writes its own errors to standard error, so that
+// only the program's records reach its log: a machine without a sound card would otherwise
+// get lines of "ALSA lib ..." text. False when SDL cannot start audio. Every start of audio
+// goes through here.
+bool startAudio();

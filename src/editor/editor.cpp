@@ -21,9 +21,6 @@ constexpr const char* windowTitle = "Brimo52 - Korvel12 - editor";
 // The slider column's place in the editing mode.
 constexpr float sliderColumnWidth = 200.0f;
 constexpr float sliderColumnHeight = 240.0f;
-// How long the picture waits for the music after it was started or moved before the timer
-// takes over (a device that takes no samples).
-constexpr double musicWaitSeconds = 0.3;
 
 // The method as the --passes option names it.
 const char* methodName(PassTimer::Method method) {
@@ -54,7 +51,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     // show time itself as the clock (show time 0 at clock 0), so every step and frame sees
     // exactly the time it is meant for. Pausing is the editor's business.
     setPlaying(true);
-    Demo::seek(clock());
+    placeShowTime(clock());
 
     // The score file replaces the compiled-in score before anything is stepped, so the
     // start-up passes' "ScoreValues" are put back with it.
@@ -128,7 +125,7 @@ void Editor::show(double showTime) {
     // The frame is one more step at its exact time, undone once drawn: the kept state only
     // ever holds grid steps.
     frameState->save();
-    if (playingShow && recorder) {
+    if (transport.playing() && recorder) {
         // The slider being recorded keeps the value the hand plays in; the score's keys
         // for it are being written behind the playhead.
         UiSlider& slider = *ui->sliders[static_cast<size_t>(recordingChannel)];
@@ -139,7 +136,7 @@ void Editor::show(double showTime) {
             glUseProgram(mapShaderA.programId);
             mapShaderA.setUniform("slider" + std::to_string(recordingChannel), hand);
         }
-    } else if (playingShow || sampleScoreOnce) {
+    } else if (transport.playing() || sampleScoreOnce) {
         // Sampling writes layer A into the sliders: a column showing layer B takes the
         // new values of both lists.
         const bool columnB = columnShowsB;
@@ -169,7 +166,6 @@ void Editor::show(double showTime) {
     }
     render();
     frameState->restore();
-    shownTime = showTime;
 }
 
 void Editor::startSeek(double showTime) {
@@ -189,18 +185,17 @@ void Editor::seek(double showTime) {
     endRecording();
     std::fill(handDragged.begin(), handDragged.end(), false);
     startSeek(target);
-    shownTime = target;
-    if (loopSpan) {
+    transport.moveTo(target, glfwGetTime());
+    if (transport.loop()) {
         const timegrid::LoopSpan span = timegrid::loopOver(target);
-        if (span.start != loopSpan->start) LOG(Info) << "Loop over " << span.start << "-" << seconds(span.end);
+        if (span.start != transport.loop()->start) LOG(Info) << "Loop over " << span.start << "-" << seconds(span.end);
         setLoop(span);
     }
     if (musicOpen) {
         music.seek(timeline::wavTime(target));
         // The music waits for the seek's steps and starts again with the picture.
-        if (playingShow) music.pause();
+        if (transport.playing()) music.pause();
     }
-    anchorTimer(target);
 }
 
 void Editor::finishSeek() {
@@ -210,11 +205,9 @@ void Editor::finishSeek() {
     pending.reset();
     // The score's values at the target, whatever was dragged into the sliders before: the
     // first frame there samples every track, paused or not.
-    const bool wasPlaying = playingShow;
-    playingShow = true;
+    sampleScoreOnce = true;
     show(job.target);
-    playingShow = wasPlaying;
-    if (playingShow) startMusic();
+    if (transport.playing()) startMusic();
     if (!ready) {
         ready = true;
         LOG(Info) << "Ready at " << seconds(job.target) << ", paused";
@@ -222,70 +215,51 @@ void Editor::finishSeek() {
 }
 
 void Editor::play(bool on) {
-    if (on == playingShow) return;
+    if (on == transport.playing()) return;
     // The score drives both lists while playing: the column goes back to layer A.
     if (on) showColumn(ScoreList::A);
-    playingShow = on;
+    transport.setPlaying(on, glfwGetTime());
     // During a seek the music waits; it starts with the picture once the seek has arrived.
     if (pending) return;
     if (on) {
         startMusic();
-    } else {
-        anchorTimer(shownTime);
-        if (musicOpen) music.pause();
+    } else if (musicOpen) {
+        music.pause();
     }
 }
 
 void Editor::startMusic() {
-    anchorTimer(shownTime);
+    transport.restartReckoning(glfwGetTime());
     if (musicOpen) music.play();
 }
 
-void Editor::anchorTimer(double showTime) {
-    anchorShow = showTime;
-    anchorClock = glfwGetTime();
-    musicCaughtUp = false;
+std::optional<MusicReading> Editor::musicReading() const {
+    if (!musicOpen) return std::nullopt;
+    return MusicReading{music.isPlaying(), music.started(), timeline::showTimeOfWav(music.position()),
+                        timeline::showTimeOfWav(music.duration())};
 }
 
-double Editor::clockTime() {
-    if (!playingShow) return shownTime;
-    const double sinceAnchor = glfwGetTime() - anchorClock;
-    if (musicOpen && music.isPlaying()) {
-        const double heard = timeline::showTimeOfWav(music.position());
-        // The music is the clock from the moment what is heard reaches the time it was
-        // started or moved to; until then the picture waits for it, unless the device
-        // takes nothing at all.
-        if (!musicCaughtUp) musicCaughtUp = music.started() && heard >= anchorShow - 1e-3;
-        // A soundtrack shorter than the show stops at its end; the timer's reckoning
-        // carries the show on from there.
-        const double musicEnd = timeline::showTimeOfWav(music.duration());
-        if (musicCaughtUp) return heard < musicEnd - 1e-3 ? heard : std::max(heard, anchorShow + sinceAnchor);
-        if (sinceAnchor < musicWaitSeconds) return anchorShow;
-    }
-    return anchorShow + sinceAnchor;
-}
-
-void Editor::setLoop(std::optional<timegrid::LoopSpan> span) {
-    loopSpan = span;
+void Editor::setLoop(std::optional<timegrid::LoopSpan> loopSpan) {
+    transport.setLoop(loopSpan);
     if (!musicOpen) return;
-    if (span) {
-        music.setLoop(timeline::wavTime(span->start), timeline::wavTime(span->end));
+    if (loopSpan) {
+        music.setLoop(timeline::wavTime(loopSpan->start), timeline::wavTime(loopSpan->end));
     } else {
         music.clearLoop();
     }
 }
 
 void Editor::toggleLoop() {
-    if (loopSpan) {
+    if (transport.loop()) {
         LOG(Info) << "Loop off";
         setLoop(std::nullopt);
         // The timer goes on from here rather than from the loop's first repetition.
-        anchorTimer(shownTime);
+        transport.restartReckoning(glfwGetTime());
         return;
     }
-    const timegrid::LoopSpan span = timegrid::loopOver(shownTime);
-    LOG(Info) << "Loop over " << span.start << "-" << seconds(span.end);
-    setLoop(span);
+    const timegrid::LoopSpan loopSpan = timegrid::loopOver(transport.time());
+    LOG(Info) << "Loop over " << loopSpan.start << "-" << seconds(loopSpan.end);
+    setLoop(loopSpan);
 }
 
 void Editor::frame() {
@@ -308,38 +282,29 @@ void Editor::frame() {
             finishSeek();
         } else {
             show(stepGrid.timeOf(lastStep));
-            shownTime = pending->target;
         }
         return;
     }
 
-    present(clockTime());
+    present(transport.clockTime(glfwGetTime(), musicReading()));
 }
 
 void Editor::present(double clockShowTime) {
-    double target = clockShowTime;
-    if (playingShow && loopSpan) {
-        target = loopSpan->fold(target);
-        if (target < shownTime - loopSpan->length() / 2) {
-            // A new repetition: back to the copy at the loop's first step, then on to the
-            // time within the repetition, exactly as the first time round.
-            LOG(Info) << "Loop back to " << seconds(loopSpan->start);
-            // One pass of the playhead is one recording, one undo step.
-            endRecording();
-            startSeek(target);
-            pending.reset();
-        }
+    const Transport::Frame frame = transport.frameFor(clockShowTime);
+    if (frame.wrapped) {
+        // A new repetition: back to the copy at the loop's first step, then on to the time
+        // within the repetition, exactly as the first time round.
+        LOG(Info) << "Loop back to " << seconds(transport.loop()->start);
+        // One pass of the playhead is one recording, one undo step.
+        endRecording();
+        startSeek(frame.time);
+        pending.reset();
     }
-    if (playingShow && target < shownTime && !(loopSpan && target < shownTime - loopSpan->length() / 2)) {
-        // The music's position can settle a little behind the timer's reckoning; the
-        // picture never runs backwards while playing, except into a loop's next repetition.
-        target = shownTime;
-    }
-    if (playingShow && target >= timeline::showEnd) {
-        target = timeline::showEnd;
-        LOG(Info) << "End of the show: paused at " << seconds(target);
+    if (frame.ended) {
+        LOG(Info) << "End of the show: paused at " << seconds(frame.time);
         play(false);
     }
+    const double target = frame.time;
     // The kept steps sample the tracks into the sliders; a slider the hand holds while a
     // pass records keeps the hand's value through them.
     std::vector<std::pair<UiSlider*, float>> held;
@@ -350,11 +315,12 @@ void Editor::present(double clockShowTime) {
     }
     stepUpTo(stepGrid.stepAtOrBefore(target), SteadyClock::time_point::max());
     for (const auto& [slider, value] : held) slider->value = value;
-    if (playingShow) {
+    if (transport.playing()) {
         record(target);
         if (trackViewShown) span.follow(target);
     }
     show(target);
+    transport.shown(target);
 }
 
 void Editor::rebuildSimulation(const std::function<void()>& rebuild) {
@@ -363,7 +329,7 @@ void Editor::rebuildSimulation(const std::function<void()>& rebuild) {
     rebuild();
     schedule.clear();
     takeRoot();
-    seek(shownTime);
+    seek(transport.time());
 }
 
 void Editor::captionSliders() {
@@ -418,7 +384,7 @@ void Editor::showColumn(ScoreList list) {
         heldA.clear();
         for (size_t k = 0; k < ui->sliders.size(); ++k) {
             heldA.push_back(ui->sliders[k]->value);
-            ui->sliders[k]->value = sampleChannel(score().channelsB[k], static_cast<float>(shownTime));
+            ui->sliders[k]->value = sampleChannel(score().channelsB[k], static_cast<float>(transport.time()));
         }
     } else {
         for (size_t k = 0; k < ui->sliders.size() && k < heldA.size(); ++k) ui->sliders[k]->value = heldA[k];
@@ -464,7 +430,7 @@ void Editor::followDocument(std::optional<double> changed) {
     }
     // The kept state may have been stepped past the change: the seek steps again from the
     // last copy still good, and samples the new tracks at the playhead.
-    seek(pending ? pending->target : shownTime);
+    seek(pending ? pending->target : transport.time());
 }
 
 std::vector<std::string> Editor::keysFromSliders() const {
@@ -473,7 +439,7 @@ std::vector<std::string> Editor::keysFromSliders() const {
     for (const UiSlider* slider : ui->sliders) values.push_back(slider->value);
     std::vector<std::string> captions;
     for (int32_t k = 0; k < scoreChannelCount; ++k) captions.push_back(channelCaption(score(), ScoreList::A, k));
-    return keyRows(static_cast<float>(shownTime), values,
+    return keyRows(static_cast<float>(transport.time()), values,
                    std::vector<ScoreChannel>(score().channelsA.begin(), score().channelsA.end()), captions);
 }
 
@@ -493,16 +459,16 @@ void Editor::drawOverlay() {
     errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
     if (!showOverlay && errors.empty() && !trackViewShown) return;
     TimeDisplayInfo info;
-    info.showTime = shownTime;
+    info.showTime = transport.time();
     info.frameMilliseconds = frameMilliseconds;
     if (pending) {
         info.state = EditorState::Seeking;
         const int64_t done = pending->total - (pending->toStep - lastStep);
         info.progress = static_cast<double>(done) / static_cast<double>(pending->total);
-    } else if (playingShow) {
-        info.state = loopSpan ? EditorState::Looping : EditorState::Playing;
+    } else if (transport.playing()) {
+        info.state = transport.loop() ? EditorState::Looping : EditorState::Playing;
     }
-    info.loop = loopSpan;
+    info.loop = transport.loop();
     for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
     info.build = buildStateText(live->pending(), !buildErrors().empty());
     info.score = scoreFileErrors.empty() ? (scoreReadFromFile ? "score file" : "built-in score")
@@ -516,8 +482,8 @@ void Editor::drawOverlay() {
     nvgBeginFrame(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), pixelRatio());
     if (trackViewShown) {
         TrackViewInfo view;
-        view.showTime = shownTime;
-        view.loop = loopSpan;
+        view.showTime = transport.time();
+        view.loop = transport.loop();
         view.selection = keysSelected;
         if (boxDrag) {
             view.box = ScreenBox{static_cast<float>(std::min(boxDrag->x0, cursorX)),
@@ -552,8 +518,8 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
     const bool bar = (mods & GLFW_MOD_SHIFT) != 0;
     switch (key) {
         case GLFW_KEY_SPACE:
-            LOG(Info) << (playingShow ? "Paused at " : "Playing from ") << seconds(shownTime);
-            play(!playingShow);
+            LOG(Info) << (transport.playing() ? "Paused at " : "Playing from ") << seconds(transport.time());
+            play(!transport.playing());
             break;
         case GLFW_KEY_ESCAPE:
             // Unsaved edits are never lost to one key: the first Escape only says so.
@@ -577,10 +543,10 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
             seek(timeline::showStart);
             break;
         case GLFW_KEY_LEFT:
-            seek(bar ? timegrid::previousBar(shownTime) : timegrid::previousBeat(shownTime));
+            seek(bar ? timegrid::previousBar(transport.time()) : timegrid::previousBeat(transport.time()));
             break;
         case GLFW_KEY_RIGHT:
-            seek(bar ? timegrid::nextBar(shownTime) : timegrid::nextBeat(shownTime));
+            seek(bar ? timegrid::nextBar(transport.time()) : timegrid::nextBeat(transport.time()));
             break;
         case GLFW_KEY_L:
             toggleLoop();
@@ -594,11 +560,11 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
         case GLFW_KEY_K:
             if (pending) {
                 LOG(Info) << "Keys from sliders: the seek is still under way";
-            } else if (playingShow) {
+            } else if (transport.playing()) {
                 LOG(Info) << "Keys from sliders: pause first (Space)";
             } else {
                 std::ostringstream rows;
-                rows << "Keys from sliders at " << seconds(shownTime) << ":";
+                rows << "Keys from sliders at " << seconds(transport.time()) << ":";
                 for (const std::string& row : keysFromSliders()) rows << "\n" << row;
                 LOG(Info) << rows.str();
             }

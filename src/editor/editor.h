@@ -63,6 +63,7 @@
 #include "editor/passfigures.h"
 #include "editor/scorefilewatch.h"
 #include "editor/trackview.h"
+#include "editor/transport.h"
 #include "editor/snapshotschedule.h"
 #include "editor/timedisplay.h"
 #include "editor/timegrid.h"
@@ -109,14 +110,14 @@ public:
 
     // Plays or pauses the show and the music together; during a seek, from its arrival.
     void play(bool on);
-    bool isPlaying() const { return playingShow; }
+    bool playing() const { return transport.playing(); }
 
     // L: loops over the bar of the current time, or ends the loop.
     void toggleLoop();
-    std::optional<timegrid::LoopSpan> loop() const { return loopSpan; }
+    std::optional<timegrid::LoopSpan> loop() const { return transport.loop(); }
 
     // Show time of the last frame shown (a seek's target while it is under way).
-    double time() const { return shownTime; }
+    double time() const { return transport.time(); }
     // The grid step whose state the simulation holds; -1 before the first step.
     int64_t simulationStep() const { return lastStep; }
     const SnapshotSchedule& snapshots() const { return schedule; }
@@ -186,12 +187,9 @@ private:
         int64_t total;  // steps the seek needs in all, for its progress
     };
 
-    // Show time the clock gives now.
-    double clockTime();
-    // Restarts the timer's reckoning at `showTime`; the music has to catch up with it again
-    // before it is the clock.
-    void anchorTimer(double showTime);
-    // Starts the music at the current time, with the timer's reckoning.
+    // What the music says now; nothing without music.
+    std::optional<MusicReading> musicReading() const;
+    // Starts the music at the time shown; the timer's reckoning starts again there.
     void startMusic();
     // Takes grid step k as a kept step (no picture); copies the state when k starts a bar
     // not copied yet.
@@ -308,15 +306,9 @@ private:
     std::optional<ValueField> valueField;
 
     int64_t lastStep = -1;
-    double shownTime = 0.0;
-    bool playingShow = false;
     std::optional<SeekJob> pending;
-    std::optional<timegrid::LoopSpan> loopSpan;
-    // Timer reckoning: show time `anchorShow` at GLFW time `anchorClock`.
-    double anchorShow = 0.0;
-    double anchorClock = 0.0;
-    // What is heard has reached `anchorShow`: the music is the clock.
-    bool musicCaughtUp = false;
+    // Play, pause, the time shown, the loop and the clock policy.
+    Transport transport{0.0, 0.0};
 
     // The seek to the start-up time is done.
     bool ready = false;

@@ -95,17 +95,17 @@ bool Editor::saveScore() {
 
 float Editor::valueForNewKey(const LaneRef& lane) const {
     const ScoreList shown = columnShowsB ? ScoreList::B : ScoreList::A;
-    if (lane.list == shown && !playingShow && static_cast<size_t>(lane.channel) < ui->sliders.size())
+    if (lane.list == shown && !transport.playing() && static_cast<size_t>(lane.channel) < ui->sliders.size())
         return ui->sliders[static_cast<size_t>(lane.channel)]->value;
-    return sampleChannel(score().list(lane.list)[static_cast<size_t>(lane.channel)], static_cast<float>(shownTime));
+    return sampleChannel(score().list(lane.list)[static_cast<size_t>(lane.channel)], static_cast<float>(transport.time()));
 }
 
 bool Editor::onScoreKey(int key, int mods) {
-    const float now = static_cast<float>(shownTime);
+    const float now = static_cast<float>(transport.time());
     const std::optional<LaneRef> lane = laneChannel(laneSelected);
     switch (key) {
         case GLFW_KEY_B:
-            if (playingShow) {
+            if (transport.playing()) {
                 say("Layer B's sliders: pause first (Space)");
             } else {
                 showColumn(columnShowsB ? ScoreList::A : ScoreList::B);
@@ -179,11 +179,11 @@ bool Editor::onScoreKey(int key, int mods) {
         case GLFW_KEY_KP_ADD:
         case GLFW_KEY_KP_SUBTRACT:
             if (!trackViewShown) return false;
-            span.zoom(key == GLFW_KEY_KP_SUBTRACT ? 1.0 / 1.5 : 1.5, shownTime);
+            span.zoom(key == GLFW_KEY_KP_SUBTRACT ? 1.0 / 1.5 : 1.5, transport.time());
             return true;
         case GLFW_KEY_MINUS:
             if (!trackViewShown) return false;
-            span.zoom(1.0 / 1.5, shownTime);
+            span.zoom(1.0 / 1.5, transport.time());
             return true;
         case GLFW_KEY_R:
             if (ctrl(mods)) {

@@ -23,6 +23,19 @@ void use(const Shader& shader) {
     if (shader.isValid) glUseProgram(shader.programId);
 }
 
+// The state the show's passes draw with, set at the start of each of them so that a frame
+// never depends on what the frame before it left: blending on, premultiplied (one, one minus
+// source alpha), no depth test, no face culling, no stencil test. It is what the slider
+// column's NanoVG pass leaves behind, so every frame after the first was drawn with it
+// before the passes set it themselves; the first one, drawn after construction, was not.
+void passState() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+}
+
 }  // namespace
 
 Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::string& shaderDir)
@@ -245,6 +258,7 @@ void Demo::render() {
     const auto traced = [this](int axis) {
         return static_cast<GLsizei>(std::floor(std::max(appInfo[axis], 2.0f) * gpu::sceneScale));
     };
+    passState();
     glScissor(0, 0, traced(0), traced(1) + 1);
     if (limitLayerPasses) glEnable(GL_SCISSOR_TEST);
     const std::pair<Shader*, int> layers[] = {{&mapShaderA, 0}, {&mapShaderB, 1}};
@@ -266,12 +280,14 @@ void Demo::render() {
 
     if (filter->framebuffers[2]->complete) {
         PassScope pass(passTimer, Pass::PointDraw);
+        passState();
         filter->framebuffers[2]->bind();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         pointCloud.draw(camera);
     }
     {
         PassScope pass(passTimer, Pass::Filter);
+        passState();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         filter->draw();
     }
@@ -321,7 +337,7 @@ void Demo::onKey(int key, int /*scancode*/, int action, int /*mods*/) {
     }
 }
 
-void Demo::seek(double showTime) {
+void Demo::placeShowTime(double showTime) {
     for (KeyframeTrack& track : tracksA) track.rewind();
     for (KeyframeTrack& track : tracksB) track.rewind();
     timeOffset = static_cast<float>(showTime) - appInfo[2];

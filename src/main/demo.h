@@ -13,7 +13,7 @@
 // Time is an input: `advance` takes the driver's clock reading. The playback frame loop
 // hands in the GLFW timer (that is all `update` does); the offline stepper and the editor
 // hand in clocks of their own. Show time is `timeOffset` + clock in single precision, so a
-// driver that places show time at clock 0 (see `seek`) and then hands in show times as
+// driver that places show time at clock 0 (see `placeShowTime`) and then hands in show times as
 // clock readings gets exactly float(show time) in "AppInfo".
 //
 // The production never ends the process itself: once show time passes the end, `advance`
@@ -111,9 +111,9 @@ public:
 
     // Rewinds both track lists and places show time `showTime` at the last clock reading,
     // so the next advance continues from it (playing) or stays there (paused), with the
-    // tracks sampled at the new time. F6 is seek(0).
-    void seek(double showTime);
-    void restart() { seek(0.0); }
+    // tracks sampled at the new time. F6 is placeShowTime(0).
+    void placeShowTime(double showTime);
+    void restart() { placeShowTime(0.0); }
     void setPlaying(bool play) { playing = play; }
     bool isPlaying() const { return playing; }
     // Places the slider column in window coordinates (a width or height of 1 at -1, -1

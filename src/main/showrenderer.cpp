@@ -19,7 +19,7 @@ ShowRenderer::ShowRenderer(Demo& d, double stepsPerSecond)
     demo.placeSliders(-1, -1, 1, 1);
     demo.setPlaying(true);
     // Show time 0 at clock 0: from here on the clock handed in is the show time itself.
-    demo.seek(demo.clock());
+    demo.placeShowTime(demo.clock());
 }
 
 ShowRenderer::~ShowRenderer() = default;
@@ -35,7 +35,6 @@ void ShowRenderer::step(double time, bool render) {
         demo.render();
         glFinish();
         frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rendered = true;
     } else {
         // The frame loop's render uploads AppInfo; the next update's passes read it.
         demo.uploadAppInfo();
@@ -45,7 +44,7 @@ void ShowRenderer::step(double time, bool render) {
 void ShowRenderer::stepGridBefore(double time) {
     for (double t = gridTime(nextGridStep); t < time; t = gridTime(++nextGridStep)) {
         if (t <= lastTime) continue;  // the grid restarts after a step span
-        step(t, !rendered);
+        step(t, false);
         lastTime = t;
     }
 }
@@ -87,7 +86,7 @@ bool ShowRenderer::stepSpan(double time, double stepsPerSecond) {
     for (int64_t j = 1; j <= steps; ++j) {
         const double t = j == steps ? time : from + (time - from) * static_cast<double>(j) / static_cast<double>(steps);
         if (t <= lastTime) continue;
-        step(t, !rendered);
+        step(t, false);
         lastTime = t;
     }
     return true;

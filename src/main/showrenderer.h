@@ -10,9 +10,8 @@
 // steps is rendered from the state of the grid step before it and then undone, so it never
 // disturbs later frames. Steps that are not rendered still upload "AppInfo" (render does
 // that in the frame loop), so the simulation sees the same times whether or not a frame is
-// drawn. The very first step is always rendered: the production's passes leave GL state
-// behind (blending on, depth test off) that every later frame of the real show is drawn
-// with.
+// drawn. A frame depends only on its time: the production's passes set the GL state they
+// draw with, so the first frame drawn is the frame any later run draws at that time.
 //
 // Ownership and state: the renderer does not own the Demo; it owns two SimulationState
 // copies and deletes them on destruction. Construction makes the Demo play, places show
@@ -68,7 +67,7 @@ public:
     // steps does not count); minus infinity until the first step.
     double showTime() const { return lastTime; }
 
-    // Takes every grid step before `time` without rendering (the first step excepted).
+    // Takes every grid step before `time` without rendering.
     // False, without stepping, when `time` is past showEnd or before the last step.
     bool advanceTo(double time);
     // Advances to `time`, then takes the frame at `time` with update and render, waits for
@@ -116,8 +115,6 @@ private:
     int64_t nextGridStep = 0;
     // Show time of the last kept step.
     double lastTime;
-    // Whether any step was rendered yet: the first one always is.
-    bool rendered = false;
     double frameSeconds = 0.0;
     SimulationState frameGuard;
 };

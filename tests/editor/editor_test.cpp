@@ -110,7 +110,7 @@ protected:
 
 TEST_F(EditorTest, OpensPausedAtTheGivenTimeWithNamedSlidersAtTheTopLeft) {
     ASSERT_TRUE(open(2.0));
-    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_FALSE(editor->playing());
     EXPECT_FALSE(editor->seeking());
     EXPECT_DOUBLE_EQ(editor->time(), 2.0);
     EXPECT_FLOAT_EQ(editor->showTime(), 2.0f);
@@ -163,6 +163,22 @@ TEST_F(EditorTest, ASeekGivesTheFrameOfAContinuousRun) {
     EXPECT_EQ(picture(), seekPicture);
 }
 
+TEST_F(EditorTest, TheFirstFrameDrawnIsTheFrameItsTimeHasWhenDrawnLater) {
+    // The start-up seek's frame is the first the editor draws; the same time reached after
+    // other frames must look the same, bit for bit.
+    ASSERT_TRUE(open(12.5, 10.0));
+    const auto first = picture();
+    editor.reset();
+    ASSERT_TRUE(open(3.0, 10.0));
+    editor->present(3.0);
+    editor->seek(12.5);
+    editor->finishSeek();
+    const auto later = picture();
+    // Two black pictures would agree trivially.
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](unsigned char c) { return c > 40; }), 10000);
+    EXPECT_EQ(first, later);
+}
+
 TEST_F(EditorTest, SeeksKeepACopyAtEveryBeatAndComeBackFromTheNearestOne) {
     ASSERT_TRUE(open(-3.0, 10.0));
     EXPECT_EQ(editor->snapshots().count(), 1);  // the root
@@ -205,14 +221,14 @@ TEST_F(EditorTest, PlayDuringASeekStartsOnceTheSeekHasArrived) {
     editor->seek(6.0);
     const int64_t before = editor->simulationStep();
     editor->play(true);
-    EXPECT_TRUE(editor->isPlaying());
+    EXPECT_TRUE(editor->playing());
     EXPECT_TRUE(editor->seeking());
     EXPECT_EQ(editor->simulationStep(), before);  // Space does not wait for the steps
     editor->finishSeek();
     EXPECT_DOUBLE_EQ(editor->time(), 6.0);
     editor->present(6.3);
     EXPECT_DOUBLE_EQ(editor->time(), 6.3);
-    EXPECT_TRUE(editor->isPlaying());
+    EXPECT_TRUE(editor->playing());
 }
 
 TEST_F(EditorTest, ALoopRepeatsTheSameFrames) {
@@ -232,7 +248,7 @@ TEST_F(EditorTest, ALoopRepeatsTheSameFrames) {
     EXPECT_DOUBLE_EQ(editor->time(), 4.37);
     EXPECT_EQ(points(), firstPoints);
     EXPECT_EQ(picture(), firstTime);
-    EXPECT_TRUE(editor->isPlaying());
+    EXPECT_TRUE(editor->playing());
     editor->toggleLoop();
     EXPECT_FALSE(editor->loop().has_value());
 }
@@ -256,16 +272,16 @@ TEST_F(EditorTest, PausedSlidersKeepHandValuesUntilASeekSamplesTheScore) {
     editor->finishSeek();
     EXPECT_FLOAT_EQ(a3.value, 0.8f);
     EXPECT_FLOAT_EQ(uniformOf(editor->mapShaderA, "slider3"), 0.8f);
-    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_FALSE(editor->playing());
 }
 
 TEST_F(EditorTest, TheEndOfTheShowPausesThere) {
     ASSERT_TRUE(open(79.0, 2.0));
     editor->play(true);
     editor->present(79.6);
-    EXPECT_TRUE(editor->isPlaying());
+    EXPECT_TRUE(editor->playing());
     editor->present(80.4);
-    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_FALSE(editor->playing());
     EXPECT_DOUBLE_EQ(editor->time(), 80.0);
     EXPECT_FALSE(editor->showEnded());
     editor->frame();

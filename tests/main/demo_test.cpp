@@ -73,7 +73,7 @@ protected:
     // Plays from the start of the pre-roll: clock 0 is show time -3.
     void play() {
         demo->setPlaying(true);
-        demo->seek(-3.0 + demo->clock());
+        demo->placeShowTime(-3.0 + demo->clock());
     }
     std::vector<float> appInfo() { return readBuffer(demo->appInfoBuffer, 0, 4); }
     std::vector<float> points() { return readBuffer(demo->pointCloud.vertexBuffer, 0, 10240 * 4); }
@@ -534,7 +534,7 @@ TEST_F(DemoTest, TheShowEndsAfterEightyWithoutEndingTheProcess) {
     EXPECT_EQ(uniformOf(demo->mapShaderA, "slider0"), slider0At80);
 
     // A driver that stays (the editor) can go back into the show.
-    demo->seek(79.0);
+    demo->placeShowTime(79.0);
     demo->advance(83.1);
     EXPECT_FALSE(demo->showEnded());
 }
@@ -573,7 +573,7 @@ TEST(DemoTargets, LayersBeyondTheLargestTextureAreReportedAndGetNoPass) {
         },
         &glErrors);
     demo.setPlaying(true);
-    demo.seek(5.0);
+    demo.placeShowTime(5.0);
     demo.update();
     demo.render();
     glDisable(GL_DEBUG_OUTPUT);

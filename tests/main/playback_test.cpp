@@ -37,7 +37,7 @@ TEST(Playback, PictureAndMusicStartTogether) {
     Demo demo(320, 180, "playback test", false);
     ASSERT_TRUE(demo.initialized);
     demo.setPlaying(true);
-    demo.seek(timeline::showStart + demo.clock());
+    demo.placeShowTime(timeline::showStart + demo.clock());
     AudioStream sound;
     ASSERT_TRUE(sound.open(soundtrack)) << "the soundtrack is rendered by the build into data/sound";
     ASSERT_GT(sound.bufferSeconds(), 0.0);

@@ -1,14 +1,21 @@
 // rebuild_bench: how long an author waits between saving a shader file and seeing the
 // result, and what each program's rebuild costs.
 //
-//   rebuild_bench [--help]
+//   rebuild_bench [--help] [--novel-only]
 //
 // Finds data/shaders as the executables do (the working directory, else the executable's
 // directory; see main/offlineshow.h), copies it into a temporary directory and works there,
 // so the data is never touched; it needs a display, e.g.
 // xvfb-run -a -s "-screen 0 1280x720x24" build/bench/rebuild/rebuild_bench.
 //
-// 1. Save to picture: the production at 1280x720, playing, with the editor's rebuild on
+// 0. Novel edits: the production at 1280x720, paused at 12 s, with the editor's rebuild on
+//    save; scene-gates.glsl saved with a constant changed to a value never compiled before,
+//    three times. Timed from the save to the end of the first frame drawn with both rebuilt
+//    "map" programs, with the longest frame in between and the median frame before the save.
+//    Run twice, in child processes: with Mesa's shader cache on (as users run) and off
+//    (MESA_SHADER_CACHE_DISABLE=true). --novel-only runs this part alone, in this process,
+//    with the environment as given.
+// 1. Save to picture (an edit the cache may know): the production at 1280x720, playing, with the editor's rebuild on
 //    save. For each of a few files, three saves by write-and-rename, each followed by the
 //    frame loop (poll, advance, render, glFinish) until the first frame drawn after the
 //    rebuild; timed from the save to that frame's glFinish, with the rebuild's share.
@@ -32,6 +39,8 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +97,124 @@ std::string joined(const std::vector<std::string>& items) {
     return out;
 }
 
+struct NovelFigures {
+    double frameBeforeMs;
+    double saveToPictureMs;
+    double longestFrameMs;
+    int frames;
+};
+
+// The constant scene-gates.glsl's mirror gain starts from, and the values given to it: a
+// random start (the on-disk cache outlives a run) and a step of 1e-7, which single
+// precision still tells apart, so no two edits compile the same program.
+constexpr const char* gainConstant = "0.2 + 0.35 * smoothstep";
+
+std::string novelConstant(unsigned step, unsigned base) {
+    std::ostringstream out;
+    out.precision(9);
+    out << std::fixed << 0.2 + static_cast<double>(base + step) * 1e-7;
+    return out.str();
+}
+
+// Part 0, in this process: novel edits of scene-gates.glsl with the editor's rebuild on save.
+int novelEdits(const fs::path& source) {
+    const fs::path scratch =
+        fs::temp_directory_path() / ("rebuild_bench.novel." + std::to_string(Clock::now().time_since_epoch().count()));
+    fs::create_directories(scratch / "data");
+    fs::copy(source, scratch / "data" / "shaders", fs::copy_options::recursive);
+    fs::current_path(scratch);
+    std::vector<NovelFigures> figures;
+    {
+        const LogSink console = setLogSink([](const LogRecord&) {});
+        const std::unique_ptr<Demo> opened = openOfflineShow("rebuild_bench", 1280, 720);
+        if (!opened) return 1;
+        Demo& demo = *opened;
+        demo.setPlaying(false);
+        demo.placeShowTime(12.0);
+        LiveRebuild live(demo);
+        const Clock::time_point start = Clock::now();
+        // The editor's frame: rebuild on save first, then the picture; its length.
+        auto frame = [&] {
+            const Clock::time_point begin = Clock::now();
+            live.poll(secondsSince(start));
+            demo.advance(secondsSince(start));
+            demo.render();
+            glFinish();
+            return secondsSince(begin) * 1000.0;
+        };
+        for (int i = 0; i < 5; ++i) frame();
+        const fs::path path = fs::path("data") / "shaders" / "scene-gates.glsl";
+        const std::string original = readFile(path);
+        const size_t at = original.find(gainConstant);
+        if (at == std::string::npos) {
+            std::cerr << "rebuild_bench: scene-gates.glsl has no \"" << gainConstant << "\" to edit\n";
+            return 1;
+        }
+        const unsigned base = std::random_device{}() % 1000000u;
+        for (int run = 0; run < runs; ++run) {
+            std::vector<double> before;
+            for (int i = 0; i < 7; ++i) before.push_back(frame());
+            const GLuint oldA = demo.mapShaderA.programId;
+            const GLuint oldB = demo.mapShaderB.programId;
+            std::string edited = original;
+            edited.replace(at, 3, novelConstant(static_cast<unsigned>(run), base));
+            const Clock::time_point saved = Clock::now();
+            saveByRename(path, edited);
+            double longest = 0.0;
+            int frames = 0;
+            while (demo.mapShaderA.programId == oldA || demo.mapShaderB.programId == oldB) {
+                longest = std::max(longest, frame());
+                ++frames;
+                if (secondsSince(saved) > 60.0 || !demo.buildErrors().empty()) {
+                    std::cerr << "rebuild_bench: the novel edit of scene-gates.glsl gave no new picture\n";
+                    for (const std::string& line : demo.buildErrors()) std::cerr << line << "\n";
+                    return 1;
+                }
+            }
+            // The frame that swapped may have drawn the new programs already; the picture is
+            // new once a frame has drawn with both.
+            const GLuint newA = demo.mapShaderA.programId;
+            const GLuint newB = demo.mapShaderB.programId;
+            longest = std::max(longest, frame());
+            ++frames;
+            if (demo.mapShaderA.programId != newA || demo.mapShaderB.programId != newB) {
+                std::cerr << "rebuild_bench: the programs changed again after the novel edit\n";
+                return 1;
+            }
+            figures.push_back({benchstats::median(before), secondsSince(saved) * 1000.0, longest, frames});
+        }
+        setLogSink(console);
+    }
+    fs::current_path(source.parent_path().parent_path());
+    fs::remove_all(scratch);
+
+    const char* disabled = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    const bool cacheOff = disabled != nullptr && (std::string(disabled) == "true" || std::string(disabled) == "1");
+    std::printf("  shader cache %s\n", cacheOff ? "off" : "on");
+    for (const NovelFigures& f : figures)
+        std::printf("    frame before %6.0f ms   save->new picture %6.0f ms   longest frame %6.0f ms (%.1fx)   %d frames\n",
+                    f.frameBeforeMs, f.saveToPictureMs, f.longestFrameMs, f.longestFrameMs / f.frameBeforeMs,
+                    f.frames);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Part 0 in a child process with the shader cache on or off; its figures go to this
+// process's standard output.
+int novelEditsInChild(const char* self, bool cacheOff) {
+#ifdef _WIN32
+    (void)self;
+    (void)cacheOff;
+    std::printf("  (not measured here: needs a POSIX shell)\n");
+    return 0;
+#else
+    std::fflush(stdout);
+    const std::string command = std::string("MESA_SHADER_CACHE_DISABLE=") + (cacheOff ? "true" : "false") + " '" +
+                                self + "' --novel-only";
+    return std::system(command.c_str()) == 0 ? 0 : 1;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,10 +225,25 @@ int main(int argc, char** argv) {
     app.footer(
         "Works on a temporary copy of data/shaders, found in the working directory or beside the\n"
         "executable. Needs a display; MESA_SHADER_CACHE_DISABLE=true gives a real edit's cost.");
+    bool novelOnly = false;
+    app.add_flag("--novel-only", novelOnly, "Only the novel edits, with the shader cache as the environment sets it");
     const commandline::Outcome line = commandline::parse(app, argc, argv);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
+    // The children are started by this executable's path, found before the data folder is.
+    std::error_code noLink;
+    fs::path self = fs::read_symlink("/proc/self/exe", noLink);
+    if (noLink) self = fs::absolute(argv[0]);
     if (!enterShowData()) return 1;
     const fs::path source = fs::current_path() / nativePath(shaderFolder);
+    if (novelOnly) return novelEdits(source);
+
+    std::printf(
+        "Novel edit of scene-gates.glsl (a constant never compiled before) to the first frame drawn with\n"
+        "both rebuilt map programs (1280x720, paused at 12 s, write-and-rename save, %d runs each;\n"
+        "goals: save->new picture at most 1 s, no frame longer than twice the frame before)\n",
+        runs);
+    if (novelEditsInChild(self.string().c_str(), false) != 0 || novelEditsInChild(self.string().c_str(), true) != 0) return 1;
+    std::printf("\n");
     const fs::path scratch =
         fs::temp_directory_path() / ("rebuild_bench." + std::to_string(Clock::now().time_since_epoch().count()));
     fs::create_directories(scratch / "data");

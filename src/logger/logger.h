@@ -11,9 +11,9 @@
 // Writing never reports failure to the caller and never stops the program: a write that
 // fails (a closed pipe, a full disk) is dropped.
 //
-// The platform's reports (platform/report.h) are records too: a program that links the
-// logger has it installed as the platform's reporter before main starts, and each report
-// becomes a record of its level with the report's text.
+// The platform's reports (platform/report.h) are records too: in every program that makes
+// records, the logger installs itself as the platform's reporter while the program is
+// initialised, before main, and each report becomes a record of its level with its text.
 
 #include <cstdint>
 #include <ctime>

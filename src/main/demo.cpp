@@ -132,6 +132,10 @@ void Demo::reloadShaders() {
 
 void Demo::buildMap(Shader& map) {
     map.loadProgram();
+    setUpMap(map);
+}
+
+void Demo::setUpMap(Shader& map) {
     use(map);
     map.bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
     map.bindUniformBlock("GameState", gameStateBuffer, gpu::gameStateUniformBinding);
@@ -142,6 +146,10 @@ void Demo::buildMap(Shader& map) {
 
 void Demo::buildGameStateProgram(Shader& program) {
     program.loadCompute();
+    setUpGameStateProgram(program);
+}
+
+void Demo::setUpGameStateProgram(Shader& program) {
     use(program);
     program.bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
     program.bindStorageBlock("GameState", gameStateBuffer, gpu::gameStateStorageBinding);
@@ -369,31 +377,71 @@ void Demo::onScroll(double dx, double dy) {
 }
 
 std::vector<Demo::Program> Demo::programs() {
-    return {
-        {"map A", &mapShaderA, false, [this] { buildMap(mapShaderA); }},
-        {"map B", &mapShaderB, false, [this] { buildMap(mapShaderB); }},
-        {"mouse-move", &mouseMoveShader, true, [this] { buildGameStateProgram(mouseMoveShader); }},
-        {"mouse-scroll", &mouseScrollShader, true, [this] { buildGameStateProgram(mouseScrollShader); }},
-        {"init", &initShader, true, [this] { buildGameStateProgram(initShader); }},
-        {"update", &updateShader, true, [this] { buildGameStateProgram(updateShader); }},
-        {"point-cloud render", &pointCloud.program, false, [this] { pointCloud.loadRenderProgram(); }},
-        {"point-cloud compute", &pointCloud.updateProgram, true, [this] { pointCloud.updateProgram.loadCompute(); }},
-        {"point-cloud.init", &pointCloud.initProgram, true, [this] { pointCloud.initProgram.loadCompute(); }},
-        {"filter", &filter->program, false, [this] { filter->program.loadProgram(); }},
-        {"fbcopy", &filter->copyProgram, false, [this] { filter->copyProgram.loadProgram(); }},
+    // The state each program is first used with in render and advance (see passState).
+    WarmUse layer;
+    layer.kind = WarmUse::Kind::Draw;
+    layer.textures = {0};  // the channel texture, never given storage
+    WarmUse points = layer;
+    points.count = 1;
+    points.programPointSize = true;
+    points.textures = {GL_RGBA32F};  // the first layer
+    WarmUse screen = layer;
+    screen.colorFormat = GL_RGBA8;
+    screen.textures = {GL_RGBA32F, GL_RGBA32F, GL_RGBA32F};  // the three layers
+    WarmUse dispatch;
+    dispatch.kind = WarmUse::Kind::Dispatch;
+
+    const auto setUpPointCloud = [this] {
+        use(pointCloud.program);
+        pointCloud.program.setUniform("cubemap", 0);
+        pointCloud.program.setUniform("uColor", pointCloud.color);
     };
+    const auto nothing = [] {};
+    return {
+        {"map A", &mapShaderA, false, [this] { buildMap(mapShaderA); }, false, [this] { setUpMap(mapShaderA); },
+         layer},
+        {"map B", &mapShaderB, false, [this] { buildMap(mapShaderB); }, false, [this] { setUpMap(mapShaderB); },
+         layer},
+        {"mouse-move", &mouseMoveShader, true, [this] { buildGameStateProgram(mouseMoveShader); }, true,
+         [this] { setUpGameStateProgram(mouseMoveShader); }, dispatch},
+        {"mouse-scroll", &mouseScrollShader, true, [this] { buildGameStateProgram(mouseScrollShader); }, true,
+         [this] { setUpGameStateProgram(mouseScrollShader); }, dispatch},
+        {"init", &initShader, true, [this] { buildGameStateProgram(initShader); }, true,
+         [this] { setUpGameStateProgram(initShader); }, dispatch},
+        {"update", &updateShader, true, [this] { buildGameStateProgram(updateShader); }, true,
+         [this] { setUpGameStateProgram(updateShader); }, dispatch},
+        {"point-cloud render", &pointCloud.program, false, [this] { pointCloud.loadRenderProgram(); }, false,
+         setUpPointCloud, points},
+        {"point-cloud compute", &pointCloud.updateProgram, true, [this] { pointCloud.updateProgram.loadCompute(); },
+         true, nothing, dispatch},
+        {"point-cloud.init", &pointCloud.initProgram, true, [this] { pointCloud.initProgram.loadCompute(); }, true,
+         nothing, dispatch},
+        {"filter", &filter->program, false, [this] { filter->program.loadProgram(); }, false, nothing, screen},
+        {"fbcopy", &filter->copyProgram, false, [this] { filter->copyProgram.loadProgram(); }, false, nothing,
+         screen},
+    };
+}
+
+std::vector<size_t> Demo::programsReading(const std::vector<std::string>& changedFiles) {
+    std::vector<size_t> indices;
+    const std::vector<Program> all = programs();
+    for (size_t k = 0; k < all.size(); ++k) {
+        for (const std::string& file : all[k].shader->lastFiles()) {
+            if (std::find(changedFiles.begin(), changedFiles.end(), nativePath(file)) != changedFiles.end()) {
+                indices.push_back(k);
+                break;
+            }
+        }
+    }
+    return indices;
 }
 
 Demo::RebuildReport Demo::rebuildPrograms(const std::vector<std::string>& changedFiles, const RestartAround& around) {
     RebuildReport report;
     bool simulationBuilt = false;
-    for (const Program& program : programs()) {
-        bool reads = false;
-        for (const std::string& file : program.shader->lastFiles()) {
-            if (std::find(changedFiles.begin(), changedFiles.end(), nativePath(file)) != changedFiles.end())
-                reads = true;
-        }
-        if (!reads) continue;
+    const std::vector<Program> all = programs();
+    for (size_t k : programsReading(changedFiles)) {
+        const Program& program = all[k];
         program.build();
         report.rebuilt.push_back(program.label);
         if (!program.shader->lastLoadLinked()) {
@@ -403,6 +451,37 @@ Demo::RebuildReport Demo::rebuildPrograms(const std::vector<std::string>& change
         }
     }
     // A failed build changed nothing that runs, so it is no reason to disturb the show.
+    if (simulationBuilt) {
+        if (around) {
+            around([this] { restartSimulation(); });
+        } else {
+            restartSimulation();
+        }
+        report.simulationRestarted = true;
+    }
+    return report;
+}
+
+Demo::RebuildReport Demo::adoptPrograms(const std::vector<size_t>& indices, const std::vector<PreparedProgram>& prepared,
+                                        std::vector<CompiledProgram> compiled, const RestartAround& around) {
+    RebuildReport report;
+    bool simulationBuilt = false;
+    const std::vector<Program> all = programs();
+    for (size_t k = 0; k < indices.size() && k < prepared.size() && k < compiled.size(); ++k) {
+        const Program& program = all[indices[k]];
+        program.shader->adopt(prepared[k], std::move(compiled[k]));
+        program.setUp();
+        report.rebuilt.push_back(program.label);
+        if (!program.shader->lastLoadLinked()) {
+            report.failed.push_back(program.label);
+        } else if (program.simulation) {
+            simulationBuilt = true;
+        }
+    }
+    // Programs never handed over (a short list) are not leaked.
+    for (size_t k = indices.size(); k < compiled.size(); ++k) {
+        if (compiled[k].program != 0) glDeleteProgram(compiled[k].program);
+    }
     if (simulationBuilt) {
         if (around) {
             around([this] { restartSimulation(); });

@@ -41,6 +41,7 @@
 #include "main/passtimer.h"
 #include "main/timeline.h"
 #include "score/score.h"
+#include "shader/programwarmer.h"
 #include "shader/shader.h"
 #include "ui/ui.h"
 
@@ -71,6 +72,13 @@ public:
         bool simulation = false;
         // Loads it and gives it its blocks and constant uniforms, as reloadShaders does.
         std::function<void()> build;
+        // A compute program (Shader::prepare's `compute`).
+        bool compute = false;
+        // Gives a program built elsewhere (Shader::adopt) its blocks and constant uniforms:
+        // `build` without the load. Leaves the program current when it is valid.
+        std::function<void()> setUp;
+        // The state the frame loop first uses it with, for a build beside the frame loop.
+        WarmUse warm;
     };
     // All programs of the production and its drawables, in reloadShaders' order.
     std::vector<Program> programs();
@@ -92,6 +100,15 @@ public:
     // `around` when given); programs that only draw, and builds that fail, leave the
     // simulation as it is.
     RebuildReport rebuildPrograms(const std::vector<std::string>& changedFiles, const RestartAround& around = {});
+    // The indices in programs() of those whose last build read one of `changedFiles`
+    // (native paths), in programs()' order.
+    std::vector<size_t> programsReading(const std::vector<std::string>& changedFiles);
+    // Settles builds made beside the frame loop: programs()[indices[k]] adopts
+    // `compiled[k]`, built from `prepared[k]` (see Shader::adopt), and is set up; then, as
+    // rebuildPrograms does, a simulation program built successfully restarts the simulation
+    // (through `around` when given). Takes over the compiled programs.
+    RebuildReport adoptPrograms(const std::vector<size_t>& indices, const std::vector<PreparedProgram>& prepared,
+                                std::vector<CompiledProgram> compiled, const RestartAround& around = {});
     // The native paths of every file the programs' last builds read, each once.
     std::vector<std::string> programFiles();
     // The problems of the programs whose last build failed, in compiler form, each line once.
@@ -199,6 +216,10 @@ private:
     void dispatchGameState(const Shader& program);
     // Loads one of the two "map" programs and gives it its blocks and constant uniforms.
     void buildMap(Shader& map);
+    // The blocks and constant uniforms of a "map" program.
+    void setUpMap(Shader& map);
+    // The same for a GameState compute program.
+    void setUpGameStateProgram(Shader& program);
     // Loads one of the GameState compute programs and gives it its blocks.
     void buildGameStateProgram(Shader& program);
     // Reruns the start of the simulation: point cloud reset and the "init" dispatch.

@@ -237,6 +237,120 @@ void Shader::loadCompute() {
     finishLoad(build);
 }
 
+CompiledProgram compileProgram(const PreparedProgram& prepared) {
+    CompiledProgram result;
+    if (!prepared.problems.empty()) return result;
+    result.program = glCreateProgram();
+    std::vector<GLuint> objects;
+    bool allCompiled = true;
+    for (const StageText& stage : prepared.stages) {
+        GLuint shader = glCreateShader(stage.type);
+        const GLchar* source = stage.text.c_str();
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        const bool ok = compiled(shader);
+        result.compiled.push_back(ok);
+        result.compileLogs.push_back(ok ? std::string{} : shaderInfoLog(shader));
+        allCompiled = allCompiled && ok;
+        glAttachShader(result.program, shader);
+        objects.push_back(shader);
+    }
+    // A stage that failed is reported by its compile log; linking would only add noise.
+    if (allCompiled) {
+        glLinkProgram(result.program);
+        result.linked = linked(result.program);
+        if (!result.linked) result.linkLog = programInfoLog(result.program);
+    }
+    // The linked program keeps its code; the stage objects are no longer needed.
+    for (GLuint shader : objects) {
+        glDetachShader(result.program, shader);
+        glDeleteShader(shader);
+    }
+    if (!result.linked) {
+        glDeleteProgram(result.program);
+        result.program = 0;
+    }
+    return result;
+}
+
+PreparedProgram Shader::prepare(bool compute) const {
+    PreparedProgram prepared;
+    prepared.name = name;
+    const std::vector<std::string> buildDefines(defines.begin(), defines.end());
+    struct Stage {
+        GLenum type;
+        const char* suffix;
+        const char* label;
+        bool optional;
+    };
+    const std::vector<Stage> stages =
+        compute ? std::vector<Stage>{{GL_COMPUTE_SHADER, ".comp.glsl", "compute shader", false}}
+                : std::vector<Stage>{{GL_VERTEX_SHADER, ".vert.glsl", "vertex shader", false},
+                                     {GL_GEOMETRY_SHADER, ".geo.glsl", "geometry shader", true},
+                                     {GL_FRAGMENT_SHADER, ".frag.glsl", "fragment shader", false}};
+    for (const Stage& stage : stages) {
+        const std::string path = stagePath(stage.suffix);
+        std::vector<std::string> lines;
+        LineMap map;
+        const bool sourced = loadShaderSource(lines, path, buildDefines, &map);
+        for (const std::string& file : map.files) {
+            if (std::find(prepared.files.begin(), prepared.files.end(), file) == prepared.files.end())
+                prepared.files.push_back(file);
+        }
+        if (!sourced) {
+            // As addStage under keepLastGood: an absent optional stage is left out, any other
+            // stage that cannot be read fails the build.
+            std::error_code ec;
+            const bool absent = !std::filesystem::exists(nativePath(path), ec);
+            if (stage.optional && absent) continue;
+            append(prepared.problems, map.problems);
+            prepared.readReports.push_back(std::string("Unable to read ") + stage.label + " (" + name + "):");
+            append(prepared.readReports, map.problems);
+            continue;
+        }
+        const std::vector<char> text = joinLines(lines);
+        prepared.stages.push_back({stage.type, stage.label, std::string(text.data()), std::move(map)});
+    }
+    return prepared;
+}
+
+void Shader::adopt(const PreparedProgram& prepared, CompiledProgram compiled) {
+    errors.clear();
+    files = prepared.files;
+    reportedMissingBlocks.clear();
+    append(errors, prepared.problems);
+    for (const std::string& line : prepared.readReports) LOG(Error) << line;
+
+    bool stagesOk = prepared.problems.empty();
+    for (size_t i = 0; i < compiled.compiled.size() && i < prepared.stages.size(); ++i) {
+        if (compiled.compiled[i]) continue;
+        stagesOk = false;
+        const StageText& stage = prepared.stages[i];
+        const std::vector<std::string> mapped = mapInfoLog(compiled.compileLogs[i], stage.map);
+        append(errors, mapped);
+        LOG(Error) << "Unable to compile " << stage.label << " (" << name << "):";
+        for (const std::string& line : mapped) LOG(Error) << line;
+    }
+    linkedLast = compiled.linked && stagesOk && compiled.program != 0;
+    if (!linkedLast && stagesOk) {
+        errors.push_back("Unable to link shader program (" + name + "):");
+        append(errors, mapInfoLog(compiled.linkLog, LineMap{}));
+        for (const std::string& line : errors) LOG(Error) << line;
+    }
+    if (!linkedLast && errors.empty()) errors.push_back("Unable to build shader program (" + name + ")");
+
+    if (!linkedLast) {
+        // The program that ran before keeps running as it was.
+        if (compiled.program != 0) glDeleteProgram(compiled.program);
+        return;
+    }
+    if (programId != 0) glDeleteProgram(programId);
+    for (GLuint shader : shaders) glDeleteShader(shader);
+    shaders.clear();
+    programId = compiled.program;
+    isValid = true;
+}
+
 bool Shader::checkLink(const std::string& label) const {
     if (linked(programId)) return true;
     std::string infoLog = programInfoLog(programId);

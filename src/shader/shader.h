@@ -34,6 +34,52 @@
 // at each load, so changing it redirects later loads and reloads.
 extern std::string shaderDirectory;
 
+// One stage of a build read and preprocessed ahead of its compile.
+struct StageText {
+    GLenum type = 0;
+    // "vertex shader", ...: named in reports.
+    std::string label;
+    // The preprocessed text, as glShaderSource is given it.
+    std::string text;
+    // The preprocessor's map of the text, to put compiler messages back at their files.
+    LineMap map;
+};
+
+// A build read from its files and preprocessed, with no GL call: what a worker with
+// another context needs to compile and link it (see compileProgram), and what
+// Shader::adopt needs to report on it. Plain data; it owns no GL object.
+struct PreparedProgram {
+    std::string name;
+    std::vector<StageText> stages;
+    // The logical paths read or tried, as Shader::lastFiles gives them after a load.
+    std::vector<std::string> files;
+    // Preprocessor problems in compiler form. Not empty: the build has failed already and
+    // is not compiled (as a keepLastGood load does).
+    std::vector<std::string> problems;
+    // The "Unable to read <stage> (<name>):" records with their problems, for adopt to log.
+    std::vector<std::string> readReports;
+};
+
+// What compiling and linking a PreparedProgram gave, in whichever context it was done.
+// `program` is the linked program object (0 when nothing was linked); the shader objects
+// are detached and deleted by then, so the program is all there is to own. Whoever holds
+// the result owns `program` until it hands it to Shader::adopt or deletes it.
+struct CompiledProgram {
+    GLuint program = 0;
+    // Per stage of the PreparedProgram: whether it compiled, and the driver's log.
+    std::vector<bool> compiled;
+    std::vector<std::string> compileLogs;
+    bool linked = false;
+    std::string linkLog;
+};
+
+// Compiles and links `prepared` in the context current on the calling thread, which may be
+// another thread's context sharing objects with the one that adopts the result. Makes GL
+// calls only (no log record, no file access), so a worker thread may run it. Nothing is
+// compiled for a build with problems (the result has no program). Leaves no program
+// current and no shader object behind.
+CompiledProgram compileProgram(const PreparedProgram& prepared);
+
 class Shader {
 public:
     // Copies the name (it may be empty and be assigned before the first load). Loads nothing
@@ -95,6 +141,19 @@ public:
     // "ERROR: Unable to link <label> (<name>). OpenGL returned:", a line end, the program's
     // info log, and two line ends, and returns false.
     bool checkLink(const std::string& label) const;
+
+    // A build done in two halves, the GL half possibly on another thread (an authoring
+    // tool's background rebuild; keepLastGood's rules). prepare reads and preprocesses the
+    // files of a render program (`compute` false: vertex, optional geometry, fragment) or a
+    // compute program, on the calling thread, with no GL call and no record beyond the
+    // preprocessor's own (as a load logs them); it changes nothing in the Shader. adopt settles a build compiled from it (see compileProgram)
+    // as finishLoad does with keepLastGood: the errors, files and records of a load, and,
+    // when it linked, its program replaces `programId` (the old program and shader objects
+    // are deleted; `shaders` is then empty, since the build left none) and `isValid`
+    // becomes true; when it did not, its program is deleted and the Shader runs on as it
+    // was. Needs the GL context current; binds nothing.
+    PreparedProgram prepare(bool compute) const;
+    void adopt(const PreparedProgram& prepared, CompiledProgram compiled);
 
     // The program name, base of the file names and named in link errors.
     std::string name;

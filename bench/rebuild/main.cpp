@@ -15,6 +15,9 @@
 //    Run twice, in child processes: with Mesa's shader cache on (as users run) and off
 //    (MESA_SHADER_CACHE_DISABLE=true). --novel-only runs this part alone, in this process,
 //    with the environment as given.
+//    Then start-up: a production opened at 1280x720 and its first frame drawn, timed from
+//    the process's start, in three fresh child processes with the shader cache on (what a
+//    user's second start finds). --startup-only runs one such start in this process.
 // 1. Save to picture (an edit the cache may know): the production at 1280x720, playing, with the editor's rebuild on
 //    save. For each of a few files, three saves by write-and-rename, each followed by the
 //    frame loop (poll, advance, render, glFinish) until the first frame drawn after the
@@ -199,6 +202,39 @@ int novelEdits(const fs::path& source) {
     return 0;
 }
 
+// One start-up in this process: from `processStart` to the production opened, and to its
+// first frame finished.
+int startup(Clock::time_point processStart) {
+    double openedMs = 0.0;
+    double firstFrameMs = 0.0;
+    {
+        const LogSink console = setLogSink([](const LogRecord&) {});
+        const std::unique_ptr<Demo> opened = openOfflineShow("rebuild_bench", 1280, 720);
+        if (!opened) return 1;
+        openedMs = secondsSince(processStart) * 1000.0;
+        opened->advance(0.0);
+        opened->render();
+        glFinish();
+        firstFrameMs = secondsSince(processStart) * 1000.0;
+        setLogSink(console);
+    }
+    std::printf("    opened %6.0f ms   first frame %6.0f ms\n", openedMs, firstFrameMs);
+    std::fflush(stdout);
+    return 0;
+}
+
+int startupInChild(const char* self) {
+#ifdef _WIN32
+    (void)self;
+    std::printf("  (not measured here: needs a POSIX shell)\n");
+    return 0;
+#else
+    std::fflush(stdout);
+    const std::string command = std::string("'") + self + "' --startup-only";
+    return std::system(command.c_str()) == 0 ? 0 : 1;
+#endif
+}
+
 // Part 0 in a child process with the shader cache on or off; its figures go to this
 // process's standard output.
 int novelEditsInChild(const char* self, bool cacheOff) {
@@ -218,6 +254,7 @@ int novelEditsInChild(const char* self, bool cacheOff) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Clock::time_point processStart = Clock::now();
     CLI::App app{
         "How long an author waits between saving a shader file and seeing the result, and what each "
         "program's rebuild costs.",
@@ -226,6 +263,8 @@ int main(int argc, char** argv) {
         "Works on a temporary copy of data/shaders, found in the working directory or beside the\n"
         "executable. Needs a display; MESA_SHADER_CACHE_DISABLE=true gives a real edit's cost.");
     bool novelOnly = false;
+    bool startupOnly = false;
+    app.add_flag("--startup-only", startupOnly, "Only one start-up to the first frame, in this process");
     app.add_flag("--novel-only", novelOnly, "Only the novel edits, with the shader cache as the environment sets it");
     const commandline::Outcome line = commandline::parse(app, argc, argv);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
@@ -236,6 +275,7 @@ int main(int argc, char** argv) {
     if (!enterShowData()) return 1;
     const fs::path source = fs::current_path() / nativePath(shaderFolder);
     if (novelOnly) return novelEdits(source);
+    if (startupOnly) return startup(processStart);
 
     std::printf(
         "Novel edit of scene-gates.glsl (a constant never compiled before) to the first frame drawn with\n"
@@ -243,6 +283,10 @@ int main(int argc, char** argv) {
         "goals: save->new picture at most 1 s, no frame longer than twice the frame before)\n",
         runs);
     if (novelEditsInChild(self.string().c_str(), false) != 0 || novelEditsInChild(self.string().c_str(), true) != 0) return 1;
+    std::printf("\nStart-up to the first frame (1280x720, shader cache on, fresh processes; goal: at most 0.5 s)\n");
+    for (int run = 0; run < runs; ++run) {
+        if (startupInChild(self.string().c_str()) != 0) return 1;
+    }
     std::printf("\n");
     const fs::path scratch =
         fs::temp_directory_path() / ("rebuild_bench." + std::to_string(Clock::now().time_since_epoch().count()));

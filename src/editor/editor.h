@@ -2,6 +2,11 @@
 // The editor: the production in its editing mode, with the music as its clock, seeking,
 // a loop, a time display with a timeline strip, a resizable window and keys from sliders.
 //
+// Its rooms: editor.cpp keeps the frame order (stepping, seeking, playing, the loop);
+// editorinput.cpp the key map and the mouse; editoroverlay.cpp the time display, the track
+// view and the error box drawn over each frame; editorpasses.cpp the pass timer's life;
+// editorscore.cpp the score file and its editing.
+//
 // The Editor is the production (a Demo) opened windowed and paused; the entry point calls
 // frame() and polls events until the window is asked to close. The end of the show never
 // ends the process: the editor stops there, paused.
@@ -68,6 +73,7 @@
 #include "editor/timedisplay.h"
 #include "editor/timegrid.h"
 #include "main/demo.h"
+#include "main/showstepper.h"
 #include "main/simulationstate.h"
 #include "platform/audiostream.h"
 #include "score/scoredocument.h"
@@ -80,6 +86,9 @@ public:
     static constexpr double defaultStepsPerSecond = 30.0;
     // Wall time a frame may spend on a seek's steps before it shows its progress.
     static constexpr double seekSliceSeconds = 0.25;
+    // The slider column's place in the window: the top left corner, this wide and high.
+    static constexpr float sliderColumnWidth = 200.0f;
+    static constexpr float sliderColumnHeight = 240.0f;
 
     // Opens the window at the options' size, loads the shaders from `shaderDir`, the music
     // from `soundtrack` and the score from `scoreFile` (logical paths), and starts a seek,
@@ -199,6 +208,9 @@ private:
     bool stepUpTo(int64_t toStep, std::chrono::steady_clock::time_point deadline);
     // Shows the frame at `showTime` from the state of the last kept step, then undoes it.
     void show(double showTime);
+    // The update of such a frame: the score into the sliders and passes while playing or
+    // asked to sample it; paused, the sliders' values held by hand.
+    void frameUpdate(double showTime);
     // The seek's first part: restore the nearest copy and rewind the tracks.
     void startSeek(double showTime);
     // Copies the state after grid step 0, the root every seek can fall back on.
@@ -232,6 +244,10 @@ private:
     bool onValueFieldKey(int key, int mods);
     // Sets the status line of the track view and logs it.
     void say(const std::string& text);
+    // Takes the pass timer's figures of the frames closed so far (editorpasses.cpp).
+    void collectPassFigures();
+    // The method as the --passes option names it.
+    static const char* passMethodName(PassTimer::Method method);
 
     timegrid::StepGrid stepGrid;
     SnapshotSchedule schedule;
@@ -239,8 +255,10 @@ private:
     std::unique_ptr<SimulationState> initialState;
     // Entry b: the state after the first grid step of beat b, once taken.
     std::vector<std::unique_ptr<SimulationState>> beatStates;
-    // The frame shown between grid steps is undone with this copy.
-    std::unique_ptr<SimulationState> frameState;
+    // Kept steps and the frames shown between them, undone once drawn.
+    std::unique_ptr<ShowStepper> stepper;
+    // The state the show stands in, set aside while the root copy is taken again.
+    std::unique_ptr<SimulationState> asideState;
     AudioStream music;
     bool musicOpen = false;
     // Rebuild on save; present when the editor started.

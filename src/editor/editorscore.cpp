@@ -1,4 +1,5 @@
-// The editor's score editing: the keys and the mouse of the track view, the value field,
+// The editor's score: the file read at start-up and on every change, the slider column's
+// channels, and editing: the keys and the mouse of the track view, the value field,
 // recording over a loop, undo, redo and saving. Every change goes through the score
 // document and is played by followDocument, as a change of the file is.
 #include "editor/editor.h"
@@ -18,18 +19,9 @@ namespace {
 constexpr double editGrid = timeline::beatSeconds / 4.0;
 // The pixels a drag must go before a Shift drag chooses its axis.
 constexpr double axisThreshold = 3.0;
-// The slider column's place in the editing mode (see editor.cpp): the track view leaves
-// events there to the sliders.
-constexpr double sliderColumnRight = 200.0;
-constexpr double sliderColumnBottom = 240.0;
 
 bool ctrl(int mods) { return (mods & GLFW_MOD_CONTROL) != 0; }
 bool shift(int mods) { return (mods & GLFW_MOD_SHIFT) != 0; }
-
-std::string seconds(double time) {
-    std::string text = scoreNumber(static_cast<float>(time));
-    return text + " s";
-}
 
 // The digit or sign a key types into the value field, if any.
 std::optional<char> typed(int key) {
@@ -141,18 +133,18 @@ bool Editor::onScoreKey(int key, int mods) {
                 } else {
                     result.keys = made;
                     applyEdit(result);
-                    say("Keys at " + seconds(now) + " on " + std::to_string(made.size()) + " channel(s)");
+                    say("Keys at " + secondsText(now) + " on " + std::to_string(made.size()) + " channel(s)");
                 }
             } else if (lane) {
                 const ScoreChannel& data = score().list(lane->list)[static_cast<size_t>(lane->channel)];
                 applyEdit(insertKey(score(), *lane, {now, valueForNewKey(*lane), interpolationAt(data, now)}));
-                say("Key at " + seconds(now) + " on " + channelId(lane->list, lane->channel));
+                say("Key at " + secondsText(now) + " on " + channelId(lane->list, lane->channel));
             }
             return true;
         case GLFW_KEY_J:
             if (lane) {
                 applyEdit(makeJump(score(), *lane, now, valueForNewKey(*lane)));
-                say("Jump at " + seconds(now) + " on " + channelId(lane->list, lane->channel));
+                say("Jump at " + secondsText(now) + " on " + channelId(lane->list, lane->channel));
             }
             return true;
         case GLFW_KEY_DELETE:
@@ -221,7 +213,7 @@ bool Editor::onScoreKey(int key, int mods) {
         case GLFW_KEY_V:
             if (!clipboard.keys.empty()) {
                 applyEdit(pasteKeys(score(), clipboard, now, shift(mods) ? lane : std::nullopt));
-                say("Pasted " + std::to_string(clipboard.keys.size()) + " key(s) at " + seconds(now));
+                say("Pasted " + std::to_string(clipboard.keys.size()) + " key(s) at " + secondsText(now));
             }
             return true;
         case GLFW_KEY_RIGHT:
@@ -229,10 +221,10 @@ bool Editor::onScoreKey(int key, int mods) {
             if (!shift(mods)) return false;
             if (key == GLFW_KEY_RIGHT) {
                 applyEdit({insertTime(score(), now, static_cast<float>(timeline::beatSeconds)), {}});
-                say("One beat inserted at " + seconds(now));
+                say("One beat inserted at " + secondsText(now));
             } else {
                 applyEdit({removeTime(score(), now, static_cast<float>(timeline::beatSeconds)), {}});
-                say("One beat removed after " + seconds(now));
+                say("One beat removed after " + secondsText(now));
             }
             return true;
         default:
@@ -292,7 +284,7 @@ bool Editor::onTrackViewButton(int button, int action, int mods) {
         return false;
     }
     if (action != GLFW_PRESS || !layout.area.contains(cursorX, cursorY)) return false;
-    if (cursorX < sliderColumnRight && cursorY < sliderColumnBottom) return false;
+    if (cursorX < sliderColumnWidth && cursorY < sliderColumnHeight) return false;
     const std::optional<int> lane = layout.laneAt(cursorY);
     if (lane) laneSelected = *lane;
     // The lane's height changes with the selection: the rest is worked out on the new layout.
@@ -352,7 +344,7 @@ bool Editor::onTrackViewCursor(double x, double y) {
         applyEdit(moveKeys(keyDrag->before, keyDrag->keys, dt, dv));
         return true;
     }
-    return trackLayout().area.contains(x, y) && !(x < sliderColumnRight && y < sliderColumnBottom);
+    return trackLayout().area.contains(x, y) && !(x < sliderColumnWidth && y < sliderColumnHeight);
 }
 
 bool Editor::onTrackViewScroll(double /*dx*/, double dy) {
@@ -405,3 +397,105 @@ void Editor::endRecording() {
     scoreDocument->endGesture();
     say("Recorded a pass");
 }
+
+void Editor::captionSliders() {
+    const ScoreList list = columnShowsB ? ScoreList::B : ScoreList::A;
+    for (size_t k = 0; k < ui->sliders.size(); ++k) {
+        const ScoreChannel& channel = score().list(list)[k];
+        UiSlider& slider = *ui->sliders[k];
+        slider.caption = channelCaption(score(), list, static_cast<int32_t>(k));
+        // A slider's width spans its channel's usual range, so that a travel of 2.4 can be
+        // dragged.
+        slider.low = channel.usualRange().low;
+        slider.high = channel.usualRange().high;
+    }
+}
+
+void Editor::takeScoreReading(const ScoreParse& reading) {
+    if (!reading.score) {
+        for (const std::string& error : reading.errors) LOG(Error) << error;
+        LOG(Warning) << "The score file has errors: " << (scoreReadFromFile ? "the last good score" : "the built-in score")
+                     << " stays in use";
+        scoreFileErrors = reading.errors;
+        return;
+    }
+    const bool repaired = !scoreFileErrors.empty();
+    scoreFileErrors.clear();
+    scoreReadFromFile = true;
+    // Our own save comes back as a change of the file: nothing to take. A repair back to
+    // the score in use is said, so the log shows the file reads again.
+    if (*reading.score == scoreDocument->score()) {
+        if (repaired) LOG(Info) << "Score read from " << scoreWatch->path();
+        scoreOnDisk.reset();
+        if (scoreDocument->unsaved()) scoreDocument->reload(*reading.score);
+        return;
+    }
+    if (scoreDocument->unsaved()) {
+        scoreOnDisk = *reading.score;
+        say("The score file changed on disk; the unsaved edits are kept: Ctrl+R reads the file, Ctrl+S writes over it");
+        return;
+    }
+    LOG(Info) << "Score read from " << scoreWatch->path();
+    scoreOnDisk.reset();
+    followDocument(scoreDocument->reload(*reading.score));
+}
+
+void Editor::showColumn(ScoreList list) {
+    const bool toB = list == ScoreList::B;
+    if (toB == columnShowsB) return;
+    columnShowsB = toB;
+    if (toB) {
+        // Layer A's values are held aside; the sliders take layer B's as the score has them
+        // at the playhead.
+        heldA.clear();
+        for (size_t k = 0; k < ui->sliders.size(); ++k) {
+            heldA.push_back(ui->sliders[k]->value);
+            ui->sliders[k]->value = sampleChannel(score().channelsB[k], static_cast<float>(transport.time()));
+        }
+    } else {
+        for (size_t k = 0; k < ui->sliders.size() && k < heldA.size(); ++k) ui->sliders[k]->value = heldA[k];
+    }
+    captionSliders();
+}
+
+void Editor::applyScore(const Score& newScore) { followDocument(scoreDocument->apply(newScore)); }
+
+void Editor::followDocument(std::optional<double> changed) {
+    setScore(scoreDocument->score());
+    captionSliders();
+    // Keys selected may be gone; a selection is only ever of keys that exist.
+    std::erase_if(keysSelected, [this](const KeyRef& ref) {
+        return ref.channel < 0 || ref.channel >= scoreChannelCount ||
+               ref.index >= score().list(ref.list)[static_cast<size_t>(ref.channel)].keys.size();
+    });
+    if (!changed) return;
+    LOG(Info) << "The score changed from " << (std::isfinite(*changed) ? secondsText(*changed) : std::string("the start"));
+    if (schedule.forgetFrom(*changed)) {
+        // The root goes too: it is stepped again from the start-up state, whose
+        // "ScoreValues" must be the new score's.
+        // The state the show stands in is set aside meanwhile: a recording pass goes on
+        // from it (see below).
+        const int64_t kept = lastStep;
+        asideState->save();
+        initialState->restore();
+        refreshScoreValues();
+        initialState->save();
+        takeRoot();
+        asideState->restore();
+        lastStep = kept;
+    }
+    // While a pass records, the show plays on with the values the slider plays in; the
+    // copies it made wrong are forgotten, and the next seek or repetition of the loop steps
+    // with the recorded keys.
+    if (recorder) return;
+    // A change after the last kept step leaves the simulation as it is: the next frame
+    // only samples the new tracks at the playhead (into the sliders too, paused or not).
+    if (!pending && lastStep >= 0 && *changed > stepGrid.timeOf(lastStep)) {
+        sampleScoreOnce = true;
+        return;
+    }
+    // The kept state may have been stepped past the change: the seek steps again from the
+    // last copy still good, and samples the new tracks at the playhead.
+    seek(pending ? pending->target : transport.time());
+}
+

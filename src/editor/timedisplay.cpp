@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "main/timeline.h"
 #include "ui/uifont.h"
@@ -79,6 +80,12 @@ float TimelineStrip::xAt(double time) const {
 PassTableBox PassTableBox::inWindow(float windowWidth, size_t rowCount) {
     const float h = 2.0f * tablePadding + tableLineHeight * static_cast<float>(rowCount);
     return {{windowWidth - readoutMargin - tableWidth, readoutMargin + readoutHeight + tableGap, tableWidth, h}};
+}
+
+std::string secondsText(double time) {
+    std::ostringstream text;
+    text << time << " s";
+    return text.str();
 }
 
 std::string timeReadout(const TimeDisplayInfo& info) {

@@ -57,6 +57,9 @@ struct TimeDisplayInfo {
     std::vector<PassRow> passes;
 };
 
+// A show time as the editor's log records write it: "12.5 s", "-3 s".
+std::string secondsText(double time);
+
 // "12.50 s  bar 5.2  41.3 ms  paused"; "looping 12-15 s", "paused, loop 12-15 s" and
 // "seeking 42 %" as states; then the build state and the score's source, as in
 // "...  paused  shader errors  score file".

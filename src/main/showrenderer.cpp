@@ -15,11 +15,8 @@ ShowRenderer::ShowRenderer(Demo& d, double stepsPerSecond)
     : demo(d),
       rate(std::clamp(stepsPerSecond, 1e-3, maxStepsPerSecond)),
       lastTime(-std::numeric_limits<double>::infinity()),
-      frameGuard(d) {
+      stepper(d) {
     demo.placeSliders(-1, -1, 1, 1);
-    demo.setPlaying(true);
-    // Show time 0 at clock 0: from here on the clock handed in is the show time itself.
-    demo.placeShowTime(demo.clock());
 }
 
 ShowRenderer::~ShowRenderer() = default;
@@ -28,23 +25,19 @@ double ShowRenderer::gridTime(int64_t k) const { return showStart + static_cast<
 
 bool ShowRenderer::reachable(double time) const { return std::isfinite(time) && time <= showEnd && time >= lastTime; }
 
-void ShowRenderer::step(double time, bool render) {
-    const auto start = std::chrono::steady_clock::now();
-    demo.advance(time);
-    if (render) {
-        demo.render();
+std::function<void()> ShowRenderer::timed(std::chrono::steady_clock::time_point start,
+                                          const std::function<void()>& inspect) {
+    return [this, start, inspect] {
         glFinish();
         frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    } else {
-        // The frame loop's render uploads AppInfo; the next update's passes read it.
-        demo.uploadAppInfo();
-    }
+        if (inspect) inspect();
+    };
 }
 
 void ShowRenderer::stepGridBefore(double time) {
     for (double t = gridTime(nextGridStep); t < time; t = gridTime(++nextGridStep)) {
         if (t <= lastTime) continue;  // the grid restarts after a step span
-        step(t, false);
+        stepper.keep(t);
         lastTime = t;
     }
 }
@@ -58,17 +51,15 @@ bool ShowRenderer::advanceTo(double time) {
 bool ShowRenderer::renderAt(double time, const std::function<void()>& inspect) {
     if (!reachable(time)) return false;
     stepGridBefore(time);
+    const auto start = std::chrono::steady_clock::now();
     // On the grid, the frame is the grid step itself; between grid steps it is an extra step
     // that is undone once inspected, so every later frame is the same with or without it.
-    const bool onGrid = time == gridTime(nextGridStep) && time > lastTime;
-    if (!onGrid) frameGuard.save();
-    step(time, true);
-    if (inspect) inspect();
-    if (onGrid) {
+    if (time == gridTime(nextGridStep) && time > lastTime) {
+        stepper.keepDrawn(time, timed(start, inspect));
         lastTime = time;
         ++nextGridStep;
     } else {
-        frameGuard.restore();
+        stepper.drawUndone(time, {}, timed(start, inspect));
     }
     return true;
 }
@@ -86,7 +77,7 @@ bool ShowRenderer::stepSpan(double time, double stepsPerSecond) {
     for (int64_t j = 1; j <= steps; ++j) {
         const double t = j == steps ? time : from + (time - from) * static_cast<double>(j) / static_cast<double>(steps);
         if (t <= lastTime) continue;
-        step(t, false);
+        stepper.keep(t);
         lastTime = t;
     }
     return true;

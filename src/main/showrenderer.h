@@ -13,9 +13,9 @@
 // drawn. A frame depends only on its time: the production's passes set the GL state they
 // draw with, so the first frame drawn is the frame any later run draws at that time.
 //
-// Ownership and state: the renderer does not own the Demo; it owns two SimulationState
-// copies and deletes them on destruction. Construction makes the Demo play, places show
-// time 0 at clock 0 (which rewinds its tracks) and moves its slider column out of sight.
+// Ownership and state: the renderer does not own the Demo; it steps it through its own
+// ShowStepper. Construction makes the Demo play, places show time 0 at clock 0 (which
+// rewinds its tracks) and moves its slider column out of sight.
 // Events are never polled: a stray cursor event would poke the simulation. The picture of
 // a captured frame is read from the window's back buffer right after render's swap (Mesa's
 // software renderer keeps it), so the window must lie inside the X screen and nothing may
@@ -27,6 +27,7 @@
 // Every operation needs the Demo's GL context current on the calling thread and the Demo
 // constructed successfully (`initialized`).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -34,7 +35,7 @@
 #include <glad/gl.h>
 
 #include "globject/glpointcloud.h"
-#include "main/simulationstate.h"
+#include "main/showstepper.h"
 #include "main/timeline.h"
 
 class Demo;
@@ -104,9 +105,8 @@ private:
     // Show time of grid step k.
     double gridTime(int64_t k) const;
     bool reachable(double time) const;
-    // One iteration of the frame loop at show time `time`: advance, then render or the
-    // AppInfo upload.
-    void step(double time, bool render);
+    // `inspect` after the frame's work is done (glFinish), with the frame's wall time taken.
+    std::function<void()> timed(std::chrono::steady_clock::time_point start, const std::function<void()>& inspect);
     // Takes every grid step whose time lies before `time`.
     void stepGridBefore(double time);
 
@@ -116,5 +116,5 @@ private:
     // Show time of the last kept step.
     double lastTime;
     double frameSeconds = 0.0;
-    SimulationState frameGuard;
+    ShowStepper stepper;
 };

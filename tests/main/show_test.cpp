@@ -268,12 +268,12 @@ TEST(ShowRendering, SameShowTimeGivesTheSamePictureInEveryRun) {
 TEST_F(ShowTest, APassTimerOnTheProductionMeasuresEveryPassOfTheDrawnFrameOnly) {
     PassTimer timer(PassTimer::Method::FinishCpu);
     show->demo->passTimer = &timer;
-    // The renderer draws its first step and the frame at 30 s; the steps in between are
-    // taken without drawing and close no frame.
+    // The renderer draws only the frame at 30 s; the steps before it are taken without
+    // drawing and are not measured: the frame is the timer's first.
     ASSERT_TRUE(renderer().renderAt(30.0));
     show->demo->passTimer = nullptr;
     ASSERT_TRUE(timer.latest().has_value());
-    EXPECT_EQ(timer.latest()->frame, 1u);
+    EXPECT_EQ(timer.latest()->frame, 0u);
     for (size_t k = 0; k < passCount; ++k) {
         SCOPED_TRACE(passName(static_cast<Pass>(k)));
         EXPECT_TRUE(timer.latest()->ran[k]);

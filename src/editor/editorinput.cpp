@@ -1,0 +1,129 @@
+// The editor's key map and mouse: which key does what, and where a cursor, button or
+// wheel event goes (the timeline strip, the track view, the slider column, the
+// simulation).
+#include "editor/editor.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <sstream>
+
+#include "editor/keyrows.h"
+#include "logger/logger.h"
+#include "main/timeline.h"
+
+void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
+    // The seek keys repeat while held; every other key acts once per press.
+    const bool repeatable = key == GLFW_KEY_LEFT || key == GLFW_KEY_RIGHT;
+    if (action != GLFW_PRESS && !(repeatable && action == GLFW_REPEAT)) return;
+    if (onValueFieldKey(key, mods) || onScoreKey(key, mods)) return;
+    const bool bar = (mods & GLFW_MOD_SHIFT) != 0;
+    switch (key) {
+        case GLFW_KEY_SPACE:
+            LOG(Info) << (transport.playing() ? "Paused at " : "Playing from ") << secondsText(transport.time());
+            play(!transport.playing());
+            break;
+        case GLFW_KEY_ESCAPE:
+            // Unsaved edits are never lost to one key: the first Escape only says so.
+            if (scoreDocument->unsaved() && !quitWarned) {
+                quitWarned = true;
+                say("Unsaved score edits: Escape again quits without them, Ctrl+S saves");
+                break;
+            }
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            break;
+        case GLFW_KEY_F5:
+            // Every program is rebuilt; the copies were made by the old ones, so the show is
+            // stepped again from its start with the new ones.
+            rebuildSimulation([this] { reloadShaders(); });
+            live->rewatch();
+            break;
+        case GLFW_KEY_F6:
+            seek(0.0);
+            break;
+        case GLFW_KEY_HOME:
+            seek(timeline::showStart);
+            break;
+        case GLFW_KEY_LEFT:
+            seek(bar ? timegrid::previousBar(transport.time()) : timegrid::previousBeat(transport.time()));
+            break;
+        case GLFW_KEY_RIGHT:
+            seek(bar ? timegrid::nextBar(transport.time()) : timegrid::nextBeat(transport.time()));
+            break;
+        case GLFW_KEY_L:
+            toggleLoop();
+            break;
+        case GLFW_KEY_H:
+            showOverlay = !showOverlay;
+            break;
+        case GLFW_KEY_P:
+            showPassTimes(!passTimesShown());
+            break;
+        case GLFW_KEY_K:
+            if (pending) {
+                LOG(Info) << "Keys from sliders: the seek is still under way";
+            } else if (transport.playing()) {
+                LOG(Info) << "Keys from sliders: pause first (Space)";
+            } else {
+                std::ostringstream rows;
+                rows << "Keys from sliders at " << secondsText(transport.time()) << ":";
+                for (const std::string& row : keysFromSliders()) rows << "\n" << row;
+                LOG(Info) << rows.str();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+std::vector<std::string> Editor::keysFromSliders() const {
+    std::vector<float> values;
+    values.reserve(ui->sliders.size());
+    for (const UiSlider* slider : ui->sliders) values.push_back(slider->value);
+    std::vector<std::string> captions;
+    for (int32_t k = 0; k < scoreChannelCount; ++k) captions.push_back(channelCaption(score(), ScoreList::A, k));
+    return keyRows(static_cast<float>(transport.time()), values,
+                   std::vector<ScoreChannel>(score().channelsA.begin(), score().channelsA.end()), captions);
+}
+
+void Editor::onCursorPos(double x, double y) {
+    cursorX = x;
+    cursorY = y;
+    if (scrubbing) {
+        // The cursor drags the playhead, not the picture: nothing pokes the simulation.
+        const TimelineStrip strip =
+            TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+        seek(strip.timeAt(x));
+        return;
+    }
+    if (onTrackViewCursor(x, y)) return;
+    if (pending) {
+        // A seek's steps are under way: the simulation takes no pokes until it has arrived,
+        // so it arrives where a continuous run would be. The sliders still follow.
+        ui->clearMark();
+        ui->updateHover();
+        ui->onCursorPos(static_cast<int>(x), static_cast<int>(y));
+        return;
+    }
+    Demo::onCursorPos(x, y);
+}
+
+void Editor::onScroll(double dx, double dy) {
+    if (onTrackViewScroll(dx, dy)) return;
+    if (!pending) Demo::onScroll(dx, dy);
+}
+
+void Editor::onMouseButton(int button, int action, int mods) {
+    const TimelineStrip strip =
+        TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS && showOverlay && strip.contains(cursorX, cursorY)) {
+        scrubbing = true;
+        seek(strip.timeAt(cursorX));
+        return;
+    }
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) scrubbing = false;
+    if (onTrackViewButton(button, action, mods)) return;
+    Demo::onMouseButton(button, action, mods);
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) endRecording();
+}
+

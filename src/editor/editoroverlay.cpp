@@ -1,0 +1,71 @@
+// What the editor draws over each finished frame: the track view, the time display with
+// its timeline strip and pass figures, and the box of build and score errors.
+#include "editor/editor.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/erroroverlay.h"
+#include "main/timeline.h"
+
+void Editor::drawOverlay() {
+    collectPassFigures();
+    // Build errors are shown even with the time display hidden: the picture may be an old one.
+    std::vector<std::string> errors = buildErrors();
+    errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
+    if (!showOverlay && errors.empty() && !trackViewShown) return;
+    TimeDisplayInfo info;
+    info.showTime = transport.time();
+    info.frameMilliseconds = frameMilliseconds;
+    if (pending) {
+        info.state = EditorState::Seeking;
+        const int64_t done = pending->total - (pending->toStep - lastStep);
+        info.progress = static_cast<double>(done) / static_cast<double>(pending->total);
+    } else if (transport.playing()) {
+        info.state = transport.loop() ? EditorState::Looping : EditorState::Playing;
+    }
+    info.loop = transport.loop();
+    for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
+    info.build = buildStateText(live->pending(), !buildErrors().empty());
+    info.score = scoreFileErrors.empty() ? (scoreReadFromFile ? "score file" : "built-in score")
+                                         : (scoreReadFromFile ? "score errors" : "built-in score, score errors");
+    if (scoreDocument->unsaved()) info.score += ", unsaved";
+    if (recordArmed) info.score += recorder ? ", recording" : ", R armed";
+    for (const ScoreSection& section : scoreSections(score(), timeline::showEnd)) info.sections.push_back(section.from);
+    if (passTiming) info.passes = passRows(figures, passMethodName(passMethod));
+
+    glBindVertexArray(vertexArray);
+    nvgBeginFrame(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), pixelRatio());
+    if (trackViewShown) {
+        TrackViewInfo view;
+        view.showTime = transport.time();
+        view.loop = transport.loop();
+        view.selection = keysSelected;
+        if (boxDrag) {
+            view.box = ScreenBox{static_cast<float>(std::min(boxDrag->x0, cursorX)),
+                                 static_cast<float>(std::min(boxDrag->y0, cursorY)),
+                                 static_cast<float>(std::fabs(cursorX - boxDrag->x0)),
+                                 static_cast<float>(std::fabs(cursorY - boxDrag->y0))};
+        }
+        view.status = statusLine;
+        if (valueField) {
+            view.status = "key " + channelId(valueField->key.list, valueField->key.channel) + ": time " +
+                          valueField->time + (valueField->editingTime ? "_" : "") + "  value " + valueField->value +
+                          (valueField->editingTime ? "" : "_") + "   (Tab: time/value, Enter: set, Escape: cancel)";
+        }
+        drawTrackView(vg, score(), trackLayout(), span, view);
+    }
+    if (showOverlay) drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
+    const bool shaderErrors = errors.size() > scoreFileErrors.size();
+    const char* title = !shaderErrors ? "The score file has errors; the last good score keeps playing"
+                        : scoreFileErrors.empty()
+                            ? shaderErrorsTitle
+                            : "Shader build and score file failed; the last good programs and score keep running";
+    drawErrorOverlay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors, title);
+    nvgEndFrame(vg);
+    glBindVertexArray(0);
+}
+

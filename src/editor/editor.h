@@ -233,6 +233,9 @@ private:
     bool onTrackViewButton(int button, int action, int mods);
     bool onTrackViewCursor(double x, double y);
     bool onTrackViewScroll(double dx, double dy);
+    // The time + and - zoom the track view around: under the cursor when it is over the
+    // keys, else the playhead.
+    double zoomCentre() const;
     // The value to give a new key on `lane` at the playhead: the slider's while paused
     // (layer A), otherwise the curve's there.
     float valueForNewKey(const LaneRef& lane) const;

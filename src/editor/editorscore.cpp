@@ -92,6 +92,11 @@ float Editor::valueForNewKey(const LaneRef& lane) const {
     return sampleChannel(score().list(lane.list)[static_cast<size_t>(lane.channel)], static_cast<float>(transport.time()));
 }
 
+double Editor::zoomCentre() const {
+    const TrackViewLayout layout = trackLayout();
+    return layout.keyArea().contains(cursorX, cursorY) ? layout.timeAt(span, cursorX) : transport.time();
+}
+
 bool Editor::onScoreKey(int key, int mods) {
     const float now = static_cast<float>(transport.time());
     const std::optional<LaneRef> lane = laneChannel(laneSelected);
@@ -171,11 +176,11 @@ bool Editor::onScoreKey(int key, int mods) {
         case GLFW_KEY_KP_ADD:
         case GLFW_KEY_KP_SUBTRACT:
             if (!trackViewShown) return false;
-            span.zoom(key == GLFW_KEY_KP_SUBTRACT ? 1.0 / 1.5 : 1.5, transport.time());
+            span.zoom(key == GLFW_KEY_KP_SUBTRACT ? 1.0 / 1.5 : 1.5, zoomCentre());
             return true;
         case GLFW_KEY_MINUS:
             if (!trackViewShown) return false;
-            span.zoom(1.0 / 1.5, transport.time());
+            span.zoom(1.0 / 1.5, zoomCentre());
             return true;
         case GLFW_KEY_R:
             if (ctrl(mods)) {

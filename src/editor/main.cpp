@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Editor editor(options, "data\\shaders", "data\\sound\\track.wav");
+    Editor editor(options, shaderFolder, soundtrackFile);
     if (!editor.initialized) return 1;
     while (!glfwWindowShouldClose(editor.window)) {
         editor.frame();

@@ -443,23 +443,30 @@ Demo::RebuildReport Demo::rebuildPrograms(const std::vector<std::string>& change
     for (size_t k : programsReading(changedFiles)) {
         const Program& program = all[k];
         program.build();
-        report.rebuilt.push_back(program.label);
-        if (!program.shader->lastLoadLinked()) {
-            report.failed.push_back(program.label);
-        } else if (program.simulation) {
-            simulationBuilt = true;
-        }
+        noteBuilt(program, report, simulationBuilt);
     }
-    // A failed build changed nothing that runs, so it is no reason to disturb the show.
-    if (simulationBuilt) {
-        if (around) {
-            around([this] { restartSimulation(); });
-        } else {
-            restartSimulation();
-        }
-        report.simulationRestarted = true;
-    }
+    finishRebuild(simulationBuilt, around, report);
     return report;
+}
+
+void Demo::noteBuilt(const Program& program, RebuildReport& report, bool& simulationBuilt) {
+    report.rebuilt.push_back(program.label);
+    if (!program.shader->lastLoadLinked()) {
+        report.failed.push_back(program.label);
+    } else if (program.simulation) {
+        simulationBuilt = true;
+    }
+}
+
+void Demo::finishRebuild(bool simulationBuilt, const RestartAround& around, RebuildReport& report) {
+    // A failed build changed nothing that runs, so it is no reason to disturb the show.
+    if (!simulationBuilt) return;
+    if (around) {
+        around([this] { restartSimulation(); });
+    } else {
+        restartSimulation();
+    }
+    report.simulationRestarted = true;
 }
 
 Demo::RebuildReport Demo::adoptPrograms(const std::vector<size_t>& indices, const std::vector<PreparedProgram>& prepared,
@@ -471,25 +478,13 @@ Demo::RebuildReport Demo::adoptPrograms(const std::vector<size_t>& indices, cons
         const Program& program = all[indices[k]];
         program.shader->adopt(prepared[k], std::move(compiled[k]));
         program.setUp();
-        report.rebuilt.push_back(program.label);
-        if (!program.shader->lastLoadLinked()) {
-            report.failed.push_back(program.label);
-        } else if (program.simulation) {
-            simulationBuilt = true;
-        }
+        noteBuilt(program, report, simulationBuilt);
     }
     // Programs never handed over (a short list) are not leaked.
     for (size_t k = indices.size(); k < compiled.size(); ++k) {
         if (compiled[k].program != 0) glDeleteProgram(compiled[k].program);
     }
-    if (simulationBuilt) {
-        if (around) {
-            around([this] { restartSimulation(); });
-        } else {
-            restartSimulation();
-        }
-        report.simulationRestarted = true;
-    }
+    finishRebuild(simulationBuilt, around, report);
     return report;
 }
 

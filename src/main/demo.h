@@ -224,4 +224,9 @@ private:
     void buildGameStateProgram(Shader& program);
     // Reruns the start of the simulation: point cloud reset and the "init" dispatch.
     void restartSimulation();
+    // Adds a program just built to `report` (failed, or a simulation program built).
+    static void noteBuilt(const Program& program, RebuildReport& report, bool& simulationBuilt);
+    // After a rebuild: reruns the start of the simulation (through `around` when given) if a
+    // simulation program was built, and says so in `report`.
+    void finishRebuild(bool simulationBuilt, const RestartAround& around, RebuildReport& report);
 };

@@ -15,7 +15,7 @@ int main() {
         LOG(Error) << error;
         return 1;
     }
-    const char* soundtrack = "data\\sound\\track.wav";
+    const char* soundtrack = soundtrackFile;
     int result = 0;
     {
         Demo demo(1080, 720, "Brimo52 - Korvel12", true);

@@ -16,10 +16,6 @@
 class App;
 class Demo;
 
-// The soundtrack, as a logical path relative to the data folder's parent (the working
-// directory once the data folder is entered).
-inline constexpr const char* soundtrackFile = "data\\sound\\track.wav";
-
 // Makes the working directory the one that holds the data folder, as the executables do at
 // start-up (enterDataFolder); when there is none, logs the executables' Error record naming
 // both places looked at and returns false (the driver then exits with status 1).

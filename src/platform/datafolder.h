@@ -14,6 +14,9 @@
 // The data directory every entry point looks for, as a logical path relative to the
 // working directory.
 inline constexpr const char* shaderFolder = "data\\shaders";
+// The soundtrack, as a logical path relative to the working directory once the data folder
+// is entered.
+inline constexpr const char* soundtrackFile = "data\\sound\\track.wav";
 
 // The absolute directory of the running executable, in native form. Empty when the system
 // cannot tell.

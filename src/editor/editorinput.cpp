@@ -82,8 +82,7 @@ std::vector<std::string> Editor::keysFromSliders() const {
     for (const UiSlider* slider : ui->sliders) values.push_back(slider->value);
     std::vector<std::string> captions;
     for (int32_t k = 0; k < scoreChannelCount; ++k) captions.push_back(channelCaption(score(), ScoreList::A, k));
-    return keyRows(static_cast<float>(transport.time()), values,
-                   std::vector<ScoreChannel>(score().channelsA.begin(), score().channelsA.end()), captions);
+    return keyRows(static_cast<float>(transport.time()), values, score().channelsA, captions);
 }
 
 void Editor::onCursorPos(double x, double y) {

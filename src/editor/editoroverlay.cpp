@@ -15,6 +15,7 @@ void Editor::drawOverlay() {
     collectPassFigures();
     // Build errors are shown even with the time display hidden: the picture may be an old one.
     std::vector<std::string> errors = buildErrors();
+    const bool shaderErrors = !errors.empty();
     errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
     if (!showOverlay && errors.empty() && !trackViewShown) return;
     TimeDisplayInfo info;
@@ -29,12 +30,15 @@ void Editor::drawOverlay() {
     }
     info.loop = transport.loop();
     for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
-    info.build = buildStateText(live->pending(), !buildErrors().empty());
+    info.build = buildStateText(live->pending(), shaderErrors);
     info.score = scoreFileErrors.empty() ? (scoreReadFromFile ? "score file" : "built-in score")
                                          : (scoreReadFromFile ? "score errors" : "built-in score, score errors");
     if (scoreDocument->unsaved()) info.score += ", unsaved";
     if (recordArmed) info.score += recorder ? ", recording" : ", R armed";
-    for (const ScoreSection& section : scoreSections(score(), timeline::showEnd)) info.sections.push_back(section.from);
+    // The sections begin at the score's markers (those within the show).
+    for (const ScoreMarker& marker : score().markers) {
+        if (marker.time < timeline::showEnd) info.sections.push_back(marker.time);
+    }
     if (passTiming) info.passes = passRows(figures, passMethodName(passMethod));
 
     glBindVertexArray(vertexArray);
@@ -59,7 +63,6 @@ void Editor::drawOverlay() {
         drawTrackView(vg, score(), trackLayout(), span, view);
     }
     if (showOverlay) drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
-    const bool shaderErrors = errors.size() > scoreFileErrors.size();
     const char* title = !shaderErrors ? "The score file has errors; the last good score keeps playing"
                         : scoreFileErrors.empty()
                             ? shaderErrorsTitle

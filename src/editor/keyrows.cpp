@@ -3,7 +3,7 @@
 #include "score/scoreedits.h"
 #include "score/scorefile.h"
 
-std::vector<std::string> keyRows(float time, const std::vector<float>& values, const std::vector<ScoreChannel>& channels,
+std::vector<std::string> keyRows(float time, const std::vector<float>& values, std::span<const ScoreChannel> channels,
                                  const std::vector<std::string>& captions) {
     std::vector<std::string> rows;
     rows.reserve(values.size());

@@ -7,6 +7,7 @@
 //
 // GL-free.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,5 @@
 // (interpolationAt), so that inserting it leaves the kind of curve as it was} in the file's
 // form, then "  # " and captions[k] when there is one. A channel beyond `channels` takes
 // Step.
-std::vector<std::string> keyRows(float time, const std::vector<float>& values, const std::vector<ScoreChannel>& channels,
+std::vector<std::string> keyRows(float time, const std::vector<float>& values, std::span<const ScoreChannel> channels,
                                  const std::vector<std::string>& captions);

@@ -28,15 +28,13 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 LiveRebuild::LiveRebuild(Demo& demo, Demo::RestartAround around)
-    : demo(demo), around(std::move(around)), warmer(std::make_unique<ProgramWarmer>(demo.window)) {
+    : demo(demo), around(std::move(around)), warmer(*demo.warmer) {
     demo.keepLastGoodPrograms(true);
-    if (!warmer->available()) LOG(Warning) << "No second GL context: shader rebuilds run in the frame loop";
+    if (!warmer.available()) LOG(Warning) << "No second GL context: shader rebuilds run in the frame loop";
     rewatch();
 }
 
-// The warmer's destructor lets the worker finish the job it is on and deletes every
-// program it never handed over.
-LiveRebuild::~LiveRebuild() = default;
+LiveRebuild::~LiveRebuild() { warmer.holdResults(false); }
 
 void LiveRebuild::rewatch() {
     std::vector<std::string> files = demo.programFiles();
@@ -87,7 +85,8 @@ void LiveRebuild::startBuild(const std::vector<std::string>& changed) {
         job.programs.push_back(build.prepared.back());
         job.uses.push_back(program.warm);
     }
-    build.ticket = warmer->submit(std::move(job));
+    job.besideFrames = true;
+    build.ticket = warmer.submit(std::move(job));
     inFlight = std::move(build);
     rewatch();
 }
@@ -96,7 +95,7 @@ std::optional<Demo::RebuildReport> LiveRebuild::poll(double now) {
     const std::vector<std::string> changed = watcher.poll(now);
     if (!changed.empty()) {
         LOG(Info) << "Changed: " << joined(changed);
-        if (!warmer->available()) return buildInPlace(changed);
+        if (!warmer.available()) return buildInPlace(changed);
         startBuild(changed);
         if (!inFlight) {
             Demo::RebuildReport none;
@@ -106,8 +105,9 @@ std::optional<Demo::RebuildReport> LiveRebuild::poll(double now) {
         }
     }
 
-    while (std::optional<ProgramWarmer::Result> result = warmer->take()) {
-        // The result of a build that a newer save replaced is dropped.
+    while (std::optional<ProgramWarmer::Result> result = warmer.take()) {
+        // The result of a build that a newer save replaced (or that an earlier rebuilder
+        // left behind) is dropped.
         if (!inFlight || result->ticket != inFlight->ticket) {
             deletePrograms(*result);
             continue;
@@ -125,10 +125,10 @@ std::optional<Demo::RebuildReport> LiveRebuild::poll(double now) {
 }
 
 void LiveRebuild::waitForBuild() {
-    if (inFlight) warmer->waitForResult();
+    if (inFlight) warmer.waitForResult();
 }
 
-void LiveRebuild::holdBuilds(bool hold) { warmer->holdResults(hold); }
+void LiveRebuild::holdBuilds(bool hold) { warmer.holdResults(hold); }
 
 void LiveRebuild::logReport(const Demo::RebuildReport& report) const {
     if (report.rebuilt.empty()) {

@@ -16,9 +16,9 @@
 // arrives. When no worker can be had (no shared context), poll rebuilds on the frame
 // loop's thread as it comes, as before.
 //
-// Owns its file watcher and its ProgramWarmer (a hidden window and a worker thread; see
-// programwarmer.h); refers to the production, which must outlive it. Main thread only,
-// with the production's GL context current.
+// Owns its file watcher; uses the production's ProgramWarmer (a hidden window and a worker
+// thread; see programwarmer.h) and refers to the production, which must outlive it. Main
+// thread only, with the production's GL context current.
 
 #include <chrono>
 #include <cstdint>
@@ -33,11 +33,12 @@
 
 class LiveRebuild {
 public:
-    // Switches keepLastGood on for every program of `demo`, watches their files and starts
-    // the worker. A rebuild that restarts the simulation runs it through `around` (see
+    // Switches keepLastGood on for every program of `demo` and watches their files. A
+    // rebuild that restarts the simulation runs it through `around` (see
     // Demo::rebuildPrograms).
     explicit LiveRebuild(Demo& demo, Demo::RestartAround around = {});
-    // Drops a build under way (its programs are deleted) and stops the worker.
+    // Lifts its hold on the warmer. A build under way is dropped: its result stays with the
+    // warmer, which deletes the programs of results never taken.
     ~LiveRebuild();
     LiveRebuild(const LiveRebuild&) = delete;
     LiveRebuild& operator=(const LiveRebuild&) = delete;
@@ -60,7 +61,7 @@ public:
     // While held, finished builds are not handed over (see ProgramWarmer::holdResults).
     void holdBuilds(bool hold);
     // True when builds run beside the frame loop; false when poll builds in place.
-    bool background() const { return warmer->available(); }
+    bool background() const { return warmer.available(); }
     // Seconds the last rebuild took, from its settled save to its hand-over; 0 before the
     // first.
     double lastRebuildSeconds() const { return rebuildSeconds; }
@@ -84,7 +85,7 @@ private:
     Demo& demo;
     Demo::RestartAround around;
     FileWatcher watcher;
-    std::unique_ptr<ProgramWarmer> warmer;
+    ProgramWarmer& warmer;
     std::optional<Build> inFlight;
     double rebuildSeconds = 0.0;
 };

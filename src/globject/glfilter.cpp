@@ -11,12 +11,12 @@ std::unique_ptr<Framebuffer> makeLayer(int32_t width, int32_t height) {
 
 }  // namespace
 
-GlFilter::GlFilter(int32_t width, int32_t height) : GlObject("GlFilter", "filter"), copyProgram("fbcopy") {
-    for (int i = 0; i < 3; ++i) framebuffers.push_back(makeLayer(width, height));
-    glGenVertexArrays(1, &vertexArray);
-}
+GlFilter::GlFilter() : GlObject("GlFilter", "filter"), copyProgram("fbcopy") { glGenVertexArrays(1, &vertexArray); }
+
+GlFilter::GlFilter(int32_t width, int32_t height) : GlFilter() { resize(width, height); }
 
 void GlFilter::resize(int32_t width, int32_t height) {
+    if (framebuffers.empty()) framebuffers.resize(3);
     for (std::unique_ptr<Framebuffer>& layer : framebuffers) layer = makeLayer(width, height);
 }
 

@@ -35,14 +35,18 @@ public:
     // Creates the three framebuffers (each complete or logged, framebuffer 0 bound
     // afterwards) and generates the vertex array name. Loads no program.
     GlFilter(int32_t width, int32_t height);
+    // The same without the framebuffers, for an owner that prepares the programs before it
+    // pays for the layers' memory: resize must give them before anything draws or reads
+    // `framebuffers`.
+    GlFilter();
     // Destroys framebuffer 2, then 1, then 0 (textures included), deletes the vertex
     // array, then the programs go and the base logs "GlObject dtor".
     ~GlFilter();
 
-    // Replaces the three framebuffers by new ones of the given size, in the same formats;
-    // the old ones and their textures are deleted, so whoever holds one of their texture
-    // names (the point cloud holds layer 0's) must take the new one. Leaves framebuffer 0
-    // bound.
+    // Replaces the three framebuffers (or makes them, after the default constructor) by new
+    // ones of the given size, in the same formats; the old ones and their textures are
+    // deleted, so whoever holds one of their texture names (the point cloud holds layer 0's)
+    // must take the new one. Leaves framebuffer 0 bound.
     void resize(int32_t width, int32_t height);
 
     // Reloads `program`, then `copyProgram`, as render programs. Sets no uniform.

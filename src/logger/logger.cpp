@@ -121,6 +121,13 @@ Logger::~Logger() {
     try {
         LogRecord record{level, function, file, line, time, str()};
         while (!record.message.empty() && record.message.back() == '\n') record.message.pop_back();
+        writeRecord(record);
+    } catch (...) {
+    }
+}
+
+void writeRecord(const LogRecord& record) {
+    try {
         const LogSink& sink = installedSink();
         if (sink) {
             sink(record);

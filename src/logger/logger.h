@@ -78,6 +78,10 @@ using LogSink = std::function<void(const LogRecord&)>;
 // brings back the console (writeToConsole).
 LogSink setLogSink(LogSink sink);
 
+// Hands a finished record to the sink in use, as the end of a LOG statement does: for a
+// record that was held back (made under another sink) and is written later, in its place
+// among the others. Never throws.
+void writeRecord(const LogRecord& record);
 // The console sink: one coloured line on standard error, followed by a flush. The first
 // record it writes prepares the console (and writes "Warning: Logger could not enable
 // Virtual Terminal mode." first if that fails) and makes a write to a closed pipe fail

@@ -45,7 +45,13 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     ui = std::make_unique<Ui>();
     if (!initialized) return;
 
-    filter.emplace(width, height);
+    // The programs compile on the warmer's worker while this thread pays for the layers'
+    // memory, most of a start-up's time on a software renderer.
+    filter.emplace();
+    shaderDirectory = shaderDir;
+    warmer = std::make_unique<ProgramWarmer>(window);
+    std::optional<StartupBuild> startupBuild = startStartupBuild();
+    filter->resize(width, height);
     // The frames clear only the parts of the scene layers that are read (render); the rest
     // is cleared here once, so a layer read back whole shows nothing stale.
     for (const auto& target : filter->framebuffers) {
@@ -53,7 +59,6 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shaderDirectory = shaderDir;
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_MULTISAMPLE);
@@ -87,7 +92,11 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     const Framebuffer& firstLayer = *filter->framebuffers[0];
     pointCloud.texture = firstLayer.complete ? firstLayer.textures[0] : 0;
 
-    reloadShaders();
+    if (startupBuild) {
+        finishStartupBuild(std::move(*startupBuild));
+    } else {
+        reloadShaders();
+    }
 
     int framebufferWidth = 0;
     int framebufferHeight = 0;
@@ -108,26 +117,57 @@ Demo::~Demo() {
 
 void Demo::reloadShaders() {
     LOG(Info) << "Loading shaders...";
-    LOG(Info) << " - map";
-    buildMap(mapShaderA);
-    buildMap(mapShaderB);
-
-    const std::pair<Shader*, const char*> computePrograms[] = {
-        {&mouseMoveShader, " - mouse move"},
-        {&mouseScrollShader, " - mouse scroll"},
-        {&initShader, " - init"},
-        {&updateShader, " - update"},
-    };
-    for (const auto& [program, label] : computePrograms) {
-        LOG(Info) << label;
-        buildGameStateProgram(*program);
+    for (const Program& program : programs()) {
+        if (!program.announce.empty()) LOG(Info) << program.announce;
+        program.build();
     }
+    restartSimulation();
+}
 
-    pointCloud.loadShaders();
-    pointCloud.resetPoints();
-    filter->loadShaders();
+std::optional<Demo::StartupBuild> Demo::startStartupBuild() {
+    if (!warmer->available()) return std::nullopt;
+    StartupBuild build;
+    ProgramWarmer::Job job;
+    for (const Program& program : programs()) {
+        std::vector<LogRecord> records;
+        const LogSink sink = setLogSink([&records](const LogRecord& record) { records.push_back(record); });
+        PreparedProgram prepared = program.shader->prepare(program.compute);
+        setLogSink(sink);
+        build.records.push_back(std::move(records));
+        build.prepared.push_back(prepared);
+        job.programs.push_back(std::move(prepared));
+        job.uses.push_back(program.warm);
+    }
+    warmer->submit(std::move(job));
+    return build;
+}
 
-    dispatchGameState(initShader);
+void Demo::finishStartupBuild(StartupBuild build) {
+    std::optional<ProgramWarmer::Result> result;
+    while (!result) {
+        warmer->waitForResult();
+        result = warmer->take();
+    }
+    LOG(Info) << "Loading shaders...";
+    const std::vector<Program> all = programs();
+    for (size_t k = 0; k < all.size(); ++k) {
+        const Program& program = all[k];
+        if (!program.announce.empty()) LOG(Info) << program.announce;
+        CompiledProgram compiled;
+        if (k < result->programs.size()) compiled = std::move(result->programs[k]);
+        if (compiled.linked && compiled.program != 0 && build.prepared[k].problems.empty()) {
+            for (const LogRecord& record : build.records[k]) writeRecord(record);
+            program.shader->adopt(build.prepared[k], std::move(compiled));
+            program.setUp();
+            continue;
+        }
+        // A build that failed is made again here, reading its files anew: a failed load
+        // reports in its own words (and keeps its failed program), which the worker's build
+        // does not give.
+        if (compiled.program != 0) glDeleteProgram(compiled.program);
+        program.build();
+    }
+    restartSimulation();
 }
 
 void Demo::buildMap(Shader& map) {
@@ -399,26 +439,26 @@ std::vector<Demo::Program> Demo::programs() {
     const auto nothing = [] {};
     return {
         {"map A", &mapShaderA, false, [this] { buildMap(mapShaderA); }, false, [this] { setUpMap(mapShaderA); },
-         layer},
+         layer, " - map"},
         {"map B", &mapShaderB, false, [this] { buildMap(mapShaderB); }, false, [this] { setUpMap(mapShaderB); },
-         layer},
+         layer, ""},
         {"mouse-move", &mouseMoveShader, true, [this] { buildGameStateProgram(mouseMoveShader); }, true,
-         [this] { setUpGameStateProgram(mouseMoveShader); }, dispatch},
+         [this] { setUpGameStateProgram(mouseMoveShader); }, dispatch, " - mouse move"},
         {"mouse-scroll", &mouseScrollShader, true, [this] { buildGameStateProgram(mouseScrollShader); }, true,
-         [this] { setUpGameStateProgram(mouseScrollShader); }, dispatch},
+         [this] { setUpGameStateProgram(mouseScrollShader); }, dispatch, " - mouse scroll"},
         {"init", &initShader, true, [this] { buildGameStateProgram(initShader); }, true,
-         [this] { setUpGameStateProgram(initShader); }, dispatch},
+         [this] { setUpGameStateProgram(initShader); }, dispatch, " - init"},
         {"update", &updateShader, true, [this] { buildGameStateProgram(updateShader); }, true,
-         [this] { setUpGameStateProgram(updateShader); }, dispatch},
+         [this] { setUpGameStateProgram(updateShader); }, dispatch, " - update"},
         {"point-cloud render", &pointCloud.program, false, [this] { pointCloud.loadRenderProgram(); }, false,
-         setUpPointCloud, points},
+         setUpPointCloud, points, ""},
         {"point-cloud compute", &pointCloud.updateProgram, true, [this] { pointCloud.updateProgram.loadCompute(); },
-         true, nothing, dispatch},
+         true, nothing, dispatch, ""},
         {"point-cloud.init", &pointCloud.initProgram, true, [this] { pointCloud.initProgram.loadCompute(); }, true,
-         nothing, dispatch},
-        {"filter", &filter->program, false, [this] { filter->program.loadProgram(); }, false, nothing, screen},
+         nothing, dispatch, ""},
+        {"filter", &filter->program, false, [this] { filter->program.loadProgram(); }, false, nothing, screen, ""},
         {"fbcopy", &filter->copyProgram, false, [this] { filter->copyProgram.loadProgram(); }, false, nothing,
-         screen},
+         screen, ""},
     };
 }
 

@@ -37,6 +37,7 @@
 #include "camera/camera.h"
 #include "globject/glfilter.h"
 #include "globject/glpointcloud.h"
+#include "logger/logger.h"
 #include "main/keyframetrack.h"
 #include "main/passtimer.h"
 #include "main/timeline.h"
@@ -51,15 +52,21 @@ public:
     // keeps the slider column out of sight; its inverse opens the editing mode: a window of
     // the requested size, paused, with the slider column at the top left.
     // The programs are read from `shaderDir` (a logical path), which becomes the
-    // process-wide shader directory.
+    // process-wide shader directory. They are compiled on the program warmer's worker while
+    // this thread makes the layers and buffers, and settled in reloadShaders' order with
+    // its records; a program whose build failed there is built again here, as
+    // reloadShaders would, so that its reports are the ones it always gave. Without a
+    // second context they are built here, as reloadShaders does.
     Demo(int32_t width, int32_t height, const char* title, bool playback,
          const std::string& shaderDir = "data\\shaders");
     // Deletes the production's own GL objects; the members then release theirs while the
     // context still exists (the App base goes last).
     ~Demo();
 
-    // Rebuilds all programs from the files on disk, rebinds their blocks and constant
-    // uniforms, and reruns the point cloud's reset pass and the "init" dispatch.
+    // Rebuilds all programs from the files on disk, one after another on this thread,
+    // rebinds their blocks and constant uniforms, and reruns the point cloud's reset pass
+    // and the "init" dispatch. Construction builds them beside its other work instead (see
+    // the constructor), with the same records in the same order.
     void reloadShaders();
 
     // One of the production's programs, with what a build of it redoes.
@@ -79,6 +86,8 @@ public:
         std::function<void()> setUp;
         // The state the frame loop first uses it with, for a build beside the frame loop.
         WarmUse warm;
+        // The Info record reloadShaders writes before building it ("" for none).
+        std::string announce;
     };
     // All programs of the production and its drawables, in reloadShaders' order.
     std::vector<Program> programs();
@@ -193,6 +202,10 @@ public:
     bool editing = false;
     // When set, every frame's passes are measured by it; not owned.
     PassTimer* passTimer = nullptr;
+    // Builds programs beside this thread (a hidden window sharing objects with `window`,
+    // and its worker): construction's builds, and a driver's builds beside the frame loop.
+    // Null when the App base failed; not available() when no second context could be made.
+    std::unique_ptr<ProgramWarmer> warmer;
     // The scene passes clear and draw only the part of their layers that is ever read (the
     // traced quarter and the mark row). Off, they cover whole layers, as the pipeline once
     // did: show_bench measures its reference floor that way. Playback and the editor leave
@@ -214,6 +227,18 @@ private:
 
     // Runs one work group of a program that reads and writes the "GameState" storage block.
     void dispatchGameState(const Shader& program);
+    // Construction's build under way on the warmer: per program of programs(), what its
+    // preparation read and the records it made, held back until their place comes.
+    struct StartupBuild {
+        std::vector<PreparedProgram> prepared;
+        std::vector<std::vector<LogRecord>> records;
+    };
+    // Prepares every program (holding back the preprocessor's records) and hands them to
+    // the warmer; nothing when there is no warmer to take them.
+    std::optional<StartupBuild> startStartupBuild();
+    // Waits for that job and settles it as reloadShaders would build: the same records in
+    // the same order, then the same set-up and simulation start.
+    void finishStartupBuild(StartupBuild build);
     // Loads one of the two "map" programs and gives it its blocks and constant uniforms.
     void buildMap(Shader& map);
     // The blocks and constant uniforms of a "map" program.

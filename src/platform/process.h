@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide set-up done once at start: how broken pipes end a write, the display
-// server's connection, and how the C library keeps freed memory.
+// server's connection, and how the C library keeps freed memory; and the priority of a
+// thread that works beside the frame loop.
 
 // Makes a write to a pipe or socket whose reader has gone fail with an error instead of
 // ending the process (POSIX raises SIGPIPE for it; this ignores that signal for the whole
@@ -26,3 +27,10 @@ void holdDisplayConnection();
 // a process keeps at most that much freed memory. Applies to the whole process from the
 // call on; idempotent. Only glibc has these settings; elsewhere it does nothing.
 void keepFrameMemory();
+
+// Lowers the calling thread's scheduling priority below that of the process's other
+// threads, for long work done beside the frame loop (building shader programs) that must
+// take what the frame loop leaves rather than share the cores with it evenly. The change
+// is for good: an unprivileged thread cannot raise its priority again. Best effort: a
+// system that refuses leaves the priority as it was, silently.
+void lowerThreadPriority();

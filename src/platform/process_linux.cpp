@@ -2,6 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -17,4 +20,9 @@ void keepFrameMemory() {
     // Setting either threshold also stops glibc from moving them by itself.
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
+}
+
+void lowerThreadPriority() {
+    // Linux keeps a nice value per thread, addressed by the thread's id.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/process.h"
+
 namespace {
 
 constexpr GLsizei targetSize = 16;
@@ -87,6 +89,7 @@ void ProgramWarmer::run() {
     glCreateBuffers(1, &storageBuffer);
     glNamedBufferData(storageBuffer, storageBytes, nullptr, GL_DYNAMIC_DRAW);
 
+    bool lowered = false;
     std::unique_lock<std::mutex> lock(mutex);
     while (true) {
         toWorker.wait(lock, [this] { return stopping || !jobs.empty(); });
@@ -97,6 +100,10 @@ void ProgramWarmer::run() {
         const bool superseded = !jobs.empty();
         working = true;
         lock.unlock();
+        if (job.second.besideFrames && !lowered) {
+            lowerThreadPriority();
+            lowered = true;
+        }
         Result result;
         if (superseded) {
             result.ticket = job.first;
@@ -127,7 +134,14 @@ ProgramWarmer::Result ProgramWarmer::build(const Job& job, uint64_t ticket) {
     Result result;
     result.ticket = ticket;
     for (size_t i = 0; i < job.programs.size(); ++i) {
-        CompiledProgram compiled = compileProgram(job.programs[i]);
+        // A program whose text an earlier one of the job already compiled (the two "map"
+        // passes, say) is made from that one's binary where the driver allows it.
+        CompiledProgram compiled;
+        for (size_t earlier = 0; earlier < i && compiled.program == 0; ++earlier) {
+            if (result.programs[earlier].program != 0 && sameCode(job.programs[earlier], job.programs[i]))
+                compiled = copyLinkedProgram(result.programs[earlier]);
+        }
+        if (compiled.program == 0) compiled = compileProgram(job.programs[i]);
         if (compiled.program != 0 && i < job.uses.size()) warm(compiled.program, job.uses[i]);
         result.programs.push_back(std::move(compiled));
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Builds programs beside the frame loop: a worker thread with a hidden window whose GL
 // context shares objects with the frame loop's, which compiles and links each program of a
-// job and then uses it once (a draw into a small target of the format and state the frame
+// job (a program whose text an earlier one of the job has is made from that one's binary
+// where the driver allows it) and then uses it once (a draw into a small target of the format and state the frame
 // loop draws it with, or a dispatch), so that the driver's compile for that state is done
 // before the frame loop first uses the program. Software and GPU drivers compile much of a
 // program at that first use, and the code they compile is kept with the program object,
@@ -70,6 +71,11 @@ public:
         std::vector<PreparedProgram> programs;
         // One per program; missing entries are Kind::None.
         std::vector<WarmUse> uses;
+        // Built while the frame loop draws: from this job on, the worker runs below the
+        // frame loop's priority (for good; see lowerThreadPriority), so a build takes the
+        // time the frames leave instead of slowing them. A job that the caller waits for
+        // (the programs of a start-up) leaves it false.
+        bool besideFrames = false;
     };
     struct Result {
         // The ticket submit gave the job.

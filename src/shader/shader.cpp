@@ -273,6 +273,39 @@ CompiledProgram compileProgram(const PreparedProgram& prepared) {
     return result;
 }
 
+bool sameCode(const PreparedProgram& a, const PreparedProgram& b) {
+    if (!a.problems.empty() || !b.problems.empty() || a.stages.size() != b.stages.size()) return false;
+    for (size_t i = 0; i < a.stages.size(); ++i) {
+        if (a.stages[i].type != b.stages[i].type || a.stages[i].text != b.stages[i].text) return false;
+    }
+    return true;
+}
+
+CompiledProgram copyLinkedProgram(const CompiledProgram& source) {
+    CompiledProgram copy;
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    GLint length = 0;
+    if (source.program != 0 && formats > 0) glGetProgramiv(source.program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return copy;
+    std::vector<char> binary(static_cast<size_t>(length));
+    GLenum format = 0;
+    GLsizei written = 0;
+    glGetProgramBinary(source.program, length, &written, &format, binary.data());
+    if (written <= 0) return copy;
+    const GLuint program = glCreateProgram();
+    glProgramBinary(program, format, binary.data(), written);
+    // A driver may refuse its own binary (another build of it, say): the program then
+    // stays unlinked and the text is compiled after all.
+    if (!linked(program)) {
+        glDeleteProgram(program);
+        return copy;
+    }
+    copy = source;
+    copy.program = program;
+    return copy;
+}
+
 PreparedProgram Shader::prepare(bool compute) const {
     PreparedProgram prepared;
     prepared.name = name;

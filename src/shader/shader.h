@@ -80,6 +80,17 @@ struct CompiledProgram {
 // current and no shader object behind.
 CompiledProgram compileProgram(const PreparedProgram& prepared);
 
+// Whether two builds compile exactly the same stages (types and texts): one program's code
+// then serves both (see copyLinkedProgram). Builds with problems are never the same.
+bool sameCode(const PreparedProgram& a, const PreparedProgram& b);
+
+// A second program with the code of `source` (a build that linked, in the context current
+// on the calling thread or one sharing objects with it), made from its program binary
+// instead of compiling the same text again; it reports what `source` reported. Makes GL
+// calls only. Gives a result without a program when the driver offers no binary format
+// or does not take the binary back; the caller then compiles the text itself.
+CompiledProgram copyLinkedProgram(const CompiledProgram& source);
+
 class Shader {
 public:
     // Copies the name (it may be empty and be assigned before the first load). Loads nothing

@@ -282,4 +282,52 @@ TEST_F(LastGoodTest, FailedComputeRebuildKeepsItsBlockBindings) {
     glDeleteBuffers(2, buffers);
 }
 
+TEST_F(LastGoodTest, OnlyBuildsOfTheSameTextCountAsTheSameCode) {
+    write({{"broken.vert.glsl", pointVertexSource}, {"broken.frag.glsl", "#version 450\n#include \"gone.glsl\"\n"}});
+    StreamCapture err(std::cerr);
+    Shader color("color");
+    Shader broken("broken");
+    const PreparedProgram colorBuild = color.prepare(false);
+    EXPECT_TRUE(sameCode(colorBuild, color.prepare(false)));
+    EXPECT_FALSE(sameCode(colorBuild, color.prepare(true))) << "no compute stage";
+    write({{"parts/paint.glsl", paintRed}});
+    EXPECT_FALSE(sameCode(colorBuild, color.prepare(false))) << "an included file changed";
+    const PreparedProgram brokenBuild = broken.prepare(false);
+    EXPECT_FALSE(sameCode(brokenBuild, brokenBuild)) << "a build with problems";
+}
+
+TEST_F(LastGoodTest, ACopyFromTheBinaryDrawsLikeItsSourceWithUniformsOfItsOwn) {
+    Shader first("color");
+    Shader second("color");
+    StreamCapture err(std::cerr);
+    const PreparedProgram prepared = first.prepare(false);
+    CompiledProgram compiled = compileProgram(prepared);
+    ASSERT_NE(compiled.program, 0u);
+    CompiledProgram copy = copyLinkedProgram(compiled);
+    if (glInteger(GL_NUM_PROGRAM_BINARY_FORMATS) <= 0) {
+        // Without a binary format there is nothing to copy: the caller compiles instead.
+        EXPECT_EQ(copy.program, 0u);
+        glDeleteProgram(compiled.program);
+        return;
+    }
+    ASSERT_NE(copy.program, 0u);
+    EXPECT_NE(copy.program, compiled.program);
+    EXPECT_TRUE(copy.linked);
+    first.adopt(prepared, std::move(compiled));
+    second.adopt(prepared, std::move(copy));
+    ASSERT_TRUE(first.isValid);
+    ASSERT_TRUE(second.isValid);
+    glUseProgram(first.programId);
+    first.setUniform("uColor", vec3(0.25f, 0.5f, 0.75f));
+    glUseProgram(second.programId);
+    second.setUniform("uColor", vec3(1.0f, 0.0f, 0.5f));
+    EXPECT_EQ(drawnColor(first), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(drawnColor(second), (std::vector<float>{1.0f, 0.0f, 0.5f, 1.0f}));
+}
+
+TEST_F(LastGoodTest, ANotLinkedSourceGivesNoCopy) {
+    CompiledProgram failed;
+    EXPECT_EQ(copyLinkedProgram(failed).program, 0u);
+}
+
 }  // namespace

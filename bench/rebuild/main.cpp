@@ -1,7 +1,7 @@
 // rebuild_bench: how long an author waits between saving a shader file and seeing the
 // result, and what each program's rebuild costs.
 //
-//   rebuild_bench [--help] [--novel-only]
+//   rebuild_bench [--help] [--novel-only] [--startup-only [--beside]] [--startup-floor]
 //
 // Finds data/shaders as the executables do (the working directory, else the executable's
 // directory; see main/offlineshow.h), copies it into a temporary directory and works there,
@@ -17,7 +17,11 @@
 //    with the environment as given.
 //    Then start-up: a production opened at 1280x720 and its first frame drawn, timed from
 //    the process's start, in three fresh child processes with the shader cache on (what a
-//    user's second start finds). --startup-only runs one such start in this process.
+//    user's second start finds), once with its programs built in place (playback and the
+//    offline tools) and once built beside (the editor); then the floor under both, in
+//    three more: the window with its context, the three layers and one presented frame,
+//    which any start-up pays before a program of its own. --startup-only runs one start
+//    in this process (built beside with --beside), --startup-floor one floor.
 // 1. Save to picture (an edit the cache may know): the production at 1280x720, playing, with the editor's rebuild on
 //    save. For each of a few files, three saves by write-and-rename, each followed by the
 //    frame loop (poll, advance, render, glFinish) until the first frame drawn after the
@@ -119,7 +123,7 @@ std::string novelConstant(unsigned step, unsigned base) {
     return out.str();
 }
 
-// Part 0, in this process: novel edits of scene-gates.glsl with the editor's rebuild on save.
+// Section 0, in this process: novel edits of scene-gates.glsl with the editor's rebuild on save.
 int novelEdits(const fs::path& source) {
     const fs::path scratch =
         fs::temp_directory_path() / ("rebuild_bench.novel." + std::to_string(Clock::now().time_since_epoch().count()));
@@ -202,15 +206,15 @@ int novelEdits(const fs::path& source) {
     return 0;
 }
 
-// One start-up in this process: from `processStart` to the production opened, and to its
-// first frame finished.
-int startup(Clock::time_point processStart) {
+// One start-up in this process: from `processStart` to the production opened (its
+// programs built as `builds` says), and to its first frame finished.
+int startup(Clock::time_point processStart, Demo::Builds builds) {
     double openedMs = 0.0;
     double firstFrameMs = 0.0;
     {
         const LogSink console = setLogSink([](const LogRecord&) {});
-        const std::unique_ptr<Demo> opened = openOfflineShow("rebuild_bench", 1280, 720);
-        if (!opened) return 1;
+        const auto opened = std::make_unique<Demo>(1280, 720, "rebuild_bench", false, shaderFolder, builds);
+        if (!showWindowOpened(*opened, "rebuild_bench")) return 1;
         openedMs = secondsSince(processStart) * 1000.0;
         opened->advance(0.0);
         opened->render();
@@ -223,19 +227,63 @@ int startup(Clock::time_point processStart) {
     return 0;
 }
 
-int startupInChild(const char* self) {
+// What every start-up of the production pays before any program or picture of its own, in
+// this process: the window with its OpenGL 4.5 core context, the three float layers of the
+// production's size (the driver gives each one zeroed memory) and one presented frame.
+int startupFloor(Clock::time_point processStart) {
+    if (!glfwInit()) return 1;
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    GLFWwindow* window = glfwCreateWindow(1280, 720, "rebuild_bench floor", nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        return 1;
+    }
+    glfwMakeContextCurrent(window);
+    if (gladLoadGL(glfwGetProcAddress) == 0) return 1;
+    glFinish();
+    const double contextMs = secondsSince(processStart) * 1000.0;
+    const LogSink console = setLogSink([](const LogRecord&) {});
+    {
+        const GlFilter layers(1280, 720);
+        for (const auto& layer : layers.framebuffers) {
+            layer->bind();
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glFinish();
+        const double layersMs = secondsSince(processStart) * 1000.0;
+        glClear(GL_COLOR_BUFFER_BIT);
+        glfwSwapBuffers(window);
+        glFinish();
+        const double frameMs = secondsSince(processStart) * 1000.0;
+        std::printf("    window and context %6.0f ms   layers %6.0f ms   first frame %6.0f ms\n", contextMs, layersMs,
+                    frameMs);
+    }
+    setLogSink(console);
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    std::fflush(stdout);
+    return 0;
+}
+
+// One start-up in a fresh child process: `options` are this executable's, "--startup-only"
+// and its companions, or "--startup-floor".
+int startupInChild(const char* self, const char* options) {
 #ifdef _WIN32
     (void)self;
+    (void)options;
     std::printf("  (not measured here: needs a POSIX shell)\n");
     return 0;
 #else
     std::fflush(stdout);
-    const std::string command = std::string("'") + self + "' --startup-only";
+    const std::string command = std::string("'") + self + "' " + options;
     return std::system(command.c_str()) == 0 ? 0 : 1;
 #endif
 }
 
-// Part 0 in a child process with the shader cache on or off; its figures go to this
+// Section 0 in a child process with the shader cache on or off; its figures go to this
 // process's standard output.
 int novelEditsInChild(const char* self, bool cacheOff) {
 #ifdef _WIN32
@@ -264,7 +312,12 @@ int main(int argc, char** argv) {
         "executable. Needs a display; MESA_SHADER_CACHE_DISABLE=true gives a real edit's cost.");
     bool novelOnly = false;
     bool startupOnly = false;
+    bool startupFloorOnly = false;
+    bool beside = false;
     app.add_flag("--startup-only", startupOnly, "Only one start-up to the first frame, in this process");
+    app.add_flag("--beside", beside, "With --startup-only: the programs built beside, as the editor builds them");
+    app.add_flag("--startup-floor", startupFloorOnly,
+                 "Only what any start-up pays (window, context, layers, one frame), in this process");
     app.add_flag("--novel-only", novelOnly, "Only the novel edits, with the shader cache as the environment sets it");
     const commandline::Outcome line = commandline::parse(app, argc, argv);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
@@ -275,7 +328,8 @@ int main(int argc, char** argv) {
     if (!enterShowData()) return 1;
     const fs::path source = fs::current_path() / nativePath(shaderFolder);
     if (novelOnly) return novelEdits(source);
-    if (startupOnly) return startup(processStart);
+    if (startupOnly) return startup(processStart, beside ? Demo::Builds::Beside : Demo::Builds::Here);
+    if (startupFloorOnly) return startupFloor(processStart);
 
     std::printf(
         "Novel edit of scene-gates.glsl (a constant never compiled before) to the first frame drawn with\n"
@@ -284,8 +338,19 @@ int main(int argc, char** argv) {
         runs);
     if (novelEditsInChild(self.string().c_str(), false) != 0 || novelEditsInChild(self.string().c_str(), true) != 0) return 1;
     std::printf("\nStart-up to the first frame (1280x720, shader cache on, fresh processes; goal: at most 0.5 s)\n");
-    for (int run = 0; run < runs; ++run) {
-        if (startupInChild(self.string().c_str()) != 0) return 1;
+    const struct {
+        const char* title;
+        const char* options;
+    } starts[] = {
+        {"  programs built in place (playback and the offline tools)", "--startup-only"},
+        {"  programs built beside, on the program warmer's worker (the editor)", "--startup-only --beside"},
+        {"  the floor: a window, its context, the three layers and one frame, nothing else", "--startup-floor"},
+    };
+    for (const auto& start : starts) {
+        std::printf("%s\n", start.title);
+        for (int run = 0; run < runs; ++run) {
+            if (startupInChild(self.string().c_str(), start.options) != 0) return 1;
+        }
     }
     std::printf("\n");
     const fs::path scratch =

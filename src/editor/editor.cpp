@@ -20,7 +20,7 @@ constexpr const char* windowTitle = "Brimo52 - Korvel12 - editor";
 
 Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
                double stepsPerSecond, const std::string& scoreFile)
-    : Demo(options.width, options.height, windowTitle, false, shaderDir),
+    : Demo(options.width, options.height, windowTitle, false, shaderDir, Builds::Beside),
       stepGrid(stepsPerSecond),
       schedule(stepGrid),
       passMethod(options.passQueries ? PassTimer::Method::TimerQueries : PassTimer::Method::FinishCpu) {

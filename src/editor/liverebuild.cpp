@@ -28,7 +28,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 LiveRebuild::LiveRebuild(Demo& demo, Demo::RestartAround around)
-    : demo(demo), around(std::move(around)), warmer(*demo.warmer) {
+    : demo(demo), around(std::move(around)), warmer(demo.programWarmer()) {
     demo.keepLastGoodPrograms(true);
     if (!warmer.available()) LOG(Warning) << "No second GL context: shader rebuilds run in the frame loop";
     rewatch();

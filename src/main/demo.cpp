@@ -38,19 +38,19 @@ void passState() {
 
 }  // namespace
 
-Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::string& shaderDir)
+Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::string& shaderDir, Builds builds)
     : App(w, h, title, playback) {
     playing = playback;
     editing = !playback;
     ui = std::make_unique<Ui>();
     if (!initialized) return;
 
-    // The programs compile on the warmer's worker while this thread pays for the layers'
-    // memory, most of a start-up's time on a software renderer.
+    // Built beside, the programs compile on the warmer's worker while this thread pays for
+    // the layers' memory, most of a start-up's time on a software renderer.
     filter.emplace();
     shaderDirectory = shaderDir;
-    warmer = std::make_unique<ProgramWarmer>(window);
-    std::optional<StartupBuild> startupBuild = startStartupBuild();
+    std::optional<StartupBuild> startupBuild;
+    if (builds == Builds::Beside) startupBuild = startStartupBuild();
     filter->resize(width, height);
     // The frames clear only the parts of the scene layers that are read (render); the rest
     // is cleared here once, so a layer read back whole shows nothing stale.
@@ -124,8 +124,13 @@ void Demo::reloadShaders() {
     restartSimulation();
 }
 
+ProgramWarmer& Demo::programWarmer() {
+    if (!warmer) warmer = std::make_unique<ProgramWarmer>(window);
+    return *warmer;
+}
+
 std::optional<Demo::StartupBuild> Demo::startStartupBuild() {
-    if (!warmer->available()) return std::nullopt;
+    if (!programWarmer().available()) return std::nullopt;
     StartupBuild build;
     ProgramWarmer::Job job;
     for (const Program& program : programs()) {
@@ -135,8 +140,9 @@ std::optional<Demo::StartupBuild> Demo::startStartupBuild() {
         setLogSink(sink);
         build.records.push_back(std::move(records));
         build.prepared.push_back(prepared);
+        // No first use: the frame loop's context compiles its own code at its first draw,
+        // and construction would wait for the worker's.
         job.programs.push_back(std::move(prepared));
-        job.uses.push_back(program.warm);
     }
     warmer->submit(std::move(job));
     return build;

@@ -52,13 +52,19 @@ public:
     // keeps the slider column out of sight; its inverse opens the editing mode: a window of
     // the requested size, paused, with the slider column at the top left.
     // The programs are read from `shaderDir` (a logical path), which becomes the
-    // process-wide shader directory. They are compiled on the program warmer's worker while
-    // this thread makes the layers and buffers, and settled in reloadShaders' order with
-    // its records; a program whose build failed there is built again here, as
-    // reloadShaders would, so that its reports are the ones it always gave. Without a
-    // second context they are built here, as reloadShaders does.
+    // process-wide shader directory. `builds` says how construction builds them:
+    //  - Here: one after another on this thread, as reloadShaders does. Playback and the
+    //    offline drivers: with the shader cache warm, the builds take less time than the
+    //    second context that building beside needs costs to make (on a software renderer).
+    //  - Beside: the program warmer is made at once, and the programs are compiled and
+    //    linked on its worker while this thread makes the layers and buffers, then settled
+    //    in reloadShaders' order with its records; a program whose build failed there is
+    //    built again here, as reloadShaders would, so that its reports are the ones it
+    //    always gave. For a driver that keeps the warmer for rebuilds anyway (the editor).
+    //    Without a second context they are built here.
+    enum class Builds { Here, Beside };
     Demo(int32_t width, int32_t height, const char* title, bool playback,
-         const std::string& shaderDir = "data\\shaders");
+         const std::string& shaderDir = "data\\shaders", Builds builds = Builds::Here);
     // Deletes the production's own GL objects; the members then release theirs while the
     // context still exists (the App base goes last).
     ~Demo();
@@ -203,9 +209,11 @@ public:
     // When set, every frame's passes are measured by it; not owned.
     PassTimer* passTimer = nullptr;
     // Builds programs beside this thread (a hidden window sharing objects with `window`,
-    // and its worker): construction's builds, and a driver's builds beside the frame loop.
-    // Null when the App base failed; not available() when no second context could be made.
-    std::unique_ptr<ProgramWarmer> warmer;
+    // and its worker), for construction (Builds::Beside) and for a driver's builds beside
+    // the frame loop. Made on the first call (or by construction), which on a software
+    // renderer takes tens of milliseconds; not available() when no second context could be
+    // made. Only when the App base started.
+    ProgramWarmer& programWarmer();
     // The scene passes clear and draw only the part of their layers that is ever read (the
     // traced quarter and the mark row). Off, they cover whole layers, as the pipeline once
     // did: show_bench measures its reference floor that way. Playback and the editor leave
@@ -220,6 +228,7 @@ protected:
 
 private:
     bool ended = false;
+    std::unique_ptr<ProgramWarmer> warmer;
     Score scoreInUse;
 
     // Fills the "ScoreValues" block with the score's values at show time `showTime`.

@@ -1,9 +1,12 @@
-// What playback's start-up and its F5 write, record by record: the production is built in
-// playback mode in a scratch working directory (the shipped programs, or a copy with
-// mistakes in it) and its records, with what went to standard error beside the logger, are
-// compared with the recordings under tests/main/startup-records. Those were made when every
-// program was still built one after another on the frame loop's thread, so a start-up that
-// builds them some other way must still say the same things in the same order.
+// Start-up, built in place or beside: what playback's start-up and its F5 write, record by
+// record, and what a start-up built beside draws.
+//
+// The production is built in a scratch working directory (the shipped programs, or a copy
+// with mistakes in it) and its records, with what went to standard error beside the logger,
+// are compared with the recordings under tests/main/startup-records. Those were made when
+// every program was still built one after another on the frame loop's thread, so a
+// start-up that builds them some other way must still say the same things in the same
+// order.
 
 #include "main/demo.h"
 
@@ -13,11 +16,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "capture.h"
@@ -69,10 +74,11 @@ struct Case {
     std::function<void(const std::filesystem::path& shaders)> spoil;
 };
 
-class StartupLogTest : public ::testing::TestWithParam<Case> {};
+class StartupLogTest : public ::testing::TestWithParam<std::tuple<Case, Demo::Builds>> {};
 
 TEST_P(StartupLogTest, StartAndF5SayWhatTheyAlwaysSaidInTheSameOrder) {
-    const Case& c = GetParam();
+    const Case& c = std::get<0>(GetParam());
+    const Demo::Builds builds = std::get<1>(GetParam());
     const std::filesystem::path original = std::filesystem::current_path();
     const std::vector<std::string> expected = recording(c.name);
     ASSERT_FALSE(expected.empty()) << "no recording for " << c.name;
@@ -89,10 +95,16 @@ TEST_P(StartupLogTest, StartAndF5SayWhatTheyAlwaysSaidInTheSameOrder) {
         std::unique_ptr<Demo> demo;
         {
             StreamCapture err(std::cerr);
-            demo = std::make_unique<Demo>(640, 360, "start-up log test", true);
+            demo = std::make_unique<Demo>(640, 360, "start-up log test", true, "data\\shaders", builds);
             start = transcript(err);
         }
         if (demo->initialized) {
+            // Built beside, the programs that built there keep no stage objects (the worker
+            // deletes them once linked); built here, every program keeps its own.
+            for (const Demo::Program& program : demo->programs()) {
+                if (!program.shader->isValid) continue;
+                EXPECT_EQ(program.shader->shaders.empty(), builds == Demo::Builds::Beside) << program.label;
+            }
             StreamCapture err(std::cerr);
             demo->onKey(GLFW_KEY_F5, 0, GLFW_PRESS, 0);
             reload = transcript(err);
@@ -121,7 +133,36 @@ const Case cases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Shaders, StartupLogTest, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shaders, StartupLogTest,
+                         ::testing::Combine(::testing::ValuesIn(cases),
+                                            ::testing::Values(Demo::Builds::Here, Demo::Builds::Beside)),
+                         [](const ::testing::TestParamInfo<std::tuple<Case, Demo::Builds>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Demo::Builds::Here ? "_here" : "_beside");
+                         });
+
+// The presented picture of one frame at show time 12 s from a production built one way.
+std::vector<unsigned char> pictureAtTwelve(Demo::Builds builds) {
+    StreamCapture quiet(std::cerr);
+    Demo demo(320, 180, "start-up picture test", false, "data\\shaders", builds);
+    if (!demo.initialized) return {};
+    demo.placeShowTime(12.0);
+    demo.advance(0.0);
+    demo.render();
+    std::vector<unsigned char> pixels(320 * 180 * 4);
+    // The software renderer keeps the presented picture in the back buffer too.
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 320, 180, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST(StartupPicture, ProgramsBuiltBesideDrawWhatProgramsBuiltHereDraw) {
+    const std::vector<unsigned char> here = pictureAtTwelve(Demo::Builds::Here);
+    ASSERT_FALSE(here.empty());
+    const size_t lit = static_cast<size_t>(std::count_if(here.begin(), here.end(), [](unsigned char v) { return v > 40; }));
+    ASSERT_GT(lit, here.size() / 20) << "the show draws something at 12 s";
+    EXPECT_EQ(pictureAtTwelve(Demo::Builds::Beside), here);
+}
 
 }  // namespace

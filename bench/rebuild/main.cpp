@@ -211,8 +211,8 @@ int novelEdits(const fs::path& source) {
 int startup(Clock::time_point processStart, Demo::Builds builds) {
     double openedMs = 0.0;
     double firstFrameMs = 0.0;
+    const LogSink console = setLogSink([](const LogRecord&) {});
     {
-        const LogSink console = setLogSink([](const LogRecord&) {});
         const auto opened = std::make_unique<Demo>(1280, 720, "rebuild_bench", false, shaderFolder, builds);
         if (!showWindowOpened(*opened, "rebuild_bench")) return 1;
         openedMs = secondsSince(processStart) * 1000.0;
@@ -220,8 +220,8 @@ int startup(Clock::time_point processStart, Demo::Builds builds) {
         opened->render();
         glFinish();
         firstFrameMs = secondsSince(processStart) * 1000.0;
-        setLogSink(console);
     }
+    setLogSink(console);
     std::printf("    opened %6.0f ms   first frame %6.0f ms\n", openedMs, firstFrameMs);
     std::fflush(stdout);
     return 0;

@@ -36,7 +36,7 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
             // Every program is rebuilt; the copies were made by the old ones, so the show is
             // stepped again from its start with the new ones.
             rebuildSimulation([this] { reloadShaders(); });
-            live->rewatch();
+            live->rebuiltElsewhere();
             break;
         case GLFW_KEY_F6:
             seek(0.0);

@@ -51,6 +51,11 @@ void LiveRebuild::rewatch() {
     watcher.watch(files);
 }
 
+void LiveRebuild::rebuiltElsewhere() {
+    inFlight.reset();
+    rewatch();
+}
+
 Demo::RebuildReport LiveRebuild::buildInPlace(const std::vector<std::string>& changed) {
     const auto start = std::chrono::steady_clock::now();
     Demo::RebuildReport report = demo.rebuildPrograms(changed, around);

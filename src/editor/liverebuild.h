@@ -49,8 +49,11 @@ public:
     // the production (logging what was rebuilt and how long it took from the settled save),
     // watches the files of the new builds and returns the report; otherwise returns nothing.
     std::optional<Demo::RebuildReport> poll(double now);
-    // After every program was rebuilt by other means (F5): watches the new builds' files.
-    void rewatch();
+    // After every program was rebuilt from the files by other means (F5): a build under
+    // way is dropped, since it read the same files or older ones (its result is deleted when
+    // it arrives), and the new builds' files are watched. Saves not settled yet still
+    // start a build.
+    void rebuiltElsewhere();
     // True while a change has been seen and its rebuild has not been handed over yet.
     bool pending() const { return watcher.pending() || inFlight.has_value(); }
     // True while a build is under way beside the frame loop.
@@ -77,6 +80,8 @@ private:
         std::chrono::steady_clock::time_point start;
     };
 
+    // Watches every file the programs' last builds read, and those a build under way reads.
+    void rewatch();
     // Starts a build of the programs reading `changed`; nothing when none does.
     void startBuild(const std::vector<std::string>& changed);
     Demo::RebuildReport buildInPlace(const std::vector<std::string>& changed);

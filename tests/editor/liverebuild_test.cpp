@@ -226,6 +226,27 @@ TEST_F(LiveRebuildTest, ASaveDuringAPendingBuildReplacesItAndItsResultIsDropped)
     EXPECT_EQ(frameAndLayerA(), (std::vector<float>{0.125f, 0.375f, 0.625f, 1.0f}));
 }
 
+TEST_F(LiveRebuildTest, RebuildingEverythingDropsThePendingBuild) {
+    ASSERT_TRUE(live->background());
+    StreamCapture err(std::cerr);
+    live->holdBuilds(true);
+    saveByRename("data/shaders/map.frag.glsl", flatMap(0.25f, 0.5f, 0.75f));
+    ASSERT_TRUE(pollUntilBuilding(0.0));
+    // F5: every program built again from the files, the saved one included.
+    demo->reloadShaders();
+    live->rebuiltElsewhere();
+    const GLuint rebuilt = demo->mapShaderA.programId;
+    EXPECT_FALSE(live->building());
+    EXPECT_EQ(frameAndLayerA(), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    live->holdBuilds(false);
+    for (double t = 2.0; t < 3.0; t += 0.02) {
+        EXPECT_FALSE(live->poll(t)) << "the dropped build is not handed over";
+        live->waitForBuild();
+    }
+    EXPECT_EQ(demo->mapShaderA.programId, rebuilt);
+    EXPECT_FALSE(live->pending());
+}
+
 TEST(BuildStateText, NamesTheState) {
     EXPECT_EQ(buildStateText(false, false), "shaders ok");
     EXPECT_EQ(buildStateText(false, true), "shader errors");

@@ -18,8 +18,7 @@ void finishComputePass() {
 
 }  // namespace
 
-GlPointCloud::GlPointCloud()
-    : GlObject("GlPointCloud", "point-cloud"), updateProgram(program.name), initProgram(program.name + ".init") {}
+GlPointCloud::GlPointCloud() : GlObject("GlPointCloud", "point-cloud") {}
 
 GlPointCloud::~GlPointCloud() {
     // Without initPoints there are no GL objects (and possibly no context) to release.
@@ -61,7 +60,9 @@ void GlPointCloud::initPoints(const std::vector<vec3>& positions) {
         glBindVertexArray(0);
     }
 
+    updateProgram.name = program.name;
     updateProgram.loadCompute();
+    initProgram.name = program.name + ".init";
     initProgram.loadCompute();
 }
 

@@ -58,8 +58,8 @@ public:
     // Creates the point buffer (immutable storage of nbPoints records, no client access)
     // holding `positions` with w = 0 and the place buffer (as large, no client access, every
     // place stamped with a time no update has), records the vertex layout (attribute 0 =
-    // x, y, z with a 16-byte stride) in a new vertex array, then loads both compute
-    // programs (named at construction).
+    // x, y, z with a 16-byte stride) in a new vertex array, then names and loads both
+    // compute programs.
     // Call once, before any other GL operation of the object. An empty list creates no
     // buffer and no vertex array (GL cannot give zero-sized storage): a Warning
     // "No points to upload" is logged and the compute programs are still loaded.

@@ -126,6 +126,16 @@ Logger::~Logger() {
     }
 }
 
+std::vector<LogRecord> heldRecords(const std::function<void()>& work) {
+    std::vector<LogRecord> held;
+    struct Restore {
+        LogSink previous;
+        ~Restore() { setLogSink(std::move(previous)); }
+    } restore{setLogSink([&held](const LogRecord& record) { held.push_back(record); })};
+    work();
+    return held;
+}
+
 void writeRecord(const LogRecord& record) {
     try {
         const LogSink& sink = installedSink();

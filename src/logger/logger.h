@@ -20,6 +20,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 enum class LogLevel : int32_t {
     Debug = 0,
@@ -82,6 +83,12 @@ LogSink setLogSink(LogSink sink);
 // record that was held back (made under another sink) and is written later, in its place
 // among the others. Never throws.
 void writeRecord(const LogRecord& record);
+// Runs `work` with every record it makes held back instead of written, and returns them in
+// order, for a caller that writes them later, in their place among the others
+// (writeRecord). The sink in use before is in use again afterwards, even when `work`
+// throws. The sink is the process's one, so this is for a moment when no other thread
+// makes records (a start-up, before any is started).
+std::vector<LogRecord> heldRecords(const std::function<void()>& work);
 // The console sink: one coloured line on standard error, followed by a flush. The first
 // record it writes prepares the console (and writes "Warning: Logger could not enable
 // Virtual Terminal mode." first if that fails) and makes a write to a closed pipe fail

@@ -46,9 +46,13 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     if (!initialized) return;
 
     // Built beside, the programs compile on the warmer's worker while this thread pays for
-    // the layers' memory, most of a start-up's time on a software renderer.
+    // the layers' memory, most of a start-up's time on a software renderer. The points come
+    // first, since that names their compute programs; what they report waits for its place
+    // after the label font.
     filter.emplace();
     shaderDirectory = shaderDir;
+    const std::vector<LogRecord> pointRecords =
+        heldRecords([this] { pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f))); });
     std::optional<StartupBuild> startupBuild;
     if (builds == Builds::Beside) startupBuild = startStartupBuild();
     filter->resize(width, height);
@@ -87,7 +91,7 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     // reloadShaders read both blocks.
     writeScoreValues(0.0f);
 
-    pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f)));
+    for (const LogRecord& record : pointRecords) writeRecord(record);
     // Texture 0 samples as black, which is what an incomplete first layer holds.
     const Framebuffer& firstLayer = *filter->framebuffers[0];
     pointCloud.texture = firstLayer.complete ? firstLayer.textures[0] : 0;
@@ -134,11 +138,8 @@ std::optional<Demo::StartupBuild> Demo::startStartupBuild() {
     StartupBuild build;
     ProgramWarmer::Job job;
     for (const Program& program : programs()) {
-        std::vector<LogRecord> records;
-        const LogSink sink = setLogSink([&records](const LogRecord& record) { records.push_back(record); });
-        PreparedProgram prepared = program.shader->prepare(program.compute);
-        setLogSink(sink);
-        build.records.push_back(std::move(records));
+        PreparedProgram prepared;
+        build.records.push_back(heldRecords([&] { prepared = program.shader->prepare(program.compute); }));
         build.prepared.push_back(prepared);
         // No first use: the frame loop's context compiles its own code at its first draw,
         // and construction would wait for the worker's.

@@ -158,6 +158,34 @@ TEST(LogSink, SinksNestAndAnEmptySinkBringsBackTheConsole) {
     EXPECT_EQ(logMessage(err.lines()[0]), "to the console");
 }
 
+TEST(LogSink, HeldRecordsWaitAndAreWrittenLaterInTheirPlace) {
+    StreamCapture err(std::cerr);
+    std::vector<std::string> got;
+    LogSink console = setLogSink([&](const LogRecord& r) { got.push_back(r.message); });
+    LOG(Info) << "first";
+    const std::vector<LogRecord> held = heldRecords([] {
+        LOG(Warning) << "held one";
+        LOG(Error) << "held two";
+    });
+    LOG(Info) << "second";
+    for (const LogRecord& record : held) writeRecord(record);
+    EXPECT_EQ(got, (std::vector<std::string>{"first", "second", "held one", "held two"}));
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].level, static_cast<int32_t>(LogLevel::Warning));
+    EXPECT_NE(std::string(held[1].file).find("logger_test.cpp"), std::string::npos);
+
+    // Work that throws still gives the sink back.
+    EXPECT_THROW(heldRecords([] {
+        LOG(Info) << "lost";
+        throw std::runtime_error("work failed");
+    }),
+                 std::runtime_error);
+    LOG(Info) << "after";
+    EXPECT_EQ(got.back(), "after");
+    setLogSink(std::move(console));
+    EXPECT_TRUE(err.text().empty()) << err.text();
+}
+
 TEST(LogSink, TheConsoleSinkWritesTheSameBytesAsAConsoleRecord) {
     locationWidth = 1;
     const LogRecord record{0, "init", "C:\\work\\src\\app", 42, std::time(nullptr), "hello 7"};

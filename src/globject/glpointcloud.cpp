@@ -60,10 +60,14 @@ void GlPointCloud::initPoints(const std::vector<vec3>& positions) {
         glBindVertexArray(0);
     }
 
-    updateProgram.name = program.name;
+    nameComputePrograms();
     updateProgram.loadCompute();
-    initProgram.name = program.name + ".init";
     initProgram.loadCompute();
+}
+
+void GlPointCloud::nameComputePrograms() {
+    updateProgram.name = program.name;
+    initProgram.name = program.name + ".init";
 }
 
 void GlPointCloud::loadShaders() {

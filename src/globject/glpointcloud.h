@@ -66,6 +66,10 @@ public:
     // Leaves no vertex array and no GL_ARRAY_BUFFER bound; the last compute program loaded
     // is not made current.
     void initPoints(const std::vector<vec3>& positions);
+    // The naming step of initPoints alone: `updateProgram` takes the render program's name,
+    // `initProgram` that name followed by ".init". No GL call; for an owner that prepares
+    // the programs' builds before the points exist.
+    void nameComputePrograms();
     // Reloads the render program and sets its constant uniforms ("cubemap" = 0,
     // "uColor" = color), then reloads both compute programs. The point data is kept.
     // Leaves the render program current when it is valid.

@@ -46,13 +46,10 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     if (!initialized) return;
 
     // Built beside, the programs compile on the warmer's worker while this thread pays for
-    // the layers' memory, most of a start-up's time on a software renderer. The points come
-    // first, since that names their compute programs; what they report waits for its place
-    // after the label font.
+    // the layers' memory, most of a start-up's time on a software renderer.
     filter.emplace();
     shaderDirectory = shaderDir;
-    const std::vector<LogRecord> pointRecords =
-        heldRecords([this] { pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f))); });
+    pointCloud.nameComputePrograms();
     std::optional<StartupBuild> startupBuild;
     if (builds == Builds::Beside) startupBuild = startStartupBuild();
     filter->resize(width, height);
@@ -91,7 +88,7 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     // reloadShaders read both blocks.
     writeScoreValues(0.0f);
 
-    for (const LogRecord& record : pointRecords) writeRecord(record);
+    pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f)));
     // Texture 0 samples as black, which is what an incomplete first layer holds.
     const Framebuffer& firstLayer = *filter->framebuffers[0];
     pointCloud.texture = firstLayer.complete ? firstLayer.textures[0] : 0;

@@ -120,8 +120,9 @@ TEST_P(StartupLogTest, StartAndF5SayWhatTheyAlwaysSaidInTheSameOrder) {
 
 const Case cases[] = {
     {"shipped", [](const std::filesystem::path&) {}},
-    // A compute program that does not compile, a render program whose fragment stage
-    // includes a file that is not there, and a render program that does not link.
+    // Compute programs that do not compile (one of them the points' own, which the points
+    // build once more when they are made), a render program whose fragment stage includes
+    // a file that is not there, and a render program that does not link.
     {"mistakes",
      [](const std::filesystem::path& shaders) {
          std::ofstream(shaders / "mouse-scroll.comp.glsl", std::ios::binary | std::ios::trunc)
@@ -130,6 +131,8 @@ const Case cases[] = {
          std::ofstream(fragment, std::ios::binary | std::ios::trunc)
              << "#include \"no-such-file.glsl\"\n" << readFile(fragment);
          appendTo(shaders / "filter.frag.glsl", "\nvoid neverDefined();\nvoid useIt() { neverDefined(); }\n");
+         std::ofstream(shaders / "point-cloud.init.comp.glsl", std::ios::binary | std::ios::trunc)
+             << "#version 450\nlayout(local_size_x = 1) in;\nvoid main() { alsoUndefined = 2; }\n";
      }},
 };
 

@@ -71,8 +71,8 @@ public:
 
     // Rebuilds all programs from the files on disk, one after another on this thread,
     // rebinds their blocks and constant uniforms, and reruns the point cloud's reset pass
-    // and the "init" dispatch. Construction builds them beside its other work instead (see
-    // the constructor), with the same records in the same order.
+    // and the "init" dispatch. Construction does the same, or with Builds::Beside builds
+    // them beside its other work, with the same records in the same order.
     void reloadShaders();
 
     // One of the production's programs, with what a build of it redoes.

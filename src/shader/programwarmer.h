@@ -2,11 +2,13 @@
 // Builds programs beside the frame loop: a worker thread with a hidden window whose GL
 // context shares objects with the frame loop's, which compiles and links each program of a
 // job (a program whose text an earlier one of the job has is made from that one's binary
-// where the driver allows it) and then uses it once (a draw into a small target of the format and state the frame
-// loop draws it with, or a dispatch), so that the driver's compile for that state is done
-// before the frame loop first uses the program. Software and GPU drivers compile much of a
-// program at that first use, and the code they compile is kept with the program object,
-// which the two contexts share.
+// where the driver allows it) and then uses it once (a draw into a small target of the
+// format and state the frame loop draws it with, or a dispatch), so that the driver's
+// compile for that state is done before the frame loop first uses the program. Software
+// and GPU drivers compile much of a program at that first use. Where the code they compile
+// is kept with the program object, the frame loop uses it as it is; where it is kept per
+// context (llvmpipe's), the frame loop's context finds it in the driver's shader cache,
+// when that is on.
 //
 // Owns the hidden window (created and destroyed on the constructing thread, which must be
 // GLFW's main thread and have the sharing context current), the worker thread (joined by

@@ -77,6 +77,32 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A temporary copy of the shader folder `source` (data/shaders in the working directory),
+// entered as the working directory for the object's life, so the edits never touch the real
+// files; the object's end goes back to where it started and removes the copy, on every way
+// out of the measurement.
+class ScratchShaders {
+public:
+    ScratchShaders(const fs::path& source, const std::string& name)
+        : home(fs::current_path()),
+          root(fs::temp_directory_path() / (name + "." + std::to_string(Clock::now().time_since_epoch().count()))) {
+        fs::create_directories(root / "data");
+        fs::copy(source, root / "data" / "shaders", fs::copy_options::recursive);
+        fs::current_path(root);
+    }
+    ~ScratchShaders() {
+        std::error_code ignored;
+        fs::current_path(home, ignored);
+        fs::remove_all(root, ignored);
+    }
+    ScratchShaders(const ScratchShaders&) = delete;
+    ScratchShaders& operator=(const ScratchShaders&) = delete;
+
+private:
+    fs::path home;
+    fs::path root;
+};
+
 // An editor's safe save: a temporary file renamed over the original.
 void saveByRename(const fs::path& path, const std::string& text) {
     const fs::path temporary = path.string() + ".swp";
@@ -125,13 +151,9 @@ std::string novelConstant(unsigned step, unsigned base) {
 
 // Section 0, in this process: novel edits of scene-gates.glsl with the editor's rebuild on save.
 int novelEdits(const fs::path& source) {
-    const fs::path scratch =
-        fs::temp_directory_path() / ("rebuild_bench.novel." + std::to_string(Clock::now().time_since_epoch().count()));
-    fs::create_directories(scratch / "data");
-    fs::copy(source, scratch / "data" / "shaders", fs::copy_options::recursive);
-    fs::current_path(scratch);
     std::vector<NovelFigures> figures;
     {
+        const ScratchShaders scratch(source, "rebuild_bench.novel");
         const LogSink console = setLogSink([](const LogRecord&) {});
         const std::unique_ptr<Demo> opened = openOfflineShow("rebuild_bench", 1280, 720);
         if (!opened) return 1;
@@ -192,8 +214,6 @@ int novelEdits(const fs::path& source) {
         }
         setLogSink(console);
     }
-    fs::current_path(source.parent_path().parent_path());
-    fs::remove_all(scratch);
 
     const char* disabled = std::getenv("MESA_SHADER_CACHE_DISABLE");
     const bool cacheOff = disabled != nullptr && (std::string(disabled) == "true" || std::string(disabled) == "1");
@@ -268,33 +288,19 @@ int startupFloor(Clock::time_point processStart) {
     return 0;
 }
 
-// One start-up in a fresh child process: `options` are this executable's, "--startup-only"
-// and its companions, or "--startup-floor".
-int startupInChild(const char* self, const char* options) {
+// This executable again in a fresh child process, with `options` and, before them, the
+// environment settings `environment` ("NAME=value ..." or empty); its figures go to this
+// process's standard output.
+int runChild(const char* self, const std::string& environment, const std::string& options) {
 #ifdef _WIN32
     (void)self;
+    (void)environment;
     (void)options;
     std::printf("  (not measured here: needs a POSIX shell)\n");
     return 0;
 #else
     std::fflush(stdout);
-    const std::string command = std::string("'") + self + "' " + options;
-    return std::system(command.c_str()) == 0 ? 0 : 1;
-#endif
-}
-
-// Section 0 in a child process with the shader cache on or off; its figures go to this
-// process's standard output.
-int novelEditsInChild(const char* self, bool cacheOff) {
-#ifdef _WIN32
-    (void)self;
-    (void)cacheOff;
-    std::printf("  (not measured here: needs a POSIX shell)\n");
-    return 0;
-#else
-    std::fflush(stdout);
-    const std::string command = std::string("MESA_SHADER_CACHE_DISABLE=") + (cacheOff ? "true" : "false") + " '" +
-                                self + "' --novel-only";
+    const std::string command = environment + " '" + self + "' " + options;
     return std::system(command.c_str()) == 0 ? 0 : 1;
 #endif
 }
@@ -336,7 +342,10 @@ int main(int argc, char** argv) {
         "both rebuilt map programs (1280x720, paused at 12 s, write-and-rename save, %d runs each;\n"
         "goals: save->new picture at most 1 s, no frame longer than twice the frame before)\n",
         runs);
-    if (novelEditsInChild(self.string().c_str(), false) != 0 || novelEditsInChild(self.string().c_str(), true) != 0) return 1;
+    // Section 0 with the shader cache on, then off.
+    for (const char* cache : {"MESA_SHADER_CACHE_DISABLE=false", "MESA_SHADER_CACHE_DISABLE=true"}) {
+        if (runChild(self.string().c_str(), cache, "--novel-only") != 0) return 1;
+    }
     std::printf("\nStart-up to the first frame (1280x720, shader cache on, fresh processes; goal: at most 0.5 s)\n");
     const struct {
         const char* title;
@@ -349,16 +358,10 @@ int main(int argc, char** argv) {
     for (const auto& start : starts) {
         std::printf("%s\n", start.title);
         for (int run = 0; run < runs; ++run) {
-            if (startupInChild(self.string().c_str(), start.options) != 0) return 1;
+            if (runChild(self.string().c_str(), "", start.options) != 0) return 1;
         }
     }
     std::printf("\n");
-    const fs::path scratch =
-        fs::temp_directory_path() / ("rebuild_bench." + std::to_string(Clock::now().time_since_epoch().count()));
-    fs::create_directories(scratch / "data");
-    fs::copy(source, scratch / "data" / "shaders", fs::copy_options::recursive);
-    fs::current_path(scratch);
-
     std::vector<SaveFigures> saves;
     std::vector<BrokenFigures> broken;
     struct ProgramFigures {
@@ -368,6 +371,7 @@ int main(int argc, char** argv) {
     };
     std::vector<ProgramFigures> perProgram;
     {
+        const ScratchShaders scratch(source, "rebuild_bench");
         // The production's own log would drown the figures.
         const LogSink console = setLogSink([](const LogRecord&) {});
         const std::unique_ptr<Demo> opened = openOfflineShow("rebuild_bench", 1280, 720);
@@ -510,8 +514,6 @@ int main(int argc, char** argv) {
         }
         setLogSink(console);
     }
-    fs::current_path(source.parent_path().parent_path());
-    fs::remove_all(scratch);
 
     if (std::getenv("MESA_SHADER_CACHE_DISABLE") == nullptr)
         std::printf(

@@ -72,6 +72,27 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& from) 
     to.insert(to.end(), from.begin(), from.end());
 }
 
+// One stage of a program as its files give it: the file's suffix after the program's name,
+// and the stage's name in reports.
+struct StageFile {
+    GLenum type;
+    const char* suffix;
+    const char* label;
+    // The stage may be missing: without its file it is left out (and, in a load without
+    // keepLastGood, without a file that preprocesses).
+    bool optional;
+};
+
+// The stages of a render program (vertex, optional geometry, fragment) or of a compute
+// program, in the order they are built.
+const std::vector<StageFile>& stageFiles(bool compute) {
+    static const std::vector<StageFile> render = {{GL_VERTEX_SHADER, ".vert.glsl", "vertex shader", false},
+                                                  {GL_GEOMETRY_SHADER, ".geo.glsl", "geometry shader", true},
+                                                  {GL_FRAGMENT_SHADER, ".frag.glsl", "fragment shader", false}};
+    static const std::vector<StageFile> computeOnly = {{GL_COMPUTE_SHADER, ".comp.glsl", "compute shader", false}};
+    return compute ? computeOnly : render;
+}
+
 }  // namespace
 
 std::vector<std::string> infoLogEntries(const std::string& infoLog) {
@@ -222,18 +243,14 @@ void Shader::finishLoad(Build& build) {
     isValid = true;
 }
 
-void Shader::loadProgram() {
-    Build build = startLoad();
-    addStage(build, GL_VERTEX_SHADER, ".vert.glsl", "vertex shader", false);
-    // The geometry stage is optional: without a readable file it is simply left out.
-    addStage(build, GL_GEOMETRY_SHADER, ".geo.glsl", "geometry shader", true);
-    addStage(build, GL_FRAGMENT_SHADER, ".frag.glsl", "fragment shader", false);
-    finishLoad(build);
-}
+void Shader::loadProgram() { load(false); }
 
-void Shader::loadCompute() {
+void Shader::loadCompute() { load(true); }
+
+void Shader::load(bool compute) {
     Build build = startLoad();
-    addStage(build, GL_COMPUTE_SHADER, ".comp.glsl", "compute shader", false);
+    for (const StageFile& stage : stageFiles(compute))
+        addStage(build, stage.type, stage.suffix, stage.label, stage.optional);
     finishLoad(build);
 }
 
@@ -310,18 +327,7 @@ PreparedProgram Shader::prepare(bool compute) const {
     PreparedProgram prepared;
     prepared.name = name;
     const std::vector<std::string> buildDefines(defines.begin(), defines.end());
-    struct Stage {
-        GLenum type;
-        const char* suffix;
-        const char* label;
-        bool optional;
-    };
-    const std::vector<Stage> stages =
-        compute ? std::vector<Stage>{{GL_COMPUTE_SHADER, ".comp.glsl", "compute shader", false}}
-                : std::vector<Stage>{{GL_VERTEX_SHADER, ".vert.glsl", "vertex shader", false},
-                                     {GL_GEOMETRY_SHADER, ".geo.glsl", "geometry shader", true},
-                                     {GL_FRAGMENT_SHADER, ".frag.glsl", "fragment shader", false}};
-    for (const Stage& stage : stages) {
+    for (const StageFile& stage : stageFiles(compute)) {
         const std::string path = stagePath(stage.suffix);
         std::vector<std::string> lines;
         LineMap map;

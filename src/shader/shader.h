@@ -206,6 +206,8 @@ private:
         bool stagesOk = true;
     };
 
+    // loadProgram (`compute` false) or loadCompute.
+    void load(bool compute);
     // Steps shared by both loads. Without keepLastGood the new program replaces the old at
     // once and the old shader objects go; with it, the old program stays until the link.
     Build startLoad();

@@ -72,6 +72,13 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& from) 
     to.insert(to.end(), from.begin(), from.end());
 }
 
+// Adds the files of `from` that `to` does not list yet, in order.
+void appendNew(std::vector<std::string>& to, const std::vector<std::string>& from) {
+    for (const std::string& item : from) {
+        if (std::find(to.begin(), to.end(), item) == to.end()) to.push_back(item);
+    }
+}
+
 // One stage of a program as its files give it: the file's suffix after the program's name,
 // and the stage's name in reports.
 struct StageFile {
@@ -162,9 +169,7 @@ void Shader::addStage(Build& build, GLenum type, const std::string& suffix, cons
     const std::string path = stagePath(suffix);
     LineMap map;
     const bool sourced = setShaderSource(shader, path, build.defines, &map);
-    for (const std::string& file : map.files) {
-        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
-    }
+    appendNew(files, map.files);
 
     if (!sourced) {
         // Without the stage's file there is simply no such stage; a file that is there but
@@ -332,10 +337,7 @@ PreparedProgram Shader::prepare(bool compute) const {
         std::vector<std::string> lines;
         LineMap map;
         const bool sourced = loadShaderSource(lines, path, buildDefines, &map);
-        for (const std::string& file : map.files) {
-            if (std::find(prepared.files.begin(), prepared.files.end(), file) == prepared.files.end())
-                prepared.files.push_back(file);
-        }
+        appendNew(prepared.files, map.files);
         if (!sourced) {
             // As addStage under keepLastGood: an absent optional stage is left out, any other
             // stage that cannot be read fails the build.

@@ -28,9 +28,10 @@
 // still; cursor and scroll events still poke "GameState" and are kept.
 //
 // Score. The editor plays the score file in its data folder (data/score.txt) and reads it
-// again whenever it changes on disk; while the file is missing or has errors, the score
-// the program was built with (or the last good one read) stays in use and the errors are
-// shown where shader errors are. A changed score forgets the copies of the simulation
+// again whenever it changes on disk; while the file has errors, or is gone after a good
+// reading, the score the program was built with (or the last good one read) stays in use
+// and the errors are shown where shader errors are. Without any file the built-in score
+// plays, which is no error. A changed score forgets the copies of the simulation
 // state from the beat that holds its first changed time on, and the show is stepped again
 // from the last copy still good, so a seek gives the state of a continuous run with the
 // new score.
@@ -169,6 +170,12 @@ public:
     bool scoreFromFile() const { return scoreReadFromFile; }
     // The errors of the last reading of the score file; empty when it was good.
     const std::vector<std::string>& scoreErrors() const { return scoreFileErrors; }
+    // What the readout says of the score: "score file", "built-in score" or "score errors"
+    // ("built-in score, score errors" while no reading was good), then ", unsaved" while
+    // there are edits not written, and ", R armed" or ", recording".
+    std::string scoreState() const;
+    // True while a rebuild on save is under way beside the frames (not handed over yet).
+    bool shaderBuildUnderWay() const { return live->building(); }
 
     bool overlayVisible() const { return showOverlay; }
 
@@ -304,6 +311,8 @@ private:
         bool add;
     };
     std::optional<BoxDrag> boxDrag;
+    // The modifier keys held (GLFW_MOD_* bits) as the last key or button event left them:
+    // a drag's Alt and Shift and the wheel's Ctrl come with no event of their own.
     int modifiers = 0;
 
     // Recording over a loop.

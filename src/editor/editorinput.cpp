@@ -12,7 +12,38 @@
 #include "logger/logger.h"
 #include "main/timeline.h"
 
+namespace {
+
+// The GLFW_MOD_* bit a modifier key stands for; 0 for any other key.
+int modifierBit(int key) {
+    switch (key) {
+        case GLFW_KEY_LEFT_SHIFT:
+        case GLFW_KEY_RIGHT_SHIFT:
+            return GLFW_MOD_SHIFT;
+        case GLFW_KEY_LEFT_CONTROL:
+        case GLFW_KEY_RIGHT_CONTROL:
+            return GLFW_MOD_CONTROL;
+        case GLFW_KEY_LEFT_ALT:
+        case GLFW_KEY_RIGHT_ALT:
+            return GLFW_MOD_ALT;
+        case GLFW_KEY_LEFT_SUPER:
+        case GLFW_KEY_RIGHT_SUPER:
+            return GLFW_MOD_SUPER;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
 void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
+    // A modifier key's own event may carry the state from before it (X11 does): its bit is
+    // set or cleared by the event itself. Every other event says the whole state.
+    if (const int bit = modifierBit(key)) {
+        modifiers = action == GLFW_RELEASE ? (mods & ~bit) : (mods | bit);
+    } else {
+        modifiers = mods;
+    }
     // The seek keys repeat while held; every other key acts once per press.
     const bool repeatable = key == GLFW_KEY_LEFT || key == GLFW_KEY_RIGHT;
     if (action != GLFW_PRESS && !(repeatable && action == GLFW_REPEAT)) return;
@@ -113,6 +144,7 @@ void Editor::onScroll(double dx, double dy) {
 }
 
 void Editor::onMouseButton(int button, int action, int mods) {
+    modifiers = mods;
     const TimelineStrip strip =
         TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS && showOverlay && strip.contains(cursorX, cursorY)) {

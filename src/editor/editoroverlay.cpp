@@ -11,6 +11,14 @@
 #include "editor/erroroverlay.h"
 #include "main/timeline.h"
 
+std::string Editor::scoreState() const {
+    std::string state = scoreFileErrors.empty() ? (scoreReadFromFile ? "score file" : "built-in score")
+                                                : (scoreReadFromFile ? "score errors" : "built-in score, score errors");
+    if (scoreDocument->unsaved()) state += ", unsaved";
+    if (recordArmed) state += recorder ? ", recording" : ", R armed";
+    return state;
+}
+
 void Editor::drawOverlay() {
     collectPassFigures();
     // Build errors are shown even with the time display hidden: the picture may be an old one.
@@ -31,10 +39,7 @@ void Editor::drawOverlay() {
     info.loop = transport.loop();
     for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
     info.build = buildStateText(live->pending(), shaderErrors);
-    info.score = scoreFileErrors.empty() ? (scoreReadFromFile ? "score file" : "built-in score")
-                                         : (scoreReadFromFile ? "score errors" : "built-in score, score errors");
-    if (scoreDocument->unsaved()) info.score += ", unsaved";
-    if (recordArmed) info.score += recorder ? ", recording" : ", R armed";
+    info.score = scoreState();
     // The sections begin at the score's markers (those within the show).
     for (const ScoreMarker& marker : score().markers) {
         if (marker.time < timeline::showEnd) info.sections.push_back(marker.time);

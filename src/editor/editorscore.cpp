@@ -19,6 +19,8 @@ namespace {
 constexpr double editGrid = timeline::beatSeconds / 4.0;
 // The pixels a drag must go before a Shift drag chooses its axis.
 constexpr double axisThreshold = 3.0;
+// What a key that would set keys on the alpha2 lane says instead.
+constexpr const char* alpha2ReadOnly = "The alpha2 lane is read-only";
 
 bool ctrl(int mods) { return (mods & GLFW_MOD_CONTROL) != 0; }
 bool shift(int mods) { return (mods & GLFW_MOD_SHIFT) != 0; }
@@ -144,12 +146,16 @@ bool Editor::onScoreKey(int key, int mods) {
                 const ScoreChannel& data = score().list(lane->list)[static_cast<size_t>(lane->channel)];
                 applyEdit(insertKey(score(), *lane, {now, valueForNewKey(*lane), interpolationAt(data, now)}));
                 say("Key at " + secondsText(now) + " on " + channelId(lane->list, lane->channel));
+            } else {
+                say(alpha2ReadOnly);
             }
             return true;
         case GLFW_KEY_J:
             if (lane) {
                 applyEdit(makeJump(score(), *lane, now, valueForNewKey(*lane)));
                 say("Jump at " + secondsText(now) + " on " + channelId(lane->list, lane->channel));
+            } else {
+                say(alpha2ReadOnly);
             }
             return true;
         case GLFW_KEY_DELETE:
@@ -216,7 +222,11 @@ bool Editor::onScoreKey(int key, int mods) {
             }
             return true;
         case GLFW_KEY_V:
-            if (!clipboard.keys.empty()) {
+            if (shift(mods) && !lane) {
+                // Onto the selected lane, which is alpha2's: not onto the keys' own lanes
+                // instead, which the author did not ask for.
+                say(alpha2ReadOnly);
+            } else if (!clipboard.keys.empty()) {
                 applyEdit(pasteKeys(score(), clipboard, now, shift(mods) ? lane : std::nullopt));
                 say("Pasted " + std::to_string(clipboard.keys.size()) + " key(s) at " + secondsText(now));
             }
@@ -321,10 +331,8 @@ bool Editor::onTrackViewCursor(double x, double y) {
     if (boxDrag) return true;
     if (keyDrag) {
         const TrackViewLayout layout = trackLayout();
-        const bool alt = glfwGetKey(window, GLFW_KEY_LEFT_ALT) == GLFW_PRESS ||
-                         glfwGetKey(window, GLFW_KEY_RIGHT_ALT) == GLFW_PRESS;
-        const bool lockAxis = glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
-                              glfwGetKey(window, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
+        const bool alt = (modifiers & GLFW_MOD_ALT) != 0;
+        const bool lockAxis = shift(modifiers);
         const double dx = x - keyDrag->x0;
         const double dy = y - keyDrag->y0;
         if (lockAxis && keyDrag->axis == 0 && std::max(std::fabs(dx), std::fabs(dy)) >= axisThreshold)
@@ -356,9 +364,7 @@ bool Editor::onTrackViewScroll(double /*dx*/, double dy) {
     if (!trackViewShown) return false;
     const TrackViewLayout layout = trackLayout();
     if (!layout.area.contains(cursorX, cursorY)) return false;
-    const bool zoom = glfwGetKey(window, GLFW_KEY_LEFT_CONTROL) == GLFW_PRESS ||
-                      glfwGetKey(window, GLFW_KEY_RIGHT_CONTROL) == GLFW_PRESS;
-    if (zoom) {
+    if (ctrl(modifiers)) {
         span.zoom(std::pow(1.25, dy), layout.timeAt(span, cursorX));
     } else {
         span.scroll(-dy * 0.1 * span.length());
@@ -417,6 +423,14 @@ void Editor::captionSliders() {
 }
 
 void Editor::takeScoreReading(const ScoreParse& reading) {
+    if (!reading.score && !scoreReadFromFile && !scoreWatch->present()) {
+        // No file at all is no mistake to show: the built-in score plays, and a file
+        // written later is read then. A file that was read and is then deleted stays an
+        // error below: the score read from it plays on.
+        scoreFileErrors.clear();
+        LOG(Info) << "No score file at " << scoreWatch->path() << ": the built-in score plays";
+        return;
+    }
     if (!reading.score) {
         for (const std::string& error : reading.errors) LOG(Error) << error;
         LOG(Warning) << "The score file has errors: " << (scoreReadFromFile ? "the last good score" : "the built-in score")

@@ -19,6 +19,8 @@ public:
 
     // Reads the file now; errors name it as "<path>:<line>:<column>".
     ScoreParse read() const;
+    // Whether there is a file at the path now (readable or not).
+    bool present() const;
     // Once per frame with the editor's clock reading (seconds): when a change of the file
     // has settled, reads it again and returns what was read; otherwise nothing.
     std::optional<ScoreParse> poll(double now);

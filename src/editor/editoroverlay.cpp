@@ -16,6 +16,8 @@ void Editor::drawOverlay() {
     // Build errors are shown even with the time display hidden: the picture may be an old one.
     std::vector<std::string> errors = buildErrors();
     const bool shaderErrors = !errors.empty();
+    // What the last save said comes first, so that a long list of errors never cuts it off.
+    if (!saveNote.empty()) errors.insert(errors.begin(), saveNote);
     errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
     if (!showOverlay && errors.empty() && !trackViewShown) return;
     TimeDisplayInfo info;
@@ -31,8 +33,10 @@ void Editor::drawOverlay() {
     info.loop = transport.loop();
     for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
     info.build = buildStateText(live->pending(), shaderErrors);
+    const char* problem = scoreFileGone ? "score file gone" : "score errors";
     info.score = scoreFileErrors.empty() ? (scoreReadFromFile ? "score file" : "built-in score")
-                                         : (scoreReadFromFile ? "score errors" : "built-in score, score errors");
+                 : scoreReadFromFile     ? problem
+                                         : std::string("built-in score, ") + problem;
     if (scoreDocument->unsaved()) info.score += ", unsaved";
     if (recordArmed) info.score += recorder ? ", recording" : ", R armed";
     // The sections begin at the score's markers (those within the show).
@@ -63,7 +67,10 @@ void Editor::drawOverlay() {
         drawTrackView(vg, score(), trackLayout(), span, view);
     }
     if (showOverlay) drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
-    const char* title = !shaderErrors ? "The score file has errors; the last good score keeps playing"
+    const char* scoreTitle = scoreFileGone ? "The score file is gone; the score in use keeps playing"
+                             : !scoreFileErrors.empty() ? "The score file has errors; the last good score keeps playing"
+                                                        : "Saving the score";
+    const char* title = !shaderErrors ? scoreTitle
                         : scoreFileErrors.empty()
                             ? shaderErrorsTitle
                             : "Shader build and score file failed; the last good programs and score keep running";

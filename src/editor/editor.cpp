@@ -38,17 +38,19 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     // The score file replaces the compiled-in score before anything is stepped, so the
     // start-up passes' "ScoreValues" are put back with it.
     scoreWatch = std::make_unique<ScoreFileWatch>(scoreFile);
-    const ScoreParse reading = scoreWatch->read();
-    if (reading.score) {
+    const ScoreFileReading reading = scoreWatch->read();
+    if (reading.parse.score) {
         LOG(Info) << "Score read from " << scoreWatch->path();
         scoreReadFromFile = true;
-        setScore(*reading.score);
+        setScore(*reading.parse.score);
     } else {
         takeScoreReading(reading);
     }
-    // The document opens on the score in use: saving writes the file even when it was
-    // missing or did not read.
-    scoreDocument = std::make_unique<ScoreDocument>(score());
+    // The document opens on the score in use, with the bytes it came from: saving writes a
+    // missing file anew, but writes over one that did not read only when asked twice, and
+    // keeps its bytes as a backup (ScoreDocument::save).
+    scoreDocument = std::make_unique<ScoreDocument>(
+        score(), reading.parse.score ? std::optional<std::string>(reading.bytes) : std::nullopt);
     captionSliders();
     refreshScoreValues();
 
@@ -247,7 +249,7 @@ void Editor::frame() {
     // Saved shader files and score first, so that this frame already shows what they make.
     const double now = std::chrono::duration<double>(start.time_since_epoch()).count();
     live->poll(now);
-    if (std::optional<ScoreParse> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
+    if (std::optional<ScoreFileReading> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
     for (size_t k = 0; k < ui->sliders.size() && !columnShowsB; ++k) {
         if (ui->sliders[k]->dragging) handDragged[k] = true;
     }

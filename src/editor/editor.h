@@ -39,7 +39,8 @@
 // Score editing (editorscore.cpp). Every edit goes through the score document
 // (ScoreDocument), one undo step each, and is played at once as a changed score is. T
 // shows the track view above the timeline strip; keys are set at the playhead, moved on a
-// quarter-beat grid, undone and redone; Ctrl+S writes the file. With R armed, dragging a
+// quarter-beat grid, undone and redone; Ctrl+S writes the file (twice when it holds bytes
+// the editor did not read, keeping them as a backup). With R armed, dragging a
 // slider while the show plays records keys at the grid times the playhead passes. Escape
 // with unsaved edits only warns; a second Escape quits. When the file changes on disk
 // while there are unsaved edits, the edits are kept and Ctrl+R reloads the file.
@@ -153,7 +154,10 @@ public:
     // Undo and redo (Ctrl+Z, Ctrl+Shift+Z), played as edits are.
     void undo();
     void redo();
-    // Writes the score file (Ctrl+S); false, with the reason logged and shown, on failure.
+    // Writes the score file (Ctrl+S) through the document (ScoreDocument::save): never over
+    // bytes the editor did not read without a second Ctrl+S, which keeps them in the backup
+    // beside the file. True when the file was written; otherwise the reason (a file with
+    // errors or changed on disk, a failed write) is logged and shown in the error box.
     bool saveScore();
 
     // What the track view shows and where editing stands.
@@ -168,14 +172,18 @@ public:
     TrackViewLayout trackLayout() const;
     // Whether the score in use was read from the score file (or is the compiled-in one).
     bool scoreFromFile() const { return scoreReadFromFile; }
-    // The errors of the last reading of the score file; empty when it was good.
+    // The errors of the last reading of the score file (or that it is gone); empty when it
+    // was good.
     const std::vector<std::string>& scoreErrors() const { return scoreFileErrors; }
-    // What the readout says of the score: "score file", "built-in score" or "score errors"
-    // ("built-in score, score errors" while no reading was good), then ", unsaved" while
-    // there are edits not written, and ", R armed" or ", recording".
+    // What the readout says of the score: "score file", "built-in score", "score errors" or
+    // "score file gone" ("built-in score, " before the last two while no reading was good),
+    // then ", unsaved" while there are edits not written, and ", R armed" or ", recording".
     std::string scoreState() const;
     // True while a rebuild on save is under way beside the frames (not handed over yet).
     bool shaderBuildUnderWay() const { return live->building(); }
+    // What the last save said in the error box (why it wrote nothing, where the backup
+    // is); empty once an edit or a new reading of the file followed it.
+    const std::string& saveNotice() const { return saveNote; }
 
     bool overlayVisible() const { return showOverlay; }
 
@@ -225,7 +233,7 @@ private:
     void setLoop(std::optional<timegrid::LoopSpan> span);
     // Takes a reading of the score file: plays its score, or keeps the one in use and
     // shows the errors.
-    void takeScoreReading(const ScoreParse& reading);
+    void takeScoreReading(const ScoreFileReading& reading);
     // The sliders' captions ("A0 travel") and ranges, from the score's channels.
     void captionSliders();
     // Shows layer A's or layer B's channels in the slider column (B only while paused).
@@ -277,10 +285,15 @@ private:
     std::unique_ptr<ScoreFileWatch> scoreWatch;
     bool scoreReadFromFile = false;
     std::vector<std::string> scoreFileErrors;
+    // The score file is gone (deleted or renamed away): scoreFileErrors says so.
+    bool scoreFileGone = false;
+    std::string saveNote;
     // The score being edited; present when the editor started.
     std::unique_ptr<ScoreDocument> scoreDocument;
-    // The file changed on disk while there were unsaved edits: what it holds now.
+    // The file changed on disk while there were unsaved edits: what it holds now, and its
+    // bytes.
     std::optional<Score> scoreOnDisk;
+    std::string scoreOnDiskBytes;
     bool quitWarned = false;
     std::string statusLine;
     // The next frame samples the score into the sliders even while paused (after an edit

@@ -12,8 +12,10 @@
 #include "main/timeline.h"
 
 std::string Editor::scoreState() const {
+    const std::string problem = scoreFileGone ? "score file gone" : "score errors";
     std::string state = scoreFileErrors.empty() ? (scoreReadFromFile ? "score file" : "built-in score")
-                                                : (scoreReadFromFile ? "score errors" : "built-in score, score errors");
+                        : scoreReadFromFile     ? problem
+                                                : "built-in score, " + problem;
     if (scoreDocument->unsaved()) state += ", unsaved";
     if (recordArmed) state += recorder ? ", recording" : ", R armed";
     return state;
@@ -24,6 +26,8 @@ void Editor::drawOverlay() {
     // Build errors are shown even with the time display hidden: the picture may be an old one.
     std::vector<std::string> errors = buildErrors();
     const bool shaderErrors = !errors.empty();
+    // What the last save said comes first, so that a long list of errors never cuts it off.
+    if (!saveNote.empty()) errors.insert(errors.begin(), saveNote);
     errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
     if (!showOverlay && errors.empty() && !trackViewShown) return;
     TimeDisplayInfo info;
@@ -68,7 +72,10 @@ void Editor::drawOverlay() {
         drawTrackView(vg, score(), trackLayout(), span, view);
     }
     if (showOverlay) drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
-    const char* title = !shaderErrors ? "The score file has errors; the last good score keeps playing"
+    const char* scoreTitle = scoreFileGone ? "The score file is gone; the score in use keeps playing"
+                             : !scoreFileErrors.empty() ? "The score file has errors; the last good score keeps playing"
+                                                        : "Saving the score";
+    const char* title = !shaderErrors ? scoreTitle
                         : scoreFileErrors.empty()
                             ? shaderErrorsTitle
                             : "Shader build and score file failed; the last good programs and score keep running";

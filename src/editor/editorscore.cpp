@@ -73,17 +73,47 @@ void Editor::redo() {
 }
 
 bool Editor::saveScore() {
-    std::string error;
-    if (!scoreDocument->save(scoreWatch->path(), error)) {
-        LOG(Error) << error;
-        statusLine = "Not saved: " + error;
-        return false;
+    const std::string& path = scoreWatch->path();
+    const ScoreSave result = scoreDocument->save(path, ScoreFileWatch::access());
+    const auto again = [&](const std::string& found) {
+        return "Not saved: " + found + "; Ctrl+S again writes over it, keeping what it holds in " + result.backup;
+    };
+    switch (result.outcome) {
+        case ScoreSave::Outcome::Held:
+            saveNote = result.found == ScoreSave::Found::Errors
+                           ? again(path + " has errors, so the editor did not read it (" + result.error + ")")
+                           : again(path + " changed on disk since the editor read it");
+            LOG(Warning) << saveNote;
+            statusLine = saveNote;
+            return false;
+        case ScoreSave::Outcome::Failed:
+            saveNote = result.found == ScoreSave::Found::Unreadable
+                           ? "Not saved: " + result.error + "; nothing is written over a file that cannot be kept"
+                           : "Not saved: " + result.error + "; the edits stay unsaved";
+            LOG(Error) << saveNote;
+            statusLine = saveNote;
+            return false;
+        case ScoreSave::Outcome::Saved:
+            break;
     }
     quitWarned = false;
     scoreOnDisk.reset();
     scoreReadFromFile = true;
     scoreFileErrors.clear();
-    say("Saved " + scoreWatch->path());
+    scoreFileGone = false;
+    switch (result.found) {
+        case ScoreSave::Found::Missing:
+            saveNote = "Saved " + path + ": the file was gone (deleted or renamed away), so it was written anew";
+            break;
+        case ScoreSave::Found::Errors:
+        case ScoreSave::Found::Changed:
+            saveNote = "Saved " + path + "; the bytes it replaced are kept in " + result.backup;
+            break;
+        default:
+            saveNote.clear();
+            break;
+    }
+    say(saveNote.empty() ? "Saved " + path : saveNote);
     return true;
 }
 
@@ -194,7 +224,7 @@ bool Editor::onScoreKey(int key, int mods) {
                     say("The score file has not changed on disk");
                 } else {
                     keysSelected.clear();
-                    followDocument(scoreDocument->reload(*scoreOnDisk));
+                    followDocument(scoreDocument->reload(*scoreOnDisk, scoreOnDiskBytes));
                     scoreOnDisk.reset();
                     say("Score read from " + scoreWatch->path() + " (Ctrl+Z gives the edits back)");
                 }
@@ -422,41 +452,67 @@ void Editor::captionSliders() {
     }
 }
 
-void Editor::takeScoreReading(const ScoreParse& reading) {
-    if (!reading.score && !scoreReadFromFile && !scoreWatch->present()) {
-        // No file at all is no mistake to show: the built-in score plays, and a file
-        // written later is read then. A file that was read and is then deleted stays an
-        // error below: the score read from it plays on.
-        scoreFileErrors.clear();
-        LOG(Info) << "No score file at " << scoreWatch->path() << ": the built-in score plays";
+void Editor::takeScoreReading(const ScoreFileReading& reading) {
+    if (reading.state == ScoreFileAccess::Read::Missing) {
+        saveNote.clear();
+        if (!scoreReadFromFile) {
+            // No file at all is no mistake to show: the built-in score plays, and a file
+            // written later (or by Ctrl+S) is read then.
+            scoreFileErrors.clear();
+            scoreFileGone = false;
+            LOG(Info) << "No score file at " << scoreWatch->path() << ": the built-in score plays";
+            return;
+        }
+        // Deleted or renamed away: nothing of the score is lost, it is all in the editor.
+        const std::string gone = scoreWatch->path() +
+                                 ": the score file is gone (deleted or renamed away); the score in use stays, and "
+                                 "Ctrl+S writes the file anew";
+        LOG(Warning) << gone;
+        scoreFileErrors = {gone};
+        scoreFileGone = true;
         return;
     }
-    if (!reading.score) {
-        for (const std::string& error : reading.errors) LOG(Error) << error;
+    scoreFileGone = false;
+    // What the editor itself last read or wrote (its own save coming back) is no change;
+    // it reads as the score it was read as or written from.
+    if (scoreDocument && reading.state == ScoreFileAccess::Read::Read && reading.bytes == scoreDocument->fileBytes()) {
+        LOG(Info) << (scoreFileErrors.empty() ? "The score file holds what the editor last read or saved"
+                                              : "Score read from " + scoreWatch->path());
+        scoreFileErrors.clear();
+        scoreOnDisk.reset();
+        return;
+    }
+    // Bytes of someone else's: what the last save said is about a file that is no more.
+    saveNote.clear();
+    if (!reading.parse.score) {
+        for (const std::string& error : reading.parse.errors) LOG(Error) << error;
         LOG(Warning) << "The score file has errors: " << (scoreReadFromFile ? "the last good score" : "the built-in score")
                      << " stays in use";
-        scoreFileErrors = reading.errors;
+        scoreFileErrors = reading.parse.errors;
         return;
     }
+    const Score& read = *reading.parse.score;
     const bool repaired = !scoreFileErrors.empty();
     scoreFileErrors.clear();
     scoreReadFromFile = true;
-    // Our own save comes back as a change of the file: nothing to take. A repair back to
-    // the score in use is said, so the log shows the file reads again.
-    if (*reading.score == scoreDocument->score()) {
+    // The file holds the score in use (written another way, or repaired back to it): the
+    // document takes its bytes as read. A repair is said, so the log shows the file reads
+    // again.
+    if (read == scoreDocument->score()) {
         if (repaired) LOG(Info) << "Score read from " << scoreWatch->path();
         scoreOnDisk.reset();
-        if (scoreDocument->unsaved()) scoreDocument->reload(*reading.score);
+        scoreDocument->reload(read, reading.bytes);
         return;
     }
     if (scoreDocument->unsaved()) {
-        scoreOnDisk = *reading.score;
-        say("The score file changed on disk; the unsaved edits are kept: Ctrl+R reads the file, Ctrl+S writes over it");
+        scoreOnDisk = read;
+        scoreOnDiskBytes = reading.bytes;
+        say("The score file changed on disk; the unsaved edits are kept: Ctrl+R reads the file, Ctrl+S twice writes over it");
         return;
     }
     LOG(Info) << "Score read from " << scoreWatch->path();
     scoreOnDisk.reset();
-    followDocument(scoreDocument->reload(*reading.score));
+    followDocument(scoreDocument->reload(read, reading.bytes));
 }
 
 void Editor::showColumn(ScoreList list) {
@@ -480,6 +536,8 @@ void Editor::showColumn(ScoreList list) {
 void Editor::applyScore(const Score& newScore) { followDocument(scoreDocument->apply(newScore)); }
 
 void Editor::followDocument(std::optional<double> changed) {
+    // What the last save said is old news once the score changed again.
+    saveNote.clear();
     setScore(scoreDocument->score());
     captionSliders();
     // Keys selected may be gone; a selection is only ever of keys that exist.

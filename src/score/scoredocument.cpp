@@ -1,15 +1,14 @@
 #include "score/scoredocument.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <utility>
 
 #include "score/scorefile.h"
 
-ScoreDocument::ScoreDocument(Score opened, size_t undoLimit)
-    : current(std::move(opened)), saved(current), limit(undoLimit == 0 ? 1 : undoLimit) {}
+ScoreDocument::ScoreDocument(Score opened, std::optional<std::string> fileBytes, size_t undoLimit)
+    : current(std::move(opened)),
+      saved(current),
+      limit(undoLimit == 0 ? 1 : undoLimit),
+      knownBytes(std::move(fileBytes)) {}
 
 void ScoreDocument::pushStep(Score before) {
     undoSteps.push_back(std::move(before));
@@ -61,37 +60,46 @@ std::optional<double> ScoreDocument::redo() {
     return firstChangedTime(undoSteps.back(), current);
 }
 
-std::optional<double> ScoreDocument::reload(Score fromFile) {
+std::optional<double> ScoreDocument::reload(Score fromFile, std::string bytes) {
     endGesture();
     saved = fromFile;
+    knownBytes = std::move(bytes);
     return apply(std::move(fromFile));
 }
 
-bool ScoreDocument::save(const std::string& path, std::string& error) {
+ScoreSave ScoreDocument::save(const std::string& path, const ScoreFileAccess& access) {
+    ScoreSave result;
+    std::string onDisk;
+    switch (access.read(path, onDisk, result.error)) {
+        case ScoreFileAccess::Read::Failed:
+            // Bytes that cannot be read cannot be kept as a backup either: nothing is
+            // written over them.
+            result.found = ScoreSave::Found::Unreadable;
+            return result;
+        case ScoreFileAccess::Read::Missing:
+            result.found = ScoreSave::Found::Missing;
+            break;
+        case ScoreFileAccess::Read::Read: {
+            if (knownBytes && onDisk == *knownBytes) break;
+            const ScoreParse parse = parseScore(onDisk, path);
+            result.found = parse.score ? ScoreSave::Found::Changed : ScoreSave::Found::Errors;
+            result.error = parse.errors.empty() ? std::string() : parse.errors.front();
+            result.backup = backupPath(path);
+            if (!heldOver || *heldOver != onDisk) {
+                heldOver = onDisk;
+                result.outcome = ScoreSave::Outcome::Held;
+                return result;
+            }
+            if (!access.replace(result.backup, onDisk, result.error)) return result;
+            break;
+        }
+    }
     const std::string text = printScore(current);
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            error = "cannot save " + path + ": cannot create " + partial;
-            return false;
-        }
-        file << text;
-        file.flush();
-        file.close();
-        if (!file) {
-            error = "cannot save " + path + ": cannot write " + partial;
-            std::remove(partial.c_str());
-            return false;
-        }
-    }
-    std::error_code renameError;
-    std::filesystem::rename(partial, path, renameError);
-    if (renameError) {
-        error = "cannot save " + path + ": " + renameError.message();
-        std::remove(partial.c_str());
-        return false;
-    }
+    if (!access.replace(path, text, result.error)) return result;
+    result.outcome = ScoreSave::Outcome::Saved;
+    result.error.clear();
     saved = current;
-    return true;
+    knownBytes = text;
+    heldOver.reset();
+    return result;
 }

@@ -9,10 +9,51 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "score/score.h"
+
+// How a document reaches its file: the whole file read, and bytes put in its place whole or
+// not at all. The document decides what may be written over; these only read and write.
+// The editor gives the platform's durable files (platform/durablefile.h): the score core
+// itself makes no calls to the operating system, since the build's score compiler links it
+// too, and a test can give ones that fail.
+struct ScoreFileAccess {
+    enum class Read {
+        Read,     // `bytes` holds the file
+        Missing,  // there is no file at the path
+        Failed,   // it is there but could not be read; `error` says why
+    };
+    std::function<Read(const std::string& path, std::string& bytes, std::string& error)> read;
+    // Replaces (or creates) the file at `path` with `bytes`; on failure false with `error`
+    // saying why, and the file as it was.
+    std::function<bool(const std::string& path, const std::string& bytes, std::string& error)> replace;
+};
+
+// What a save found in the file and what it did.
+struct ScoreSave {
+    enum class Outcome {
+        Saved,  // the file holds the document's score
+        Held,   // nothing written: the file holds bytes the document did not read (`found`);
+                // the next save over the same bytes writes, keeping them in `backup`
+        Failed, // nothing written (`error` says why); the file is as it was
+    };
+    enum class Found {
+        AsRead,      // the bytes the document last read or wrote
+        Missing,     // no file (deleted or renamed away): it is written anew
+        Errors,      // bytes that do not read as a score; `error` holds the first error
+        Changed,     // a good score, but changed on disk since the document read or wrote it
+        Unreadable,  // a file that could not be read, so could not be kept either
+    };
+    Outcome outcome = Outcome::Failed;
+    Found found = Found::AsRead;
+    std::string error;
+    // Where the bytes a save writes over, or would write over, are kept: set for Errors
+    // and Changed.
+    std::string backup;
+};
 
 class ScoreDocument {
 public:
@@ -20,8 +61,12 @@ public:
     static constexpr size_t defaultUndoLimit = 500;
 
     // A document of `opened`, the score as its file holds it: nothing to undo, nothing
-    // unsaved. An `undoLimit` of 0 is taken as 1.
-    explicit ScoreDocument(Score opened, size_t undoLimit = defaultUndoLimit);
+    // unsaved. `fileBytes` are the bytes `opened` was read from; nothing when the file was
+    // missing or did not read (the score is then another's, the built-in one), so that a
+    // save does not write over a file the document never read. An `undoLimit` of 0 is
+    // taken as 1.
+    explicit ScoreDocument(Score opened, std::optional<std::string> fileBytes = std::nullopt,
+                           size_t undoLimit = defaultUndoLimit);
 
     const Score& score() const { return current; }
 
@@ -52,18 +97,30 @@ public:
     // undoing back to the saved score leaves nothing unsaved.
     bool unsaved() const { return !(current == saved); }
 
-    // The file changed on disk and now holds `fromFile`: it becomes the current score as
-    // one undo step (the edits before it can be undone back to), and the saved one. Returns
-    // the earliest time whose values changed, as apply does.
-    std::optional<double> reload(Score fromFile);
+    // The file changed on disk and now holds `bytes`, which read as `fromFile`: it becomes
+    // the current score as one undo step (the edits before it can be undone back to), and
+    // the saved one. Returns the earliest time whose values changed, as apply does.
+    std::optional<double> reload(Score fromFile, std::string bytes);
 
-    // Writes the current score's canonical text (printScore) to `path`: first to a
-    // temporary file beside it (`path` + ".partial"), flushed and closed, then renamed over
-    // `path`, so an interrupted save never leaves half a score under the file's name. On
-    // success the current score is the saved one. On failure returns false with `error`
-    // naming the path and why; the file at `path` and what is unsaved are left as they
-    // were, and no temporary file is left behind.
-    bool save(const std::string& path, std::string& error);
+    // The bytes the document last read from its file or wrote to it; nothing when it has
+    // neither read nor written them. A reading of the file that gives these is no change.
+    const std::optional<std::string>& fileBytes() const { return knownBytes; }
+
+    // Writes the current score's canonical text (printScore) to the file at `path` through
+    // `access`, never over bytes the document has not read:
+    // - the file holds the bytes last read or written, or is missing (deleted or renamed
+    //   away): it is written (anew);
+    // - it holds other bytes (they have errors, or changed on disk since): the first save
+    //   only reports them (Held); a save again while the file holds the same bytes writes
+    //   them to the backup (backupPath) first, then the score;
+    // - it cannot be read, or a write fails: Failed.
+    // On success the current score is the saved one. Whatever fails, the file at `path` and
+    // what is unsaved are left as they were.
+    ScoreSave save(const std::string& path, const ScoreFileAccess& access);
+
+    // Where a save keeps the bytes it writes over: beside the file, `path` + ".bak". Each
+    // such save replaces the backup an earlier one kept.
+    static std::string backupPath(const std::string& path) { return path + ".bak"; }
 
 private:
     // Records `before` as the newest undo step, dropping the oldest beyond the limit, and
@@ -77,6 +134,10 @@ private:
     // The newest undone step last; each the score after it.
     std::deque<Score> redoSteps;
     size_t limit;
+    std::optional<std::string> knownBytes;
+    // The bytes not read that a held save found in the file: a save finding them again
+    // writes over them.
+    std::optional<std::string> heldOver;
     bool gestureOpen = false;
     // The open gesture has pushed its step: later applies fold into it.
     bool gestureStepped = false;

@@ -1,11 +1,14 @@
 #include "score/scorefile.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -90,6 +93,7 @@ public:
     void line(const std::string& text, size_t number) {
         lineNumber = number;
         LineReader in(text);
+        if (!in.atEnd() || in.comment()) allBlank = false;
         if (in.atEnd()) {
             // A comment line belongs to the item after it; blank lines carry nothing.
             if (const std::optional<std::string> note = in.comment()) pendingNotes.push_back(*note);
@@ -108,6 +112,15 @@ public:
     }
 
     ScoreParse finish() {
+        // A file with nothing in it, or with no channel, is taken for one cut short or
+        // saved by mistake: playing it would silently reset every channel to its default.
+        if (lineNumber == 0 || allBlank) {
+            lineNumber = 1;
+            error(1, "the score file is empty");
+        } else if (std::all_of(seen.begin(), seen.end(), [](size_t line) { return line == 0; }) && errors.empty()) {
+            lineNumber = 1;
+            error(1, "the score file holds no channel");
+        }
         score.closingNotes = std::move(pendingNotes);
         ScoreParse result;
         result.errors = std::move(errors);
@@ -129,7 +142,8 @@ private:
         const char* last = token.text.data() + token.text.size();
         const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
         if (ec == std::errc::result_out_of_range) {
-            error(token.column, field + " '" + token.text + "' does not fit a 32-bit float");
+            error(token.column, field + " '" + token.text + "' is " + (tooSmall(first, last) ? "too small" : "too large") +
+                                    " for a 32-bit float");
             return false;
         }
         if (ec != std::errc() || end != last) {
@@ -140,7 +154,25 @@ private:
             error(token.column, field + " '" + token.text + "' is not finite");
             return false;
         }
+        // A number below the smallest normal float reads as a denormal, which loses digits
+        // and slows the shaders' arithmetic: it is refused as one that underflows, not
+        // taken as a value the author did not write.
+        if (value != 0.0f && std::fabs(value) < std::numeric_limits<float>::min()) {
+            error(token.column, field + " '" + token.text + "' is too small for a 32-bit float (write 0 for zero)");
+            return false;
+        }
         return true;
+    }
+
+    // Whether a decimal a float cannot hold is one too close to zero rather than too far
+    // from it: read as a double when that holds it, else by its exponent's sign.
+    static bool tooSmall(const char* first, const char* last) {
+        double wide = 0.0;
+        const auto [end, ec] = std::from_chars(first, last, wide, std::chars_format::general);
+        if (ec == std::errc() && end == last) return std::fabs(wide) < 1.0;
+        const std::string text(first, last);
+        const size_t exponent = text.find_first_of("eE");
+        return exponent != std::string::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
     }
 
     // The next token as a number; a missing one is reported as such.
@@ -286,6 +318,8 @@ private:
 
     std::string fileName;
     size_t lineNumber = 0;
+    // No line so far held anything but blanks.
+    bool allBlank = true;
     Score score;
     std::vector<std::string> errors;
     std::vector<std::string> pendingNotes;
@@ -311,7 +345,10 @@ void printLineEnd(std::string& out, const ScoreNotes& notes) {
 
 ScoreParse parseScore(const std::string& text, const std::string& fileName) {
     Parser parser(fileName);
-    std::istringstream lines(text);
+    // A byte-order mark, as Windows editors write at the start of UTF-8 files, is no part
+    // of the first line (a CR before each line end is a blank to the line reader).
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(text.starts_with(byteOrderMark) ? text.substr(byteOrderMark.size()) : text);
     std::string line;
     size_t number = 0;
     while (std::getline(lines, line)) parser.line(line, ++number);
@@ -331,6 +368,9 @@ ScoreParse readScoreFile(const std::string& path) {
 }
 
 std::string scoreNumber(float value) {
+    // The file holds no subnormal (the parser refuses one as too small), so one is written
+    // as zero with its sign, and every printed score reads back.
+    if (std::fpclassify(value) == FP_SUBNORMAL) value = std::copysign(0.0f, value);
     std::array<char, 32> buffer{};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     // 32 characters hold every float's shortest form.

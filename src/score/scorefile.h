@@ -16,8 +16,10 @@
 //   once; a channel that is not written, or has no keys, keeps the default track.
 // - A key: `<time> <value> <linear|cosine|step>`, in time order; a jump is two keys at
 //   the same time, in the order they apply.
-// Numbers are decimal, as std::from_chars reads them, and must give a finite 32-bit float.
-// Names are in double quotes and hold no double quote.
+// Numbers are decimal, as std::from_chars reads them, and must give a finite 32-bit float
+// that is zero or normal (none too small for one). Names are in double quotes and hold no
+// double quote. A file may start with a UTF-8 byte-order mark and end its lines with CR LF,
+// as Windows editors write it: it reads as the same score.
 //
 // The printer writes one canonical form: the markers, then every channel of list A and of
 // list B in order, each after a blank line, keys indented by two spaces, every number in
@@ -41,9 +43,10 @@ struct ScoreParse {
 // Reads score text. `fileName` only names the file in the errors. Problems reported: an
 // unknown channel, a channel given twice, a line that is neither marker, channel nor key,
 // a key before any channel, an unknown interpolation, keys or markers out of time order,
-// a number that does not parse or is not a finite 32-bit float, a missing field, extra
-// text after an item, a name without its closing quote, a range whose low end is not
-// below its high end.
+// a number that does not parse, is not finite, or is too large or too small (below the
+// smallest normal float, other than zero) for a 32-bit float, a missing field, extra text
+// after an item, a name without its closing quote, a range whose low end is not below its
+// high end, and, at line 1, a file that is empty (or blank) or holds no channel.
 ScoreParse parseScore(const std::string& text, const std::string& fileName);
 
 // Reads the file at `path` (native form); a file that cannot be read is one error naming it.
@@ -53,7 +56,7 @@ ScoreParse readScoreFile(const std::string& path);
 std::string printScore(const Score& score);
 
 // A number as the file writes it: the shortest decimal that reads back to the same float
-// ("0.6667", "-2", "1e-05").
+// ("0.6667", "-2", "1e-05"); a subnormal, which the file does not hold, as a zero of its sign.
 std::string scoreNumber(float value);
 
 // The word the file uses for an interpolation code ("linear", "cosine", "step").

@@ -6,13 +6,16 @@
 #     cycles its interpolation, a drag of its mark moves it along the quarter-beat grid,
 #     Ctrl+S saves: the file differs from the original by that one key line, on A3, at the
 #     playhead's time plus the dragged quarter-beats, with the word Tab gave it and the
-#     curve's value at the playhead.
+#     curve's value at the playhead. The save renamed a new file over the old one (the
+#     inode changed, and a hard link to the old file keeps the original bytes).
 #  3. Three Ctrl+Z (the drag, Tab and I) and Ctrl+S: the file is the original, byte for byte.
 #  4. L loops the bar, R arms recording, Space plays, slider A3 dragged by hand records a
 #     pass; Space, Ctrl+S: A3's keys inside the bar are recorded ones on the quarter-beat
 #     grid, everything else is as it was.
 #  5. I makes an unsaved edit: the first Escape only warns and the editor goes on, the
 #     second quits with status 0 and leaves the file as last saved.
+# The editor reads every save of its own back as what it wrote: never as a change on disk,
+# though undo steps follow a save at once.
 EXE="$(realpath "$1")"
 source "$(dirname "$0")/../main/e2e_lib.sh"
 TITLE="Brimo52 - Korvel12 - editor"
@@ -133,6 +136,8 @@ PY
 }
 
 count_log() { log_messages "$dir" | grep -cF -- "$1"; }
+# What the editor logs when a reading of the file gives the bytes it last read or wrote.
+OWN_SAVE="The score file holds what the editor last read or saved"
 # settle NAME [REGION]: waits until the picture (by default all but the readout's row) holds
 # still, and keeps it as NAME.
 settle() { await "the picture holds still ($1)" still "$dir/$1.png" "$win" "${2:-$PICTURE}"; }
@@ -193,8 +198,14 @@ press_x=$(x_of "$playhead")
 press_y=$(awk -v y="$LANES_Y" -v h="$LANE_H" -v n="$LANE" -v s="$SELECTED_H" 'BEGIN { printf "%d", y + n * h + s / 2 }')
 pointer mousemove --window "$win" "$press_x" "$press_y" mousedown 1 \
   mousemove --window "$win" $((press_x + DRAG_PX)) "$press_y" mouseup 1 || fail "xdotool could not drag the key"
+inode="$(stat -c %i "$score")"
+ln "$score" "$dir/link.txt"
 send_key ctrl+s
 await "the first 'Saved data/score.txt' record" logged "$dir" "Saved data/score.txt" 1
+[ "$(stat -c %i "$score")" != "$inode" ] || fail "Ctrl+S rewrote the file in place (the same inode $inode), not by a rename"
+timeout "$T" cmp "$dir/original.txt" "$dir/link.txt" || fail "a hard link to the file before the save does not keep its bytes"
+[ "$(find "$dir/data" -maxdepth 1 -name 'score.txt?*' | wc -l)" = 0 ] ||
+  fail "files beside the score after a save: $(find "$dir/data" -maxdepth 1 -name 'score.txt?*')"
 seen="$(check_score added "$dir/original.txt" "$score" "$CHANNEL" "$expected" "$word" "$value")" ||
   fail "the saved file is not the original with one key on $CHANNEL at $expected s, $word, value $value: $seen"
 
@@ -254,6 +265,9 @@ wait_exit || fail "the editor did not exit on the second Escape"
 [ "${RC:-x}" = 0 ] || fail "exit code ${RC:-none} after the second Escape, expected 0"
 timeout "$T" cmp "$dir/recorded.txt" "$score" || fail "quitting without saving changed the file"
 [ "$(log_messages "$dir" | grep -c "error: ")" = 0 ] || fail "errors in the log: $(log_messages "$dir" | grep "error: " | head -n1)"
+# Each of the three saves was read back as the editor's own, and none as a change on disk.
+[ "$(count_log "$OWN_SAVE")" -ge 3 ] || fail "$(count_log "$OWN_SAVE") of the three saves read back as the editor's own"
+[ "$(count_log "changed on disk")" = 0 ] || fail "the editor took its own save for a change on disk: $(log_messages "$dir" | grep -F "changed on disk" | head -n1)"
 
 [ "$failures" -eq 0 ] || { echo "--- editor log" >&2; log_messages "$dir" | tail -40 >&2; }
 rm -rf "$dir"

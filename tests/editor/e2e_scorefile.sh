@@ -49,22 +49,39 @@ else:
 PY
 }
 
-# mean R G B (0-255) of a region of a screenshot
-region_mean() {
-  timeout "$T" convert "$dir/$1.png" -crop "$2" +repage -format "%[fx:mean.r*255] %[fx:mean.g*255] %[fx:mean.b*255]" info:
-}
-# red_stripe NAME: whether the screenshot NAME shows the box's red stripe.
-red_stripe() {
-  local r g b
-  read -r r g b <<<"$(region_mean "$1" "$STRIPE")"
-  awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(r > 150 && g < 110 && b < 110) }'
-}
+# mean R G B (0-255) of a region of a screenshot; fails when it reads no numbers
+region_mean() { region_rgb "$dir/$1.png" "$2"; }
+# red_stripe NAME / no_red_stripe NAME: the screenshot NAME reads and shows the box's red
+# stripe / shows none. A screenshot that does not read is neither.
+red_stripe() { error_box "$dir/$1.png" "$STRIPE"; }
+no_red_stripe() { no_error_box "$dir/$1.png" "$STRIPE"; }
 # level NAME: the sum of the mean red, green and blue (0-765) of the picture region.
 level() {
-  local r g b
-  read -r r g b <<<"$(region_mean "$1" "$PICTURE")"
-  awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { if (r == "" || b == "") exit 1; print r + g + b }'
+  local rgb r g b
+  rgb="$(region_mean "$1" "$PICTURE")" || return 1
+  read -r r g b <<<"$rgb"
+  awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { print r + g + b }'
 }
+# The readout's last words, where it says where the score came from ("score file", "score
+# errors"): its text is right-aligned in a box 8 px from the window's top right corner, so
+# these pixels hold the end of that field whatever the frame time before it.
+READOUT_END=56x14+568+12
+# readout_end NAME: the white text of those pixels of the screenshot NAME, alone (the
+# picture shows faintly through the readout's box), as NAME-end.png; fails when it holds no
+# text.
+readout_end() {
+  local white
+  timeout "$T" convert "$dir/$1.png" -crop "$READOUT_END" +repage -threshold 70% "$dir/$1-end.png" || return 1
+  white="$(timeout "$T" convert "$dir/$1-end.png" -format "%[fx:mean*w*h]" info:)"
+  awk -v n="$white" 'BEGIN { exit !(n >= 10) }' || { echo "no readout text in $1 [$READOUT_END]" >&2; return 1; }
+}
+# same_readout_end A B / other_readout_end A B: the screenshots' readouts end in the same
+# words / in others. The text's place moves by a fraction of a pixel with the width of the
+# frame time before it, which changes a few of its edge pixels; other words change over a
+# hundred.
+readout_end_change() { readout_end "$1" && readout_end "$2" && differing "$dir/$1-end.png" "$dir/$2-end.png"; }
+same_readout_end() { local n; n="$(readout_end_change "$@")" && [ "$n" -le 12 ]; }
+other_readout_end() { local n; n="$(readout_end_change "$@")" && [ "$n" -ge 40 ]; }
 count_log() { log_messages "$dir" | grep -cF -- "$1"; }
 # settle NAME: waits until the picture (all but the readout's row, whose frame time changes
 # with every frame) holds still, and keeps it as NAME.
@@ -78,7 +95,7 @@ win="$(window_id)"
 [ "$(count_log "Score read from data/score.txt")" = 1 ] || fail "the score file was not read once at start-up"
 [ "$(log_messages "$dir" | grep -c "error: ")" = 0 ] || fail "errors at start-up: $(log_messages "$dir" | grep "error: " | head -n1)"
 settle start
-! red_stripe start || fail "an error box before any error"
+no_red_stripe start || fail "an error box before any error (stripe $(region_mean start "$STRIPE"))"
 
 # 1. A new value for the key at the playhead, saved by rename: read within a frame or so,
 # the picture follows and holds still.
@@ -94,7 +111,8 @@ start_level="$(level start)"
 now_level="$(level brighter)"
 awk -v a="$start_level" -v b="$now_level" 'BEGIN { exit !(a != "" && b > a + 15) }' ||
   fail "a higher exposure did not brighten the picture (level $start_level -> $now_level)"
-! red_stripe brighter || fail "an error box after a good save"
+no_red_stripe brighter || fail "an error box after a good save"
+same_readout_end start brighter || fail "the readout's end changed after a good save: not 'score file'"
 [ "$(count_log "Score read from data/score.txt")" = 2 ] || fail "the save by rename was read $(($(count_log "Score read from data/score.txt") - 1)) times, not once"
 
 # 2. A save in place with an unknown interpolation word: the error names the key's line and
@@ -108,6 +126,8 @@ await "the 'last good score stays in use' warning" logged "$dir" "The score file
 settle broken
 red_stripe broken || fail "no error box over the picture (stripe $(region_mean broken "$STRIPE"))"
 same "$dir/brighter.png" "$dir/broken.png" "$PICTURE" || fail "the picture changed after a broken save: not the last good score's"
+# The readout says "score errors" where it said "score file".
+other_readout_end start broken || fail "the readout does not say 'score errors' after a broken save"
 [ "$(count_log "$place")" = 1 ] || fail "the error was logged $(count_log "$place") times, not once"
 [ "$(count_log "Score read from data/score.txt")" = 2 ] || fail "a broken file was taken as read"
 
@@ -116,7 +136,8 @@ set_exposure_key "0 -1.5 step" rename
 await "the score read after the repair" logged "$dir" "Score read from data/score.txt" 3
 await "the picture follows the repaired score" changed "$dir/broken.png" "$dir/moved.png" "$win" "$PICTURE"
 settle darker
-! red_stripe darker || fail "the error box is still drawn after the repair (stripe $(region_mean darker "$STRIPE"))"
+no_red_stripe darker || fail "the error box is still drawn after the repair (stripe $(region_mean darker "$STRIPE"))"
+same_readout_end start darker || fail "the readout does not say 'score file' again after the repair"
 now_level="$(level darker)"
 awk -v a="$start_level" -v b="$now_level" 'BEGIN { exit !(b != "" && b + 15 < a) }' ||
   fail "a lower exposure did not darken the picture (level $start_level -> $now_level)"

@@ -165,6 +165,33 @@ differing() {
 same() { local n; n="$(differing "$@")" && [ "$n" = 0 ]; }
 differ() { local n; n="$(differing "$@")" && [ "$n" != 0 ]; }
 
+# region_rgb PNG REGION: the mean red, green and blue (0-255) of REGION (WxH+X+Y) of the
+# picture PNG. Says so and returns 1 when it reads no three numbers (a missing or unreadable
+# picture), so that no check of a colour passes on an error.
+region_rgb() {
+  local out
+  out="$(timeout "$T" convert "$1" -crop "$2" +repage -format "%[fx:mean.r*255] %[fx:mean.g*255] %[fx:mean.b*255]" info: 2>&1)"
+  if ! [[ "$out" =~ ^[0-9.]+\ [0-9.]+\ [0-9.]+$ ]]; then
+    echo "no colour read from $(basename "$1") [$2]: ${out:-nothing}" >&2
+    return 1
+  fi
+  echo "$out"
+}
+
+# error_box PNG STRIPE: 0 when the editor's error box shows in the picture PNG (STRIPE, a
+# part of its red left stripe, is red), 1 when it does not, 2 when the picture does not read.
+error_box() {
+  local rgb r g b
+  rgb="$(region_rgb "$1" "$2")" || return 2
+  read -r r g b <<<"$rgb"
+  awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(r > 150 && g < 110 && b < 110) }'
+}
+# no_error_box PNG STRIPE: the picture reads and shows no error box.
+no_error_box() {
+  error_box "$@"
+  [ $? = 1 ]
+}
+
 # brightness PNG: the mean of all channels over the whole image, 0 (black) to 1 (white).
 brightness() {
   timeout "$T" convert "$1" -colorspace Gray -format "%[fx:mean]" info:

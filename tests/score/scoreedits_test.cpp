@@ -424,7 +424,7 @@ TEST(ScoreEdits, Recording) {
          "channel A0\n  0 0 step\nchannel B4\n  1 0.2 step\n  1 0.2 linear\n  3 0.6 step\n"},
         {"held before, leading on to a key after", "channel A0\n  9 1 cosine\n", lane(A, 0),
          {{1, 0.2f}, {2, 0.4f}}, "channel A0\n  1 0.2 step\n  1 0.2 linear\n  2 0.4 linear\n  9 1 cosine\n"},
-        {"a single value alone on its channel", "", lane(A, 3), {{2, 0.3f}}, "channel A3\n  2 0.3 step\n"},
+        {"a single value alone on its channel", "channel A0\n", lane(A, 3), {{2, 0.3f}}, "channel A3\n  2 0.3 step\n"},
         {"nothing recorded: nothing", wide, lane(A, 0), {}, wide},
     };
     for (const Case& c : cases) {

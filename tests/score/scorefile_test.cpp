@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "  # before a key\n  0 0 linear  # after a key\n  3 0.3 step\n"},
                              {"B3", "channel B3  #zoom\n  25 1 step  #\n"}})},
         RoundTrip{"closing comments", scoreText("", {{"A1", "channel A1\n  0 0 step\n"}}, "\n# the end\n#  really\n")},
-        RoundTrip{"odd numbers", scoreText("", {{"A3", "channel A3 range -1e-05 1e+20\n  1e-45 0.33333334 step\n"
+        RoundTrip{"odd numbers", scoreText("", {{"A3", "channel A3 range -1e-05 1e+20\n  1.1754944e-38 0.33333334 step\n"
                                                        "  16777216 3.4028235e+38 linear\n"}})}));
 
 TEST(ScoreText, AnyLayoutPrintsToTheCanonicalOne) {
@@ -189,8 +189,18 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"a NaN value", "channel A0\n  0 nan step\n", 2, 5, "not finite"},
         Malformed{"a NaN marker time", "marker nan \"a\"\n", 1, 8, "not finite"},
         Malformed{"an infinite range end", "channel B0 range 0 +inf\n", 1, 20, "not finite"},
-        Malformed{"a value beyond a float", "channel A0\n  0 1e99 step\n", 2, 5, "does not fit a 32-bit float"},
-        Malformed{"a time beyond a float", "channel A0\n  -4e38 0 step\n", 2, 3, "does not fit"},
+        Malformed{"a value beyond a float", "channel A0\n  0 1e99 step\n", 2, 5, "'1e99' is too large for a 32-bit float"},
+        Malformed{"a time beyond a float", "channel A0\n  -4e38 0 step\n", 2, 3, "too large"},
+        Malformed{"a value that underflows", "channel A0\n  0 1e-60 step\n", 2, 5, "'1e-60' is too small for a 32-bit float"},
+        Malformed{"a time that underflows", "channel A0\n  -1e-50 0 step\n", 2, 3, "too small"},
+        Malformed{"a range end that underflows a double too", "channel A0 range 1e-999 1\n", 1, 18, "too small"},
+        Malformed{"a subnormal value", "channel A0\n  0 1e-40 step\n", 2, 5, "'1e-40' is too small for a 32-bit float (write 0 for zero)"},
+        Malformed{"the smallest subnormal", "marker 1.4e-45 \"a\"\nchannel A0\n", 1, 8, "too small"},
+        Malformed{"an empty file", "", 1, 1, "the score file is empty"},
+        Malformed{"a file of blank lines", "  \n\t\r\n\n", 1, 1, "the score file is empty"},
+        Malformed{"a file with a byte-order mark only", "\xEF\xBB\xBF", 1, 1, "the score file is empty"},
+        Malformed{"a file of markers and notes but no channel", "# notes\nmarker 1 \"a\"\n", 1, 1,
+                  "the score file holds no channel"},
         Malformed{"a missing value", "channel A0\n  0\n", 2, 4, "missing key value"},
         Malformed{"a missing interpolation", "channel A0\n  0 1  # no kind\n", 2, 8, "missing interpolation"},
         Malformed{"a missing marker name", "marker 3\n", 1, 9, "missing marker name"},
@@ -209,7 +219,27 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"an empty range", "channel A0 range 1 1\n", 1, 18, "range 1 1 is empty"},
         Malformed{"a reversed range", "channel A0 \"x\" range 2 -2\n", 1, 22, "range 2 -2 is empty"},
         Malformed{"a line that is no item", "marker 0 \"a\"\nkey 1 2 step\n", 2, 1, "found 'key'"},
-        Malformed{"an error on a CR LF line", "channel A0\r\n  0 0 stop\r\n", 2, 7, "unknown interpolation 'stop'"}));
+        Malformed{"an error on a CR LF line", "channel A0\r\n  0 0 stop\r\n", 2, 7, "unknown interpolation 'stop'"},
+        Malformed{"an error on the first line after a byte-order mark", "\xEF\xBB\xBF" "channel A13\r\n", 1, 9,
+                  "unknown channel 'A13'"}));
+
+TEST(ScoreText, AFileWrittenOnWindowsReadsAsTheSameScore) {
+    // Names, a range, comments before and after items and at the end, markers and keys.
+    const std::string text = "# the opening\nmarker 0 \"first\"  # first note\nmarker 6 \"accent\"\n\n"
+                             "channel A0 \"travel\" range 0 5  # about A0\n  0 0 linear\n  # the jump\n"
+                             "  6 0.6 step\n  6 0.9 cosine  # after\n\nchannel B11\n  1 -2 step\n\n# closing\n";
+    const ScoreParse unix = parseScore(text, "unix.txt");
+    ASSERT_TRUE(unix.score.has_value()) << firstError(unix);
+    std::string crlf;
+    for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& windows : {crlf, "\xEF\xBB\xBF" + crlf, "\xEF\xBB\xBF" + text}) {
+        const ScoreParse read = parseScore(windows, "windows.txt");
+        ASSERT_TRUE(read.score.has_value()) << firstError(read);
+        EXPECT_EQ(*read.score, *unix.score);
+        // And it prints as the same canonical text, with neither mark nor CR.
+        EXPECT_EQ(printScore(*read.score), printScore(*unix.score));
+    }
+}
 
 TEST(MalformedScores, EveryErrorOfTheFileIsReported) {
     const std::string text =
@@ -310,16 +340,25 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{std::numeric_limits<float>::max(), "3.4028235e+38"},
                       NumberCase{-std::numeric_limits<float>::max(), "-3.4028235e+38"},
                       NumberCase{std::numeric_limits<float>::min(), "1.1754944e-38"},
-                      NumberCase{std::numeric_limits<float>::denorm_min(), "1e-45"}));
+                      NumberCase{-std::numeric_limits<float>::min(), "-1.1754944e-38"}));
+
+TEST(ScoreNumbers, ASubnormalIsWrittenAsAZeroOfItsSign) {
+    // The file holds none (the parser refuses them as too small): a printed score always
+    // reads back.
+    EXPECT_EQ(scoreNumber(std::numeric_limits<float>::denorm_min()), "0");
+    EXPECT_EQ(scoreNumber(-std::numeric_limits<float>::denorm_min()), "-0");
+    EXPECT_EQ(scoreNumber(std::nextafter(std::numeric_limits<float>::min(), 0.0f)), "0");
+}
 
 TEST(ScoreNumbers, RandomFloatsReadBackBitForBitFromTheirShortestText) {
     std::mt19937 random(20240611u);
     std::uniform_int_distribution<uint32_t> anyBits;
     std::uniform_real_distribution<float> showValues(-100.0f, 100.0f);
     for (int i = 0; i < 20000; ++i) {
-        // Every finite bit pattern, subnormals included, and values of the size a score holds.
+        // Every finite bit pattern but the subnormals (written as zeros, above), and values
+        // of the size a score holds.
         float value = i % 2 == 0 ? std::bit_cast<float>(anyBits(random)) : showValues(random);
-        if (!std::isfinite(value)) continue;
+        if (!std::isfinite(value) || std::fpclassify(value) == FP_SUBNORMAL) continue;
         const std::string text = scoreNumber(value);
         const std::optional<float> back = readBack(text);
         ASSERT_TRUE(back.has_value()) << text;

@@ -60,17 +60,18 @@ struct Said {
 // Masked: after a report's heading ("Unable to compile ...:", "Unable to link ...:"), the
 // driver's lines that follow (the logger's ERROR records of the heading's kind, or the
 // lines beside the logger up to the next record) become one line of driverText, with
-// the tag and any place our code put in front ("data\shaders\x.glsl:3: ") kept.
+// the tag and the file and line our code put in front of a message kept.
 Said transcript(const StreamCapture& err) {
     static const std::regex record(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d: \x1b\[[0-9;]*m([A-Z]+) *\x1b\[0m)");
     static const std::regex heading(R"(Unable to (compile|link) .*:$)");
-    static const std::regex ourPlace(R"(^[^:\s][^:]*:\d+: )");
+    // "data/shaders/x.glsl:3:15: ": the file and line are ours, the column the driver's.
+    static const std::regex ourPlace(R"(^([^:\s][^:]*:\d+:)(\d+:)? )");
     enum class Report { None, Logged, Unlogged };
     Report report = Report::None;
     Said said;
     const auto mask = [&said](const std::string& tag, const std::string& entry) {
         std::smatch place;
-        const std::string line = tag + (std::regex_search(entry, place, ourPlace) ? place.str() : "") + driverText;
+        const std::string line = tag + (std::regex_search(entry, place, ourPlace) ? place[1].str() + " " : "") + driverText;
         // A run of the driver's lines is one: a driver may say it in more lines or fewer.
         if (said.masked.empty() || said.masked.back() != line) said.masked.push_back(line);
     };

@@ -368,7 +368,14 @@ TEST_F(EditorTest, AScoreChangedBeforeTheShowStartsStepsAgainFromTheStart) {
     // whole show, so even the root goes and is taken again with the new score.
     Score score = compiledScore();
     score.channelsA[6].keys[0].key.value = 0.25f;
+    ASSERT_EQ(editor->snapshots().count(), 11);  // beats 0 to 10 (-3 to 2 in half seconds)
     editor->applyScore(score);
+    // At once, before any step: every copy went and only the root is there again, taken
+    // with the new score. The count after the seek cannot tell this, as the seek back to 2
+    // takes beats 1 to 10 again whether their old copies went or not.
+    EXPECT_EQ(editor->snapshots().count(), 1);
+    EXPECT_TRUE(editor->snapshots().has(0));
+    EXPECT_TRUE(editor->seeking());
     editor->finishSeek();
     EXPECT_TRUE(editor->snapshots().has(0));
     EXPECT_EQ(editor->snapshots().count(), 11);

@@ -59,7 +59,16 @@ protected:
         editor->seek(6.0);
         editor->finishSeek();
         ASSERT_EQ(editor->snapshots().count(), 19);
+        // Back to show time 1 (beat 8): the copies of beats 9 to 18 stay, though a step
+        // again from the start to here would take only beats 0 to 8. So whether a rebuild
+        // dropped the copies shows in the count (19 kept, 9 stepped again), however fast
+        // the stepping again went.
+        editor->seek(1.0);
+        editor->finishSeek();
+        ASSERT_EQ(editor->snapshots().count(), 19);
     }
+    // Copies a step again from the show's start to show time 1 takes: beats 0 to 8.
+    static constexpr int kSteppedAgain = 9;
     void TearDown() override {
         editor.reset();
         fs::current_path(original);
@@ -107,7 +116,7 @@ TEST_F(EditorRebuildTest, ADrawingProgramsRebuildKeepsTheCopies) {
     frameAfterSave([&] { return editor->filter->program.programId != before; });
     EXPECT_NE(editor->filter->program.programId, before) << "the save was not picked up";
     EXPECT_FALSE(editor->seeking()) << "the show is not stepped again";
-    EXPECT_EQ(editor->snapshots().count(), 19);
+    EXPECT_EQ(editor->snapshots().count(), 19) << "the copies past the playhead were dropped";
 }
 
 TEST_F(EditorRebuildTest, ASimulationProgramsRebuildStepsTheShowAgainToTheSameState) {
@@ -119,10 +128,10 @@ TEST_F(EditorRebuildTest, ASimulationProgramsRebuildStepsTheShowAgainToTheSameSt
     saveByRename(update, readFile(update) + "\n// edited\n");
     frameAfterSave([&] { return editor->updateShader.programId != oldProgram; });
     // The copies were made by the old program: they went, and the show is stepped again
-    // (on an idle machine within the same frame, so the count may already be back).
+    // to the playhead only (on an idle machine within the same frame).
     EXPECT_NE(editor->updateShader.programId, oldProgram) << "the save was not picked up";
     frames();
-    EXPECT_EQ(editor->snapshots().count(), 19);
+    EXPECT_EQ(editor->snapshots().count(), kSteppedAgain);
     EXPECT_EQ(points(), before) << "the same program steps to the same state";
 }
 
@@ -134,7 +143,7 @@ TEST_F(EditorRebuildTest, AFailedBuildKeepsTheCopiesAndShowsItsErrors) {
     saveByRename(update, good + "\nnot glsl\n");
     frameAfterSave([&] { return !editor->buildErrors().empty(); });
     EXPECT_FALSE(editor->seeking()) << "a failed build steps nothing again";
-    EXPECT_EQ(editor->snapshots().count(), 19);
+    EXPECT_EQ(editor->snapshots().count(), 19) << "the copies past the playhead were dropped";
     ASSERT_FALSE(editor->buildErrors().empty());
     EXPECT_EQ(editor->buildErrors().front().rfind("data/shaders/update.comp.glsl:", 0), 0u);
     // The box's red stripe along its left edge, over the picture.
@@ -149,7 +158,7 @@ TEST_F(EditorRebuildTest, AFailedBuildKeepsTheCopiesAndShowsItsErrors) {
     // The repaired program is a new one: the show is stepped again with it.
     EXPECT_NE(editor->updateShader.programId, lastGood) << "the repair was not picked up";
     frames();
-    EXPECT_EQ(editor->snapshots().count(), 19);
+    EXPECT_EQ(editor->snapshots().count(), kSteppedAgain);
     EXPECT_TRUE(editor->buildErrors().empty());
     const std::vector<int> after = pixel(static_cast<int>(box.x) + 1, static_cast<int>(box.y + box.h) - 4);
     EXPECT_NE(after, stripe) << "the box is gone";

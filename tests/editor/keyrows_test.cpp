@@ -59,13 +59,27 @@ TEST(KeyRows, PastedUnderTheirChannelLineReadBackAsTheSameKeys) {
     const std::vector<float> values = {1.0f / 3.0f, -0.0f, 1e-5f, 0.6667f, -1.75f, 40.3f,
                                        0.1f,        0.0f,  2.5f,  1e7f,    0.999f, -0.2f};
     const std::vector<std::string> rows = keyRows(time, values, tracks, captionsA);
+    // Worked out by hand. 100/3 rounds to the float 33.33333206..., whose shortest form that
+    // reads back as the same float is 33.333332; 1/3 is 0.333333343..., shortest 0.33333334.
+    // 1e-5 and 1e7 are shorter as exponents (1e-05, 1e+07) than as 0.00001 and 10000000.
+    // At 33.33 A0 lies in its Linear segment from 24 to 47; every other channel of layer A
+    // is in a Step segment there (A6's runs from 27 to 55) or past its last key, a Step one.
+    const std::vector<std::string> expectedRows = {
+        "33.333332 0.33333334 linear  # A0 travel", "33.333332 -0 step  # A1 exposure",
+        "33.333332 1e-05 step  # A2 line width",    "33.333332 0.6667 step  # A3 twist",
+        "33.333332 -1.75 step  # A4 sideways",      "33.333332 40.3 step  # A5 roundness",
+        "33.333332 0.1 step  # A6 fade",            "33.333332 0 step  # A7 finale",
+        "33.333332 2.5 step  # A8 hue",             "33.333332 1e+07 step  # A9 light",
+        "33.333332 0.999 step  # A10 accent",       "33.333332 -0.2 step  # A11 accent"};
+    EXPECT_EQ(rows, expectedRows);
     ASSERT_EQ(rows.size(), values.size());
     for (size_t k = 0; k < rows.size(); ++k) {
         const ScoreParse parse = parseScore("channel A" + std::to_string(k) + "\n  " + rows[k] + "\n", "pasted.txt");
         ASSERT_TRUE(parse.score.has_value()) << rows[k];
         const std::vector<ScoreKey>& keys = parse.score->channelsA[k].keys;
         ASSERT_EQ(keys.size(), 1u) << rows[k];
-        const ScoreKey expected{{time, values[k], interpolationAt(tracks[k], time)}, {{}, " " + captionsA[k]}};
+        const int32_t kind = k == 0 ? Linear : Step;
+        const ScoreKey expected{{time, values[k], kind}, {{}, " " + captionsA[k]}};
         EXPECT_TRUE(keys[0] == expected) << rows[k];
     }
 }

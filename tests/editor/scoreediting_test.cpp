@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -232,16 +231,28 @@ TEST_F(ScoreEditingTest, ARecordingPassWritesKeysAtGridTimesAsOneUndoStep) {
     editor->present(13.0625);
     editor->play(false);
     const std::vector<ScoreKey>& keys = channel(ScoreList::A, 9).keys;
-    std::vector<float> recorded;
+    std::vector<Keyframe> recorded;
     for (const ScoreKey& k : keys) {
-        if (k.key.time >= 12.0f && k.key.time <= 13.0f) recorded.push_back(k.key.time);
+        if (k.key.time >= 12.0f && k.key.time <= 13.0f) recorded.push_back(k.key);
     }
-    // Keys only on the quarter-beat grid, thinned: the ramp and the hold leave their ends
-    // and the corner, not a key per grid time.
-    ASSERT_FALSE(recorded.empty());
-    for (const float t : recorded) EXPECT_EQ(std::fmod(t, 0.125f), 0.0f) << t;
-    EXPECT_LE(recorded.size(), 4u);
-    EXPECT_GE(recorded.size(), 2u);
+    // Worked out by hand. The grid is a quarter beat (0.125 s). The first frame (12.0625)
+    // records the grid time at or before it, 12.0, with the slider's value then:
+    // 0.2 + 0.8 * 0.0625 = 0.25. Every other frame then falls on a grid time: 12.125 -> 0.3,
+    // 12.25 -> 0.4, 12.375 -> 0.5, 12.5 -> 0.6, and 12.625 ... 13.0 -> 0.6. Thinning (a key
+    // goes when the samples since the key before it lie on the line to the next one):
+    // 12.25 (0.4) and 12.375 (0.5) lie on the line 12.125 (0.3) -> 12.5 (0.6), slope 0.8, and
+    // go; 12.125 stays, since the line 12.0 (0.25) -> 12.25 (0.4) passes 12.125 at 0.325, not
+    // 0.3; 12.5 stays, since the line 12.125 -> 12.625 (0.6) passes 12.25 at 0.375, not 0.4;
+    // the held 0.6 from 12.5 to 13.0 leaves its two ends. Keys of A9 follow (21 s), so the
+    // last recorded key stays linear; one before (0 s), so no hold is put in front.
+    const std::vector<Keyframe> expected = {
+        {12.0f, 0.25f, Linear}, {12.125f, 0.3f, Linear}, {12.5f, 0.6f, Linear}, {13.0f, 0.6f, Linear}};
+    ASSERT_EQ(recorded.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(recorded[k].time, expected[k].time) << "key " << k;
+        EXPECT_FLOAT_EQ(recorded[k].value, expected[k].value) << "key " << k;
+        EXPECT_EQ(recorded[k].interpolation, expected[k].interpolation) << "key " << k;
+    }
     // One pass, one undo step.
     key(GLFW_KEY_Z, GLFW_MOD_CONTROL);
     EXPECT_EQ(editor->document().score(), compiledScore());

@@ -158,31 +158,51 @@ TEST(LogSink, SinksNestAndAnEmptySinkBringsBackTheConsole) {
     EXPECT_EQ(logMessage(err.lines()[0]), "to the console");
 }
 
-TEST(LogSink, HeldRecordsWaitAndAreWrittenLaterInTheirPlace) {
+std::vector<std::string> messagesOf(const std::vector<LogRecord>& records) {
+    std::vector<std::string> messages;
+    for (const LogRecord& record : records) messages.push_back(record.message);
+    return messages;
+}
+
+TEST(LogSink, HeldRecordsWaitAndAreWrittenLaterInTheirPlaceWithTheTimeTheyWereMade) {
     StreamCapture err(std::cerr);
-    std::vector<std::string> got;
-    LogSink console = setLogSink([&](const LogRecord& r) { got.push_back(r.message); });
+    std::vector<LogRecord> got;
+    LogSink console = setLogSink([&](const LogRecord& r) { got.push_back(r); });
     LOG(Info) << "first";
-    const std::vector<LogRecord> held = heldRecords([] {
+    const std::time_t before = std::time(nullptr);
+    std::vector<LogRecord> held = heldRecords([] {
         LOG(Warning) << "held one";
         LOG(Error) << "held two";
     });
+    const std::time_t after = std::time(nullptr);
     LOG(Info) << "second";
-    for (const LogRecord& record : held) writeRecord(record);
-    EXPECT_EQ(got, (std::vector<std::string>{"first", "second", "held one", "held two"}));
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(held[0].level, static_cast<int32_t>(LogLevel::Warning));
     EXPECT_NE(std::string(held[1].file).find("logger_test.cpp"), std::string::npos);
+    for (const LogRecord& record : held) {
+        EXPECT_GE(record.time, before) << record.message;
+        EXPECT_LE(record.time, after) << record.message;
+    }
+    // Written a day after it was made, a record still says when it was made: the stamp is
+    // the record's, not the write's.
+    const std::time_t dayBefore = before - 24 * 60 * 60;
+    held[1].time = dayBefore;
+    for (const LogRecord& record : held) writeRecord(record);
+    EXPECT_EQ(messagesOf(got), (std::vector<std::string>{"first", "second", "held one", "held two"}));
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[2].time, held[0].time);
+    EXPECT_EQ(got[3].time, dayBefore);
 
-    // Work that throws still gives the sink back.
+    // Work that throws loses what it held (none of it is written, neither to the sink in use
+    // nor to the console) and still gives the sink back.
     EXPECT_THROW(heldRecords([] {
         LOG(Info) << "lost";
         throw std::runtime_error("work failed");
     }),
                  std::runtime_error);
     LOG(Info) << "after";
-    EXPECT_EQ(got.back(), "after");
     setLogSink(std::move(console));
+    EXPECT_EQ(messagesOf(got), (std::vector<std::string>{"first", "second", "held one", "held two", "after"}));
     EXPECT_TRUE(err.text().empty()) << err.text();
 }
 

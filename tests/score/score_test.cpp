@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -151,6 +152,58 @@ TEST(SampleChannel, IsWhatAFreshTrackOfTheChannelSamples) {
                 }
             }
         }
+    }
+}
+
+struct HandSample {
+    ScoreList list;
+    int32_t channel;
+    float time;
+    double value;
+};
+
+// The committed score sampled at chosen times, worked out by hand from its keys (the test
+// above holds the sampling to the tracks' own, so both could be wrong alike).
+TEST(SampleChannel, GivesTheValuesWorkedOutByHand) {
+    const std::vector<HandSample> samples = {
+        // A0 runs Linear 0 (at 0) -> 0.3 (at 3): at 1.5 halfway, 0.15; at -1 the first
+        // segment extended backwards, 0 + (-1/3) * 0.3 = -0.1.
+        {ScoreList::A, 0, 1.5f, 0.15},
+        {ScoreList::A, 0, -1.0f, -0.1},
+        // At 6 A0 jumps 0.6 -> 0.9: the jump's second key holds from its time on; then Linear
+        // to 1.2 at 9, so 7.5 is halfway: 1.05.
+        {ScoreList::A, 0, 6.0f, 0.9},
+        {ScoreList::A, 0, 7.5f, 1.05},
+        // Past its Linear last key (47, 4.7) A0 goes on along the line from (24, 2.4):
+        // slope 2.3 / 23 = 0.1, so at 57: 4.7 + 0.1 * 10 = 5.7.
+        {ScoreList::A, 0, 57.0f, 5.7},
+        // A2 steps: 0.05 from 6 to 9; past its Step last key (47, 0.05) it holds.
+        {ScoreList::A, 2, 7.0f, 0.05},
+        {ScoreList::A, 2, 60.0f, 0.05},
+        // A6 runs Linear 0 (at -1) -> 1 (at 0): at -0.5, 0.5. It eases (Cosine) 1 (at 25)
+        // -> 0 (at 27): at 25.5, c = 1/4, d = (1 - cos(pi/4)) / 2 = (1 - 0.70710678) / 2 =
+        // 0.14644661, value 1 - d = 0.85355339.
+        {ScoreList::A, 6, -0.5f, 0.5},
+        {ScoreList::A, 6, 25.5f, 0.85355339},
+        // A9's first key (0, 0.5) is a Step one: before it, 0.5 too.
+        {ScoreList::A, 9, -2.0f, 0.5},
+        // B0 Linear 0 (at 25) -> 28 (at 28): at 26.5, 14; past its last key (34, 68) along
+        // the line from (31, 40.3): slope 27.7 / 3 = 9.2333, so at 35: 77.2333.
+        {ScoreList::B, 0, 26.5f, 14.0},
+        {ScoreList::B, 0, 35.0f, 77.233333},
+        // B3 eases 1 (at 31) -> 0.6667 (at 37): at 34, c = 1/2, d = 1/2, value 0.83335.
+        {ScoreList::B, 3, 34.0f, 0.83335},
+        // B8 Linear 0.5 (at 37) -> 0 (at 38): at 37.5, 0.25.
+        {ScoreList::B, 8, 37.5f, 0.25},
+        // B9 eases 0.5 (at 44) -> 15 (at 55): at 49.5, d = 1/2, 0.25 + 7.5 = 7.75.
+        {ScoreList::B, 9, 49.5f, 7.75},
+        // B10 after its Step last key (60, 0): 0.
+        {ScoreList::B, 10, 70.0f, 0.0},
+    };
+    for (const HandSample& s : samples) {
+        const ScoreChannel& channel = compiledScore().list(s.list)[static_cast<size_t>(s.channel)];
+        EXPECT_NEAR(sampleChannel(channel, s.time), s.value, 1e-5 * std::max(1.0, std::fabs(s.value)))
+            << channelId(s.list, s.channel) << " at " << s.time;
     }
 }
 

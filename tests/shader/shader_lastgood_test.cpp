@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,28 @@
 #include "tempdir.h"
 
 namespace {
+
+// Mesa offers a program binary format only while its shader cache is on, which a machine's
+// settings (or a home folder it cannot write) may turn off. This binary gets a cache folder
+// of its own, switched on before the first context is made (before any test), so that the
+// copy from a binary really runs here and nothing lands in the user's cache.
+class OwnShaderCache : public ::testing::Environment {
+public:
+    void SetUp() override {
+        cache = std::make_unique<TempDir>();
+        setenv("MESA_SHADER_CACHE_DIR", cache->path().c_str(), 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "false", 1);
+    }
+    // The context lives until the binary exits and may still write to the folder; what it
+    // writes afterwards is lost with the folder, which is all a cache loses.
+    void TearDown() override { cache.reset(); }
+
+private:
+    std::unique_ptr<TempDir> cache;
+};
+
+[[maybe_unused]] ::testing::Environment* const ownShaderCache =
+    ::testing::AddGlobalTestEnvironment(new OwnShaderCache);
 
 // Two levels of includes under the fragment stage: color.frag.glsl -> scene.glsl ->
 // parts/paint.glsl, whose line 3 is the one the tests break.
@@ -305,10 +329,14 @@ TEST_F(LastGoodTest, ACopyFromTheBinaryDrawsLikeItsSourceWithUniformsOfItsOwn) {
     ASSERT_NE(compiled.program, 0u);
     CompiledProgram copy = copyLinkedProgram(compiled);
     if (glInteger(GL_NUM_PROGRAM_BINARY_FORMATS) <= 0) {
-        // Without a binary format there is nothing to copy: the caller compiles instead.
+        // Without a binary format there is nothing to copy (the caller compiles instead), and
+        // nothing of the copy can be checked: say so rather than pass.
         EXPECT_EQ(copy.program, 0u);
         glDeleteProgram(compiled.program);
-        return;
+        const char* cache = std::getenv("MESA_SHADER_CACHE_DIR");
+        GTEST_SKIP() << "the driver (" << glGetString(GL_RENDERER)
+                     << ") offers no program binary format even with a shader cache of its own in "
+                     << (cache ? cache : "(none)") << ": the copy from a binary was not tried";
     }
     ASSERT_NE(copy.program, 0u);
     EXPECT_NE(copy.program, compiled.program);

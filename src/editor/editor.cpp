@@ -49,6 +49,8 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     // The document opens on the score in use: saving writes the file even when it was
     // missing or did not read.
     scoreDocument = std::make_unique<ScoreDocument>(score());
+    recovery = std::make_unique<ScoreRecovery>(scoreWatch->path());
+    announceRecovery(recovery->find(score()));
     captionSliders();
     refreshScoreValues();
 
@@ -248,6 +250,7 @@ void Editor::frame() {
     const double now = std::chrono::duration<double>(start.time_since_epoch()).count();
     live->poll(now);
     if (std::optional<ScoreParse> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
+    followRecovery(now);
     for (size_t k = 0; k < ui->sliders.size() && !columnShowsB; ++k) {
         if (ui->sliders[k]->dragging) handDragged[k] = true;
     }

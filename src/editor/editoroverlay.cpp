@@ -17,6 +17,7 @@ void Editor::drawOverlay() {
     std::vector<std::string> errors = buildErrors();
     const bool shaderErrors = !errors.empty();
     errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
+    errors.insert(errors.end(), recoveryErrors.begin(), recoveryErrors.end());
     if (!showOverlay && errors.empty() && !trackViewShown) return;
     TimeDisplayInfo info;
     info.showTime = transport.time();
@@ -34,6 +35,7 @@ void Editor::drawOverlay() {
     info.score = scoreFileErrors.empty() ? (scoreReadFromFile ? "score file" : "built-in score")
                                          : (scoreReadFromFile ? "score errors" : "built-in score, score errors");
     if (scoreDocument->unsaved()) info.score += ", unsaved";
+    if (recovery->waiting()) info.score += recoveryErrors.empty() ? ", recovered edits wait" : ", recovery file unreadable";
     if (recordArmed) info.score += recorder ? ", recording" : ", R armed";
     // The sections begin at the score's markers (those within the show).
     for (const ScoreMarker& marker : score().markers) {
@@ -63,7 +65,9 @@ void Editor::drawOverlay() {
         drawTrackView(vg, score(), trackLayout(), span, view);
     }
     if (showOverlay) drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
-    const char* title = !shaderErrors ? "The score file has errors; the last good score keeps playing"
+    const char* title = !shaderErrors && scoreFileErrors.empty()
+                            ? "The recovery file does not read; it is kept"
+                        : !shaderErrors ? "The score file has errors; the last good score keeps playing"
                         : scoreFileErrors.empty()
                             ? shaderErrorsTitle
                             : "Shader build and score file failed; the last good programs and score keep running";

@@ -35,7 +35,8 @@ std::string inChild(const std::function<void()>& body) {
     return endOf(status);
 }
 
-// The status a child ends with when what it saw is not what was expected.
+// The statuses a child ends with when it saw the note it expected, and when it did not.
+constexpr int seenNote = 3;
 constexpr int wrongNote = 7;
 
 struct Case {
@@ -67,17 +68,27 @@ TEST(StopSignal, WhileStartingASignalEndsTheProcessAtOnce) {
     }
 }
 
-TEST(StopSignal, OnceNotedTheFrameLoopSeesItAndASecondEndsTheProcess) {
+TEST(StopSignal, OnceNotedTheFrameLoopSeesIt) {
     for (const Case& c : cases) {
-        // The first signal is only noted; the process goes on and sees which it was.
+        // The signal is only noted; the process goes on and sees which it was.
         EXPECT_EQ(inChild([&] {
                       std::signal(c.signal, SIG_IGN);
-                      catchStopSignals();
                       noteStopSignals();
                       if (stopRequested() != StopRequest::None) ::_exit(wrongNote);
                       ::raise(c.signal);
-                      if (stopRequested() != c.request) ::_exit(wrongNote);
-                      // The second ends it.
+                      ::_exit(stopRequested() == c.request ? seenNote : wrongNote);
+                  }),
+                  "exit " + std::to_string(seenNote))
+            << c.name;
+    }
+}
+
+TEST(StopSignal, ASecondSignalWhileOneIsNotedEndsTheProcess) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(inChild([&] {
+                      noteStopSignals();
+                      ::raise(SIGINT);
+                      if (stopRequested() != StopRequest::Interrupt) ::_exit(wrongNote);
                       ::raise(c.signal);
                       ::_exit(wrongNote + 1);
                   }),
@@ -87,12 +98,12 @@ TEST(StopSignal, OnceNotedTheFrameLoopSeesItAndASecondEndsTheProcess) {
 }
 
 TEST(StopSignal, EndingByTheRequestEndsAsTheSignalWould) {
+    // The handlers are in place and noting: ending by a request still ends the process by
+    // the signal, not by noting it once more.
     for (const Case& c : cases) {
         EXPECT_EQ(inChild([&] {
                       noteStopSignals();
-                      ::raise(c.signal);
-                      if (stopRequested() != c.request) ::_exit(wrongNote);
-                      endByStopSignal(stopRequested());
+                      endByStopSignal(c.request);
                   }),
                   "signal " + std::to_string(c.signal))
             << c.name;

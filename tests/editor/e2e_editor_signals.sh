@@ -15,11 +15,12 @@ TITLE="Brimo52 - Korvel12 - editor"
 # Seconds a signalled editor may take to end: many frames, yet far less than it would run.
 STOP_SECONDS=15
 
-# start DIR [ENV=VALUE...]: the editor in DIR, silent, paused at 13.5 s.
+# start DIR [ENV=VALUE...]: the editor in DIR, silent, paused at 13.5 s. A simple command
+# in the background, so that it inherits SIGINT ignored (a subshell would not).
 start() {
   local dir="$1"
   shift
-  (cd "$dir" && exec env SDL_AUDIODRIVER=dummy "$@" "$EXE" --at 13.5 >"$dir/stdout.log" 2>"$dir/stderr.log") &
+  env -C "$dir" SDL_AUDIODRIVER=dummy "$@" "$EXE" --at 13.5 >"$dir/stdout.log" 2>"$dir/stderr.log" &
   PID=$!
 }
 

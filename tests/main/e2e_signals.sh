@@ -13,6 +13,15 @@ source "$(dirname "$0")/e2e_lib.sh"
 # Seconds a signalled program may take to end: many frames, yet far less than it would run.
 STOP_SECONDS=15
 
+# start DIR [ENV=VALUE...]: the show in DIR. A simple command in the background, so that it
+# inherits SIGINT ignored (a subshell would not).
+start() {
+  local dir="$1"
+  shift
+  env -C "$dir" "$@" "$EXE" >"$dir/stdout.log" 2>"$dir/stderr.log" &
+  PID=$!
+}
+
 for signal in INT TERM; do
   case "$signal" in
     INT) status=130 said="Interrupted: the show stops" ;;
@@ -21,7 +30,7 @@ for signal in INT TERM; do
 
   # 1. Playing.
   dir="$(make_workdir)"
-  start_exe "$dir"
+  start "$dir"
   if await "SIG$signal while playing: the show on screen" shown "$dir/playing.png"; then
     kill -s "$signal" "$PID"
     wait_exit "$STOP_SECONDS" || fail "SIG$signal while playing: still running after $STOP_SECONDS s"
@@ -34,7 +43,7 @@ for signal in INT TERM; do
 
   # 2. Starting: the signal comes as the shaders start building.
   dir="$(make_workdir)"
-  start_exe "$dir" MESA_SHADER_CACHE_DISABLE=true
+  start "$dir" MESA_SHADER_CACHE_DISABLE=true
   if await "SIG$signal while starting: the 'Loading shaders...' record" logged "$dir" "Loading shaders..."; then
     kill -s "$signal" "$PID"
     wait_exit "$STOP_SECONDS" || fail "SIG$signal while starting: still running after $STOP_SECONDS s"

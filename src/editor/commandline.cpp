@@ -37,6 +37,9 @@ commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, E
         "Keys: Space play/pause, Left/Right beat, Shift+Left/Right bar, Home -3 s, F6 0 s,\n"
         "L loop the bar, H hide the time display, P pass timings, K log slider keys (paused),\n"
         "F5 rebuild shaders, Escape quit. A click on the timeline strip seeks there.\n"
+        "Unsaved score edits are kept in data/score.txt.recovery; after a crash\n"
+        "Ctrl+Shift+R loads them (one undo step), Ctrl+Shift+D deletes the file.\n"
+        "Ctrl+C or SIGTERM keep them there and end the editor (status 130, 143).\n"
         "Run it from the directory that holds data/shaders and data/sound.");
 
     commandline::Outcome outcome = commandline::parse(app, argc, argv);

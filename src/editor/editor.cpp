@@ -51,6 +51,8 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     // keeps its bytes as a backup (ScoreDocument::save).
     scoreDocument = std::make_unique<ScoreDocument>(
         score(), reading.parse.score ? std::optional<std::string>(reading.bytes) : std::nullopt);
+    recovery = std::make_unique<ScoreRecovery>(scoreWatch->path());
+    announceRecovery(recovery->find(score()));
     captionSliders();
     refreshScoreValues();
 
@@ -250,6 +252,7 @@ void Editor::frame() {
     const double now = std::chrono::duration<double>(start.time_since_epoch()).count();
     live->poll(now);
     if (std::optional<ScoreFileReading> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
+    followRecovery(now);
     for (size_t k = 0; k < ui->sliders.size() && !columnShowsB; ++k) {
         if (ui->sliders[k]->dragging) handDragged[k] = true;
     }

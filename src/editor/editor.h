@@ -42,8 +42,14 @@
 // quarter-beat grid, undone and redone; Ctrl+S writes the file (twice when it holds bytes
 // the editor did not read, keeping them as a backup). With R armed, dragging a
 // slider while the show plays records keys at the grid times the playhead passes. Escape
-// with unsaved edits only warns; a second Escape quits. When the file changes on disk
-// while there are unsaved edits, the edits are kept and Ctrl+R reloads the file.
+// with unsaved edits only warns; a second Escape quits without them. When the file changes
+// on disk while there are unsaved edits, the edits are kept and Ctrl+R reloads the file.
+//
+// Recovery (editor/scorerecovery.h). Unsaved edits are kept in data/score.txt.recovery a
+// few seconds after they are made; the file goes when nothing is unsaved or on the second
+// Escape. Closing the window or a stop signal keeps what is unsaved there too. At start-up
+// a recovery file with other edits than the score file's is announced; Ctrl+Shift+R loads
+// them as one undo step, Ctrl+Shift+D deletes the file.
 //
 // Pass figures. P attaches a PassTimer of the editor's own to the production and shows what
 // each pass of the drawn frames cost, a mean over the last half second (PassFigures), below
@@ -68,6 +74,7 @@
 #include "editor/commandline.h"
 #include "editor/liverebuild.h"
 #include "editor/passfigures.h"
+#include "editor/scorerecovery.h"
 #include "editor/scorefilewatch.h"
 #include "editor/trackview.h"
 #include "editor/transport.h"
@@ -160,6 +167,18 @@ public:
     // errors or changed on disk, a failed write) is logged and shown in the error box.
     bool saveScore();
 
+    // Whether the recovery file found at start-up waits to be loaded or deleted.
+    bool recoveredEditsWaiting() const { return recovery->waiting(); }
+    // Ctrl+Shift+R: the edits of the waiting recovery file become the score, as one undo
+    // step (Ctrl+Z goes back to the score before). Says why not when none waits or it does
+    // not read.
+    void loadRecoveredEdits();
+    // Ctrl+Shift+D: deletes the waiting recovery file.
+    void discardRecoveredEdits();
+    // A close request (the window closed, a stop signal): writes the unsaved edits the
+    // recovery file does not hold yet. Not after the Escape that quits without them.
+    void keepUnsavedEdits();
+
     // What the track view shows and where editing stands.
     bool trackViewVisible() const { return trackViewShown; }
     int selectedLane() const { return laneSelected; }
@@ -177,7 +196,9 @@ public:
     const std::vector<std::string>& scoreErrors() const { return scoreFileErrors; }
     // What the readout says of the score: "score file", "built-in score", "score errors" or
     // "score file gone" ("built-in score, " before the last two while no reading was good),
-    // then ", unsaved" while there are edits not written, and ", R armed" or ", recording".
+    // then ", unsaved" while there are edits not written, ", recovered edits wait" (or
+    // ", recovery file unreadable") while a recovery file found at start-up waits, and
+    // ", R armed" or ", recording".
     std::string scoreState() const;
     // True while a rebuild on save is under way beside the frames (not handed over yet).
     bool shaderBuildUnderWay() const { return live->building(); }
@@ -262,6 +283,10 @@ private:
     bool onValueFieldKey(int key, int mods);
     // Sets the status line of the track view and logs it.
     void say(const std::string& text);
+    // Says what start-up found in the recovery file (editorscore.cpp).
+    void announceRecovery(const RecoveryFound& found);
+    // Follows the document with the recovery file, once per frame.
+    void followRecovery(double now);
     // Takes the pass timer's figures of the frames closed so far (editorpasses.cpp).
     void collectPassFigures();
     // The method as the --passes option names it.
@@ -294,6 +319,12 @@ private:
     // bytes.
     std::optional<Score> scoreOnDisk;
     std::string scoreOnDiskBytes;
+    // The unsaved edits' recovery file; present when the editor started.
+    std::unique_ptr<ScoreRecovery> recovery;
+    // Why the recovery file found at start-up does not read, for the error box.
+    std::vector<std::string> recoveryErrors;
+    // New edits were made while the recovery file found at start-up waits: said once.
+    bool recoveryWaitSaid = false;
     bool quitWarned = false;
     std::string statusLine;
     // The next frame samples the score into the sliders even while paused (after an edit

@@ -61,6 +61,8 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
                 say("Unsaved score edits: Escape again quits without them, Ctrl+S saves");
                 break;
             }
+            // Quitting without the edits: they are not kept for recovery either.
+            recovery->forget(*scoreDocument);
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             break;
         case GLFW_KEY_F5:

@@ -17,6 +17,7 @@ std::string Editor::scoreState() const {
                         : scoreReadFromFile     ? problem
                                                 : "built-in score, " + problem;
     if (scoreDocument->unsaved()) state += ", unsaved";
+    if (recovery->waiting()) state += recoveryErrors.empty() ? ", recovered edits wait" : ", recovery file unreadable";
     if (recordArmed) state += recorder ? ", recording" : ", R armed";
     return state;
 }
@@ -29,6 +30,7 @@ void Editor::drawOverlay() {
     // What the last save said comes first, so that a long list of errors never cuts it off.
     if (!saveNote.empty()) errors.insert(errors.begin(), saveNote);
     errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
+    errors.insert(errors.end(), recoveryErrors.begin(), recoveryErrors.end());
     if (!showOverlay && errors.empty() && !trackViewShown) return;
     TimeDisplayInfo info;
     info.showTime = transport.time();
@@ -72,9 +74,10 @@ void Editor::drawOverlay() {
         drawTrackView(vg, score(), trackLayout(), span, view);
     }
     if (showOverlay) drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
-    const char* scoreTitle = scoreFileGone ? "The score file is gone; the score in use keeps playing"
-                             : !scoreFileErrors.empty() ? "The score file has errors; the last good score keeps playing"
-                                                        : "Saving the score";
+    const char* scoreTitle = scoreFileGone                ? "The score file is gone; the score in use keeps playing"
+                             : !scoreFileErrors.empty()   ? "The score file has errors; the last good score keeps playing"
+                             : !saveNote.empty()          ? "Saving the score"
+                                                          : "The recovery file does not read; it is kept";
     const char* title = !shaderErrors ? scoreTitle
                         : scoreFileErrors.empty()
                             ? shaderErrorsTitle

@@ -117,6 +117,71 @@ bool Editor::saveScore() {
     return true;
 }
 
+namespace {
+
+// What the recovery keys do, for the messages that offer them.
+constexpr const char* recoveryKeys = "Ctrl+Shift+R loads them (Ctrl+Z goes back), Ctrl+Shift+D deletes the file";
+
+}  // namespace
+
+void Editor::announceRecovery(const RecoveryFound& found) {
+    switch (found.kind) {
+        case RecoveryFound::Kind::Nothing:
+            return;
+        case RecoveryFound::Kind::Edits:
+            statusLine = "Unsaved edits of an earlier run are in " + recovery->path() + ": " + recoveryKeys;
+            LOG(Warning) << statusLine;
+            return;
+        case RecoveryFound::Kind::Unreadable:
+            for (const std::string& error : found.errors) LOG(Error) << error;
+            recoveryErrors = found.errors;
+            statusLine = "The recovery file " + recovery->path() + " does not read; it is kept (Ctrl+Shift+D deletes it)";
+            LOG(Warning) << statusLine;
+            return;
+    }
+}
+
+void Editor::followRecovery(double now) {
+    if (recovery->waiting() && scoreDocument->unsaved() && !recoveryWaitSaid) {
+        recoveryWaitSaid = true;
+        LOG(Warning) << "New edits are not kept for recovery while " << recovery->path()
+                     << " waits: " << recoveryKeys;
+    }
+    recovery->follow(*scoreDocument, now);
+}
+
+void Editor::loadRecoveredEdits() {
+    if (!recovery->waiting()) {
+        say("No recovered edits wait");
+        return;
+    }
+    const std::optional<Score> recovered = recovery->take();
+    if (!recovered) {
+        say("The recovery file " + recovery->path() + " does not read; Ctrl+Shift+D deletes it");
+        return;
+    }
+    keysSelected.clear();
+    applyScore(*recovered);
+    say("Recovered edits loaded from " + recovery->path() + " (Ctrl+Z goes back to the file's score)");
+}
+
+void Editor::discardRecoveredEdits() {
+    if (!recovery->waiting()) {
+        say("No recovered edits wait");
+        return;
+    }
+    std::string error;
+    if (!recovery->discardWaiting(error)) {
+        LOG(Error) << error;
+        statusLine = "Not deleted: " + error;
+        return;
+    }
+    recoveryErrors.clear();
+    say("Recovered edits deleted: " + recovery->path() + " is gone");
+}
+
+void Editor::keepUnsavedEdits() { recovery->keep(*scoreDocument); }
+
 float Editor::valueForNewKey(const LaneRef& lane) const {
     const ScoreList shown = columnShowsB ? ScoreList::B : ScoreList::A;
     if (lane.list == shown && !transport.playing() && static_cast<size_t>(lane.channel) < ui->sliders.size())
@@ -219,7 +284,9 @@ bool Editor::onScoreKey(int key, int mods) {
             span.zoom(1.0 / 1.5, zoomCentre());
             return true;
         case GLFW_KEY_R:
-            if (ctrl(mods)) {
+            if (ctrl(mods) && shift(mods)) {
+                loadRecoveredEdits();
+            } else if (ctrl(mods)) {
                 if (!scoreOnDisk) {
                     say("The score file has not changed on disk");
                 } else {
@@ -244,6 +311,10 @@ bool Editor::onScoreKey(int key, int mods) {
             return true;
         case GLFW_KEY_S:
             saveScore();
+            return true;
+        case GLFW_KEY_D:
+            if (!shift(mods)) return false;
+            discardRecoveredEdits();
             return true;
         case GLFW_KEY_C:
             if (!keysSelected.empty()) {

@@ -5,7 +5,9 @@
 //
 // Exit status: 0 after the window was closed (or --help), 1 when there is no data folder
 // (see platform/datafolder.h) or the window or the GL context could not be had, 2 for a bad
-// command line.
+// command line, 130 after Ctrl+C and 143 after `kill` (SIGTERM; see platform/stopsignal.h).
+// A stop signal is a close request that asks nothing: the unsaved edits go to the recovery
+// file first. While the editor starts there is nothing to keep, and a signal ends it at once.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -15,8 +17,10 @@
 #include "editor/editor.h"
 #include "logger/logger.h"
 #include "platform/datafolder.h"
+#include "platform/stopsignal.h"
 
 int main(int argc, char** argv) {
+    catchStopSignals();
     EditorOptions options;
     const commandline::Outcome line = parseEditorCommandLine(argc, argv, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
@@ -27,9 +31,18 @@ int main(int argc, char** argv) {
 
     Editor editor(options, shaderFolder, soundtrackFile);
     if (!editor.initialized) return 1;
+    noteStopSignals();
     while (!glfwWindowShouldClose(editor.window)) {
+        if (const StopRequest stop = stopRequested(); stop != StopRequest::None) {
+            LOG(Info) << (stop == StopRequest::Interrupt ? "Interrupted" : "Terminated") << ": the editor stops";
+            editor.keepUnsavedEdits();
+            endByStopSignal(stop);
+        }
         editor.frame();
         glfwPollEvents();
     }
+    // Closed by the window's close button, unsaved edits go to the recovery file; after the
+    // Escape that quits without them there is nothing to keep.
+    editor.keepUnsavedEdits();
     return 0;
 }

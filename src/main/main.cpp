@@ -1,5 +1,7 @@
 // Entry point: finds the data folder, builds the production in playback mode and plays the
-// show with its soundtrack until the window is asked to close or the show ends.
+// show with its soundtrack until the window is asked to close or the show ends. Ctrl+C and
+// `kill` end it at once, also while it starts, with the status 130 or 143 (see
+// platform/stopsignal.h).
 
 #include <cstdlib>
 #include <iostream>
@@ -9,8 +11,10 @@
 #include "main/playback.h"
 #include "platform/audiostream.h"
 #include "platform/datafolder.h"
+#include "platform/stopsignal.h"
 
 int main() {
+    catchStopSignals();
     if (std::string error; !enterDataFolder(error)) {
         LOG(Error) << error;
         return 1;
@@ -24,7 +28,14 @@ int main() {
         } else {
             AudioStream sound;
             sound.open(soundtrack);
-            if (runPlayback(demo, sound, soundtrack) == PlaybackEnd::ShowEnded) {
+            noteStopSignals();
+            const PlaybackEnd end = runPlayback(demo, sound, soundtrack);
+            if (end == PlaybackEnd::Stopped) {
+                const StopRequest request = stopRequested();
+                LOG(Info) << (request == StopRequest::Interrupt ? "Interrupted" : "Terminated") << ": the show stops";
+                endByStopSignal(request);
+            }
+            if (end == PlaybackEnd::ShowEnded) {
                 // The show is over: leave at once, without teardown.
                 std::cout.flush();
                 std::cerr.flush();

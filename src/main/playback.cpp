@@ -6,6 +6,7 @@
 #include "main/demo.h"
 #include "platform/audiostream.h"
 #include "platform/soundtrack.h"
+#include "platform/stopsignal.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::string& sound
         aligned = true;
     }
     while (!glfwWindowShouldClose(demo.window)) {
+        if (stopRequested() != StopRequest::None) return PlaybackEnd::Stopped;
         if (!aligned) aligned = alignClock(sound);
         demo.update();
         if (demo.showEnded()) return PlaybackEnd::ShowEnded;

@@ -23,12 +23,14 @@ class Demo;
 enum class PlaybackEnd {
     WindowClosed,  // the window was asked to close (Escape, the window manager)
     ShowEnded,     // show time passed the end; the caller ends the process
+    Stopped,       // a stop was requested (Ctrl+C, `kill`: platform/stopsignal.h); the
+                   // caller ends the process as it asks
 };
 
 // Starts `sound` (opened by the caller from `soundtrackPath`; when it is not open, the
 // platform's fire-and-forget player plays `soundtrackPath` instead) and runs the frame
-// loop: while the window is not asked to close, align the clock (see above), the Demo's
-// update, its render, then glfwPollEvents. Stops right after the update that sees the end
+// loop: while the window is not asked to close and no stop request was noted, align the
+// clock (see above), the Demo's update, its render, then glfwPollEvents. Stops right after the update that sees the end
 // of the show, before rendering it. `afterFrame`, when given, runs after each frame's
 // render and before the poll (tests observe the show there).
 PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::string& soundtrackPath,

@@ -24,6 +24,7 @@ std::optional<double> ScoreDocument::apply(Score next) {
         gestureStepped = gestureOpen;
     }
     current = std::move(next);
+    ++changes;
     return changed;
 }
 
@@ -47,6 +48,7 @@ std::optional<double> ScoreDocument::undo() {
     redoSteps.push_back(std::move(current));
     current = std::move(undoSteps.back());
     undoSteps.pop_back();
+    ++changes;
     return firstChangedTime(redoSteps.back(), current);
 }
 
@@ -57,6 +59,7 @@ std::optional<double> ScoreDocument::redo() {
     undoSteps.push_back(std::move(current));
     current = std::move(redoSteps.back());
     redoSteps.pop_back();
+    ++changes;
     return firstChangedTime(undoSteps.back(), current);
 }
 

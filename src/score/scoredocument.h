@@ -8,6 +8,7 @@
 // sampled values it changed (firstChangedTime), for the editor to step the show again from.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -97,6 +98,12 @@ public:
     // undoing back to the saved score leaves nothing unsaved.
     bool unsaved() const { return !(current == saved); }
 
+    // Counts the changes of the current score (an edit, an undo, a redo, a reload that
+    // changed it): two equal revisions mean the same score, with nothing done in between.
+    // For those who keep a copy of the score elsewhere (the recovery file) to tell when it
+    // went stale. Saving does not change it.
+    uint64_t revision() const { return changes; }
+
     // The file changed on disk and now holds `bytes`, which read as `fromFile`: it becomes
     // the current score as one undo step (the edits before it can be undone back to), and
     // the saved one. Returns the earliest time whose values changed, as apply does.
@@ -141,4 +148,5 @@ private:
     bool gestureOpen = false;
     // The open gesture has pushed its step: later applies fold into it.
     bool gestureStepped = false;
+    uint64_t changes = 0;
 };

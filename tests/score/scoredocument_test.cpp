@@ -255,6 +255,50 @@ TEST(ScoreDocument, UnsavedByValue) {
     EXPECT_FALSE(document.unsaved());
 }
 
+// The revision moves with every change of the current score and only then: a copy kept
+// elsewhere (the recovery file) is stale exactly when it moved.
+TEST(ScoreDocument, TheRevisionMovesWithEveryChangeOfTheScore) {
+    TempDir dir;
+    ScoreDocument document(scoreOf(opened));
+    uint64_t seen = document.revision();
+    // Each action and whether it changes the current score.
+    const std::vector<std::pair<std::string, std::function<void()>>> actions = {
+        {"edit", [&] { document.apply(insertKey(document.score(), {A, 0}, {4, 5, Linear}).score); }},
+        {"undo", [&] { document.undo(); }},
+        {"redo", [&] { document.redo(); }},
+        {"reload", [&] { document.reload(scoreOf(opened)); }},
+        {"gesture step", [&] {
+             document.beginGesture();
+             document.apply(moveKeys(document.score(), {{A, 0, 1}}, 0, 1).score);
+         }},
+        {"gesture step folded", [&] { document.apply(moveKeys(document.score(), {{A, 0, 1}}, 0, 1).score); }},
+    };
+    for (const auto& [name, action] : actions) {
+        action();
+        EXPECT_NE(document.revision(), seen) << name;
+        seen = document.revision();
+    }
+    const std::vector<std::pair<std::string, std::function<void()>>> still = {
+        {"end of gesture", [&] { document.endGesture(); }},
+        {"same score", [&] { document.apply(document.score()); }},
+        {"save", [&] {
+             std::string error;
+             EXPECT_TRUE(document.save((dir.path() / "score.txt").string(), error)) << error;
+         }},
+        {"undo with nothing to undo", [&] {
+             ScoreDocument fresh(scoreOf(opened));
+             const uint64_t before = fresh.revision();
+             fresh.undo();
+             fresh.redo();
+             EXPECT_EQ(fresh.revision(), before);
+         }},
+    };
+    for (const auto& [name, action] : still) {
+        action();
+        EXPECT_EQ(document.revision(), seen) << name;
+    }
+}
+
 TEST(ScoreDocument, ANewEditClearsRedo) {
     ScoreDocument document(scoreOf(opened));
     document.apply(insertKey(document.score(), {A, 0}, {4, 5, Linear}).score);

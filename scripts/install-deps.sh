@@ -17,12 +17,14 @@ play=(
   libglfw3-dev libmrpt-nanogui-dev python3-glad libglm-dev libsdl2-dev libasound2-dev libx11-dev
   libfontconfig-dev fonts-dejavu-core libcli11-dev libgl1-mesa-dri
 )
-# The tools (framerender, capture), the benchmarks and the tests.
+# The tools (framerender, capture), the benchmarks and the tests; clang and its runtime
+# libraries (libFuzzer, the sanitizers) for the fuzz targets.
 rest=(
   libpng-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libgtest-dev libgmock-dev
   xvfb xauth mesa-utils xdotool imagemagick
+  clang-14 libclang-rt-14-dev
 )
 
 usage() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the GL-free suites under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the Release build: its GL-free
-# suites, and its GL suites on llvmpipe. Then, as a separate check that the Linux tests do
+# suites, and its GL suites on llvmpipe, then the fuzz targets: every committed input once
+# and a short run of each (scripts/fuzz.sh). Then, as a separate check that the Linux tests do
 # not depend on, the Windows cross build and its smoke run under wine. Ends with a summary,
 # one line per part; fails when any part failed.
 # Starts a virtual X server when there is no display.
@@ -34,6 +35,11 @@ on_display() {
   fi
 }
 on_display bash -c "$gl_tests" || failed+=("GL suites")
+
+# The fuzz targets in a tree of their own: the regression run over the committed inputs,
+# then 10 s of fuzzing per target, which finds what a recent change broke in the readers
+# of outside input without a long run (for that: scripts/fuzz.sh 600).
+bash scripts/fuzz.sh 10 || failed+=("fuzz targets")
 
 if [ ${#failed[@]} -eq 0 ]; then
   linux="PASSED"

@@ -29,13 +29,12 @@
 #include <vector>
 
 #include "capture/captureloop.h"
+#include "capture/benchcommandline.h"
 #include "capture/encoderthread.h"
 #include "capture/framespan.h"
-#include "capture/options.h"
 #include "capture/pixelreadback.h"
 #include "capture/soundtrack.h"
 #include "capture/videofile.h"
-#include "commandline/commandline.h"
 #include "common/stats.h"
 #include "main/demo.h"
 #include "main/offlineshow.h"
@@ -66,39 +65,17 @@ Cost measure(Pass&& pass) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"What capturing the show costs on top of rendering the same frames.", "capture_bench"};
-    // The capture command's own defaults, but for the span.
-    const capture::Options defaults;
-    std::string size = std::to_string(defaults.width) + "x" + std::to_string(defaults.height);
-    int fps = defaults.fps;
-    double from = 10.0;
-    double to = 20.0;
-    int rounds = 2;
-    std::vector<std::string> presets{capture::defaultPreset};
-    app.add_option("--size", size, "picture size, WxH")->capture_default_str();
-    app.add_option("--fps", fps, "frames per second of show time")
-        ->capture_default_str()
-        ->check(CLI::Range(1, capture::maxFps));
-    app.add_option("--from", from, "show time of the first frame")->capture_default_str();
-    app.add_option("--to", to, "show time where the span ends (exclusive)")->capture_default_str();
-    app.add_option("--rounds", rounds, "rounds of all passes")->capture_default_str()->check(CLI::Range(1, 100));
-    app.add_option("--presets", presets, "x264 presets to compare")->delimiter(',')->capture_default_str();
-    const commandline::Outcome line = commandline::parse(app, argc, argv);
+    capturebench::Options options;
+    const commandline::Outcome line = capturebench::parseCommandLine(argc, argv, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
-    int width = 0;
-    int height = 0;
-    if (const std::string problem = commandline::parseSize(size, capture::minSide, 16384, width, height);
-        !problem.empty() || width % 2 != 0 || height % 2 != 0) {
-        const commandline::Outcome refusal =
-            commandline::refuse(app, "bad --size " + size + ": " + (problem.empty() ? "must be even" : problem));
-        return commandline::report(refusal, std::cout, std::cerr);
-    }
-    const capture::FrameSpan span = capture::frameSpan(from, to, fps);
-    if (span.count == 0 || from < ShowRenderer::showStart || to > ShowRenderer::showEnd) {
-        const commandline::Outcome refusal = commandline::refuse(
-            app, "no frame in [" + std::to_string(from) + ", " + std::to_string(to) + ") within the show");
-        return commandline::report(refusal, std::cout, std::cerr);
-    }
+    // The capture command's own quality.
+    const capture::Options defaults;
+    const int width = options.width;
+    const int height = options.height;
+    const int fps = options.fps;
+    const int rounds = options.rounds;
+    const std::vector<std::string>& presets = options.presets;
+    const capture::FrameSpan& span = options.span;
 
     if (!enterShowData()) return 1;
     capture::routeLibraryMessages();

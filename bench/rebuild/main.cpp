@@ -54,7 +54,6 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "commandline/commandline.h"
 #include "common/stats.h"
 #include "editor/erroroverlay.h"
 #include "editor/liverebuild.h"
@@ -62,6 +61,7 @@
 #include "main/demo.h"
 #include "main/offlineshow.h"
 #include "platform/paths.h"
+#include "rebuild/benchcommandline.h"
 
 namespace {
 
@@ -309,23 +309,8 @@ int runChild(const char* self, const std::string& environment, const std::string
 
 int main(int argc, char** argv) {
     const Clock::time_point processStart = Clock::now();
-    CLI::App app{
-        "How long an author waits between saving a shader file and seeing the result, and what each "
-        "program's rebuild costs.",
-        "rebuild_bench"};
-    app.footer(
-        "Works on a temporary copy of data/shaders, found in the working directory or beside the\n"
-        "executable. Needs a display; MESA_SHADER_CACHE_DISABLE=true gives a real edit's cost.");
-    bool novelOnly = false;
-    bool startupOnly = false;
-    bool startupFloorOnly = false;
-    bool beside = false;
-    app.add_flag("--startup-only", startupOnly, "Only one start-up to the first frame, in this process");
-    app.add_flag("--beside", beside, "With --startup-only: the programs built beside, as the editor builds them");
-    app.add_flag("--startup-floor", startupFloorOnly,
-                 "Only what any start-up pays (window, context, layers, one frame), in this process");
-    app.add_flag("--novel-only", novelOnly, "Only the novel edits, with the shader cache as the environment sets it");
-    const commandline::Outcome line = commandline::parse(app, argc, argv);
+    rebuildbench::Options options;
+    const commandline::Outcome line = rebuildbench::parseCommandLine(argc, argv, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
     // The children are started by this executable's path, found before the data folder is.
     std::error_code noLink;
@@ -333,9 +318,9 @@ int main(int argc, char** argv) {
     if (noLink) self = fs::absolute(argv[0]);
     if (!enterShowData()) return 1;
     const fs::path source = fs::current_path() / nativePath(shaderFolder);
-    if (novelOnly) return novelEdits(source);
-    if (startupOnly) return startup(processStart, beside ? Demo::Builds::Beside : Demo::Builds::Here);
-    if (startupFloorOnly) return startupFloor(processStart);
+    if (options.novelOnly) return novelEdits(source);
+    if (options.startupOnly) return startup(processStart, options.beside ? Demo::Builds::Beside : Demo::Builds::Here);
+    if (options.startupFloorOnly) return startupFloor(processStart);
 
     std::printf(
         "Novel edit of scene-gates.glsl (a constant never compiled before) to the first frame drawn with\n"

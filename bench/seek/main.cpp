@@ -39,12 +39,12 @@
 #include <string>
 #include <vector>
 
-#include "commandline/commandline.h"
 #include "common/stats.h"
 #include "editor/editor.h"
 #include "main/offlineshow.h"
 #include "main/timeline.h"
 #include "score/scoreedits.h"
+#include "seek/benchcommandline.h"
 
 namespace {
 
@@ -98,24 +98,16 @@ std::vector<unsigned char> pictureAfterSeek(Editor& editor, int width, int heigh
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"How long the editor takes to seek, and to show an edit of the score, an undo and a redo.",
-                 "seek_bench"};
-    std::string size = "1280x720";
-    int rounds = 7;
-    app.add_option("--size", size, "window size, WxH")->capture_default_str();
-    app.add_option("--rounds", rounds, "rounds of each edit")->capture_default_str()->check(CLI::Range(1, 100));
-    const commandline::Outcome line = commandline::parse(app, argc, argv);
+    seekbench::Options asked;
+    const commandline::Outcome line = seekbench::parseCommandLine(argc, argv, asked);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
-    EditorOptions options;
-    if (const std::string problem =
-            commandline::parseSize(size, minWindowSide, maxWindowSide, options.width, options.height);
-        !problem.empty()) {
-        return commandline::report(commandline::refuse(app, "bad --size " + size + ": " + problem), std::cout,
-                                   std::cerr);
-    }
-    const int width = options.width;
-    const int height = options.height;
+    const int width = asked.width;
+    const int height = asked.height;
+    const int rounds = asked.rounds;
 
+    EditorOptions options;
+    options.width = width;
+    options.height = height;
     options.at = timeline::showStart;
     if (!enterShowData()) return 1;
     // No music: the benchmark measures the picture's side only.

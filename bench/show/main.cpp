@@ -51,7 +51,6 @@
 #include <string>
 #include <vector>
 
-#include "commandline/commandline.h"
 #include "common/stats.h"
 #include "main/demo.h"
 #include "main/offlineshow.h"
@@ -59,6 +58,7 @@
 #include "main/showrenderer.h"
 #include "main/timeline.h"
 #include "score/compiledscore.h"
+#include "show/benchcommandline.h"
 
 namespace {
 
@@ -311,35 +311,15 @@ bool writeChart(const std::string& path, const std::vector<Sample>& show, const 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Frame times of the show, section by section, against the pipeline's floor.", "show_bench"};
-    int width = 1280;
-    int height = 720;
-    std::string size = std::to_string(width) + "x" + std::to_string(height);
-    double every = 0.25;
-    std::string passes = "cpu";
-    std::string chartPath = "show_bench.svg";
-    int rounds = 1;
-    app.add_option("--size", size, "window size in pixels")->type_name("WxH")->capture_default_str();
-    app.add_option("--every", every, "show time between timed frames")
-        ->type_name("SECONDS")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    app.add_option("--passes", passes, "how each pass is timed: on the CPU to glFinish, by timer queries, or not")
-        ->capture_default_str()
-        ->check(CLI::IsMember({"cpu", "queries", "off"}));
-    app.add_option("--chart", chartPath, "SVG chart of the frame times")->type_name("FILE")->capture_default_str();
-    app.add_option("--rounds", rounds, "runs of the three productions, pooled")
-        ->type_name("N")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    app.footer("Finds data/shaders in the working directory or beside the executable, and bench/show/floor\n"
-               "beside it (run it from the repository root). Needs a display.");
-    commandline::Outcome line = commandline::parse(app, argc, argv);
-    if (line.action == commandline::Outcome::Action::Run) {
-        if (const std::string problem = commandline::parseSize(size, 1, 16384, width, height); !problem.empty())
-            line = commandline::refuse(app, "bad --size " + size + ": " + problem);
-    }
+    showbench::Options options;
+    const commandline::Outcome line = showbench::parseCommandLine(argc, argv, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
+    const int width = options.width;
+    const int height = options.height;
+    const double every = options.every;
+    const std::string& passes = options.passes;
+    const std::string& chartPath = options.chartPath;
+    const int rounds = options.rounds;
     // The chart is the user's file, relative to where the benchmark was started; finding the
     // data may change the working directory.
     std::error_code error;

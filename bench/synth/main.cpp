@@ -5,30 +5,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <iomanip>
 #include <iostream>
 
-#include "commandline/commandline.h"
 #include "common/stats.h"
+#include "synth/benchcommandline.h"
 #include "synth/soundtrack.h"
 #include "synth/timing.h"
 #include "synth/wav.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Renders the soundtrack a few times and times each render and its WAV encoding.", "synth_bench"};
-    constexpr int maxRuns = 100;
-    std::string runsText = "3";
-    app.add_option("RUNS", runsText, "renders to time")->capture_default_str();
-    commandline::Outcome line = commandline::parse(app, argc, argv);
-    double runsRead = 0.0;
-    if (line.action == commandline::Outcome::Action::Run &&
-        (!commandline::parseNumber(runsText, runsRead) || runsRead != std::floor(runsRead) || runsRead < 1.0 ||
-         runsRead > maxRuns))
-        line = commandline::refuse(
-            app, "bad RUNS " + runsText + ": expected a whole number from 1 to " + std::to_string(maxRuns));
+    synthbench::Options options;
+    const commandline::Outcome line = synthbench::parseCommandLine(argc, argv, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
-    const int runs = static_cast<int>(runsRead);
+    const int runs = options.runs;
     constexpr double budgetSeconds = 2.0;
     const double audioSeconds = static_cast<double>(synth::songFrames) / synth::sampleRate;
     std::cout << std::fixed << std::setprecision(3);

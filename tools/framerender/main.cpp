@@ -18,77 +18,16 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "commandline/commandline.h"
+#include "framerender/commandline.h"
 #include "main/demo.h"
 #include "main/offlineshow.h"
 #include "main/showrenderer.h"
 #include "pngfile.h"
 
 namespace {
-
-struct Options {
-    int width = 1280;
-    int height = 720;
-    std::string outDir = "frames";
-    double rate = ShowRenderer::defaultStepsPerSecond;
-    std::vector<double> times;
-};
-
-// The largest picture side asked for; larger ones no GL implementation here draws.
-constexpr int maxSide = 8192;
-
-// A number as the usage and the errors show it.
-std::string text(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-// Reads the command line into `options`; the usage shows their initial values as the
-// defaults. Sizes, rates and times are taken as text and read here, so a refusal names the
-// value. A time may be negative: "-3" is a time, not an option.
-commandline::Outcome parse(int argc, char** argv, Options& options) {
-    CLI::App app{"Renders frames of the show at given show times to PNG files.", "framerender"};
-    const std::string span = text(ShowRenderer::showStart) + " to " + text(ShowRenderer::showEnd);
-    std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
-    std::string rate = text(options.rate);
-    std::vector<std::string> times;
-    app.add_option("--size", size, "output size in pixels")->type_name("WxH")->capture_default_str();
-    app.add_option("--out", options.outDir, "directory for frame_<time>.png, created if missing")
-        ->type_name("DIR")
-        ->capture_default_str();
-    app.add_option("--rate", rate, "simulation steps per second of show time")
-        ->type_name("STEPS")
-        ->capture_default_str();
-    app.add_option("TIME", times, "show time in seconds, from " + span + " (the show starts at 0)")
-        ->type_name("SECONDS")
-        ->required();
-    app.footer(
-        "Finds data/shaders in the working directory or beside the executable. Needs a display\n"
-        "(for instance under xvfb-run -a -s \"-screen 0 1920x1080x24\").");
-
-    commandline::Outcome outcome = commandline::parse(app, argc, argv);
-    if (outcome.action != commandline::Outcome::Action::Run) return outcome;
-    if (const std::string problem = commandline::parseSize(size, 1, maxSide, options.width, options.height);
-        !problem.empty())
-        return commandline::refuse(app, "bad --size " + size + ": " + problem);
-    if (!commandline::parseNumber(rate, options.rate) || !(options.rate > 0.0) ||
-        options.rate > ShowRenderer::maxStepsPerSecond)
-        return commandline::refuse(app, "bad --rate " + rate + ": expected a number above 0 and at most " +
-                                            text(ShowRenderer::maxStepsPerSecond));
-    for (const std::string& time : times) {
-        double value = 0.0;
-        if (!commandline::parseNumber(time, value) ||
-            !(value >= ShowRenderer::showStart && value <= ShowRenderer::showEnd))
-            return commandline::refuse(app, "bad TIME " + time + ": expected seconds of show time from " + span);
-        options.times.push_back(value);
-    }
-    return outcome;
-}
 
 std::string fileName(double time) {
     char name[64];
@@ -99,8 +38,10 @@ std::string fileName(double time) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    const commandline::Outcome line = parse(argc, argv, options);
+    framerender::Options options;
+    options.rate = ShowRenderer::defaultStepsPerSecond;
+    const commandline::Outcome line =
+        framerender::parseCommandLine(argc, argv, ShowRenderer::maxStepsPerSecond, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
     // The output directory is the user's, relative to where the renderer was started;
     // finding the data may change the working directory.

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "commandline/commandline.h"
 #include "score/scorefile.h"
+#include "scorec/commandline.h"
 
 namespace {
 
@@ -99,15 +99,11 @@ std::string source(const Score& score, const std::string& from) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Turns the score file into the C++ source of the score the release plays.", "scorec"};
-    std::string input;
-    std::string output;
-    app.add_option("SCORE", input, "the score file to read")->type_name("FILE")->required();
-    app.add_option("OUTPUT", output, "the C++ source to write; replaced only once it is complete")
-        ->type_name("FILE")
-        ->required();
-    const commandline::Outcome line = commandline::parse(app, argc, argv);
+    ScorecOptions options;
+    const commandline::Outcome line = parseScorecCommandLine(argc, argv, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
+    const std::string& input = options.input;
+    const std::string& output = options.output;
 
     const ScoreParse parsed = readScoreFile(input);
     for (const std::string& error : parsed.errors) std::cerr << error << '\n';

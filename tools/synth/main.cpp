@@ -7,19 +7,16 @@
 #include <cstdio>
 #include <iostream>
 
-#include "commandline/commandline.h"
+#include "synth/commandline.h"
 #include "synth/soundtrack.h"
 #include "synth/timing.h"
 #include "synth/wav.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Renders the show's soundtrack and writes it as a WAV file.", "synth"};
-    std::string path;
-    app.add_option("OUTPUT", path, "the WAV file to write; replaced only once it is complete")
-        ->type_name("FILE")
-        ->required();
-    const commandline::Outcome line = commandline::parse(app, argc, argv);
+    synth::Options options;
+    const commandline::Outcome line = synth::parseCommandLine(argc, argv, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);
+    const std::string& path = options.output;
 
     const synth::Soundtrack track = synth::renderSoundtrack(synth::soundtrack());
     for (const std::string& problem : track.problems) std::cerr << "synth: arrangement: " << problem << '\n';

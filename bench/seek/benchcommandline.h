@@ -1,0 +1,26 @@
+#pragma once
+// seek_bench's command line, in the project's command-line style
+// (commandline/commandline.h):
+//
+//   seek_bench [--size WxH] [--rounds N]
+//
+// GL-free: parsing only decides what to measure.
+
+#include "commandline/commandline.h"
+
+namespace seekbench {
+
+struct Options {
+    // Window size, within the editor's limits (editor/commandline.h).
+    int width = 1280;
+    int height = 720;
+    // Rounds of each edit.
+    int rounds = 7;
+};
+
+// Reads the arguments (argv[0] is skipped) into `options`. Never throws and never prints.
+// Refused, besides what every command line refuses: a size that is not WxH within the
+// editor's window limits, and rounds outside 1..100.
+commandline::Outcome parseCommandLine(int argc, const char* const* argv, Options& options);
+
+}  // namespace seekbench

@@ -1,0 +1,3 @@
+#include <f1.glsl>
+%%
+unused

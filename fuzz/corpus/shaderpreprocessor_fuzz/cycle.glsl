@@ -1,0 +1,5 @@
+#include "f1.glsl"
+float a;
+%%
+#include "sub\f0.glsl"
+float b;

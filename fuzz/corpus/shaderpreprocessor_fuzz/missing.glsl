@@ -1,0 +1,4 @@
+#include "f1.glsl"
+#include "missing.glsl"
+%%
+float x;

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed inputs that are easier made by a program than by hand:
+WAV files of every accepted encoding and a few near misses, compile logs behind their
+line-map bytes (compilemessages_fuzz.cpp), and the command lines as NUL-separated words
+(fuzzcheck.h). Run from anywhere; it writes into fuzz/corpus/. The seeds are committed, so
+this runs only when they are to change."""
+import math
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode())
+
+
+def chunk(ident, body):
+    return ident + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+
+def wav(tag, channels, rate, bits, samples, extensible=False, extra=b""):
+    block = channels * bits // 8
+    fmt = struct.pack("<HHIIHH", 0xFFFE if extensible else tag, channels, rate, rate * block, block, bits)
+    if extensible:
+        # Extension size, valid bits, channel mask, then the sub-format GUID (its first two
+        # bytes are the real format).
+        fmt += struct.pack("<HHI", 22, bits, 0) + struct.pack("<H", tag) + bytes(14)
+    body = b"WAVE" + chunk(b"fmt ", fmt) + extra + chunk(b"data", samples)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def tone(count, encode):
+    return b"".join(encode(math.sin(k * 0.7)) for k in range(count))
+
+
+wavs = {
+    "pcm8-mono.wav": wav(1, 1, 8000, 8, tone(8, lambda v: struct.pack("<B", int(128 + 127 * v)))),
+    "pcm16-stereo.wav": wav(1, 2, 44100, 16, tone(8, lambda v: struct.pack("<h", int(32767 * v)))),
+    "pcm24-stereo.wav": wav(1, 2, 48000, 24, tone(8, lambda v: struct.pack("<i", int(8388607 * v))[:3])),
+    "pcm32-mono.wav": wav(1, 1, 22050, 32, tone(6, lambda v: struct.pack("<i", int(2147483647 * v)))),
+    "float32-stereo.wav": wav(3, 2, 44100, 32, tone(8, lambda v: struct.pack("<f", 1.5 * v))),
+    "extensible-pcm16.wav": wav(1, 2, 44100, 16, tone(8, lambda v: struct.pack("<h", int(30000 * v))), True),
+    "extensible-float.wav": wav(3, 1, 96000, 32, tone(4, lambda v: struct.pack("<f", v)), True),
+    # An odd-sized chunk before the data, padded as RIFF requires.
+    "odd-chunk.wav": wav(1, 1, 8000, 16, tone(4, lambda v: struct.pack("<h", int(1000 * v))), False,
+                         chunk(b"LIST", b"INFOabc")),
+    # Data that claims more than the file holds: read as far as whole frames go.
+    "short-data.wav": wav(1, 2, 44100, 16, tone(5, lambda v: struct.pack("<h", int(32767 * v))))[:-3],
+    "no-data.wav": b"RIFF\x14\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0",
+}
+for name, data in wavs.items():
+    write("wavfile_fuzz", name, data)
+
+# Map bytes: kind (0 text, 1 define, 2 begin, 3 end), file << 2 (3: sys:defines), line << 4.
+def origin(kind, file, line):
+    return bytes([kind | file << 2 | line << 4])
+
+
+scene_map = (origin(2, 0, 0) + origin(2, 3, 0) + origin(1, 3, 1) + origin(1, 3, 2) + origin(3, 3, 0)
+             + b"".join(origin(0, 0, n) for n in range(1, 6)) + origin(2, 1, 0)
+             + b"".join(origin(0, 1, n) for n in range(1, 5)) + origin(3, 1, 0)
+             + b"".join(origin(0, 0, n) for n in range(6, 10)) + origin(3, 0, 0))
+logs = {
+    "mesa.log": "0:7(12): error: `noise' undeclared\n0:13(5): warning: `x' used uninitialized\n"
+                "0:22(1): error: syntax error, unexpected end of file\n",
+    "mesa-preprocessor.log": "0:3(9): preprocessor error: Redefinition of macro A\n\n0:4(1): error: bad\n",
+    "nvidia.log": "0(8) : error C1008: undefined variable \"noise\"\r\n0(12) : warning C7050: \"x\" might be used\r\n",
+    "amd.log": "ERROR: 0:9: 'noise' : undeclared identifier\nWARNING: 0:2: 'B' : redefined\n"
+               "ERROR: 1 compilation errors.  No code generated.\n",
+    "unknown.log": "Compilation failed.\n   \nlink error: nothing to link\n",
+}
+for name, text in logs.items():
+    write("compilemessages_fuzz", name, bytes([len(scene_map)]) + scene_map + text.encode())
+
+lines = {
+    "cli_editor_fuzz": [["--size", "1920x1080", "--at", "12.5"], ["--passes", "queries"], ["--help"], ["--at", "-3"],
+                        ["--size=640x480", "--passes=cpu"]],
+    "cli_capture_fuzz": [["show.mp4"], ["--size", "1920x1080", "--fps", "30", "--from", "0", "--to", "10", "out.mkv"],
+                         ["--quality", "23", "clip.MP4"], ["--help"], ["--from=-3", "--to=80", "a.mkv"]],
+    "cli_framerender_fuzz": [["0"], ["--size", "640x360", "--out", "frames", "--rate", "60", "-3", "12.5", "80"],
+                             ["--help"], ["--rate=0.5", "40"]],
+    "cli_scorec_fuzz": [["data/score.txt", "out.cpp"], ["--help"], ["a"]],
+    "cli_synth_fuzz": [["data/sound/track.wav"], ["--help"], []],
+    "cli_capture_bench_fuzz": [[], ["--size", "640x360", "--fps", "30", "--from", "0", "--to", "2", "--rounds", "3",
+                                    "--presets", "ultrafast,veryfast"], ["--help"]],
+    "cli_rebuild_bench_fuzz": [[], ["--startup-only", "--beside"], ["--startup-floor"], ["--novel-only"], ["--help"]],
+    "cli_seek_bench_fuzz": [[], ["--size", "640x480", "--rounds", "3"], ["--help"]],
+    "cli_show_bench_fuzz": [[], ["--size", "800x600", "--every", "0.5", "--passes", "off", "--chart", "c.svg",
+                                 "--rounds", "2"], ["--passes", "queries"], ["--help"]],
+    "cli_synth_bench_fuzz": [[], ["5"], ["--help"], ["1e1"]],
+}
+for target, commands in lines.items():
+    for k, words in enumerate(commands):
+        write(target, "line%d" % k, "\0".join(words))

@@ -1,0 +1,13 @@
+#include "synth/commandline.h"
+
+namespace synth {
+
+commandline::Outcome parseCommandLine(int argc, const char* const* argv, Options& options) {
+    CLI::App app{"Renders the show's soundtrack and writes it as a WAV file.", "synth"};
+    app.add_option("OUTPUT", options.output, "the WAV file to write; replaced only once it is complete")
+        ->type_name("FILE")
+        ->required();
+    return commandline::parse(app, argc, argv);
+}
+
+}  // namespace synth

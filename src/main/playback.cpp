@@ -26,7 +26,8 @@ bool alignClock(const AudioStream& sound) {
 PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::string& soundtrackPath,
                         const std::function<void()>& afterFrame) {
     bool aligned = false;
-    if (sound.isOpen()) {
+    bool soundPlays = sound.isOpen();
+    if (soundPlays) {
         sound.play();
     } else {
         playSoundtrack(soundtrackPath);
@@ -34,6 +35,12 @@ PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::string& sound
         aligned = true;
     }
     while (!glfwWindowShouldClose(demo.window)) {
+        if (soundPlays && sound.deviceLost()) {
+            // The timer carries on as it is: aligned, it already is the show's clock, and
+            // held at 0 before the first sample, it starts the show from there.
+            soundPlays = false;
+            aligned = true;
+        }
         if (!aligned) aligned = alignClock(sound);
         demo.update();
         if (demo.showEnded()) return PlaybackEnd::ShowEnded;

@@ -112,10 +112,12 @@ for gone in tint.glsl filter.frag.glsl; do
   failed="$(count_log "failed, the last good build keeps running")"
   mv "$shaders/$gone" "$dir/$gone.away"
   await "$gone taken away: the failed rebuild's record" logged "$dir" "failed, the last good build keeps running" $((failed + 1))
-  log_messages "$dir" | grep -F -- "$gone" | grep -qi "not found\|missing\|no such" ||
-    fail "$gone taken away: no record says it is missing"
-  [ "$gone" = tint.glsl ] && { log_messages "$dir" | grep -qF -- "data/shaders/palette.glsl:2:" ||
-    fail "$gone taken away: the record does not point at the include in palette.glsl:2"; }
+  log_messages "$dir" | grep -F -- "data/shaders/$gone: error: unable to open file" >/dev/null ||
+    fail "$gone taken away: no record says it cannot be opened"
+  if [ "$gone" = tint.glsl ]; then
+    log_messages "$dir" | grep -F -- "data/shaders/palette.glsl:$include_line: note: included from here" >/dev/null ||
+      fail "$gone taken away: no record points at the include in palette.glsl:$include_line"
+  fi
   await "$gone taken away: the picture holds still with the error box" calm "gone-$gone"
   read -r r g b <<<"$(pixel "gone-$gone" $STRIPE_X $STRIPE_Y)"
   [ "$r" -gt 150 ] && [ "$g" -lt 110 ] && [ "$b" -lt 110 ] || fail "$gone taken away: no error box (stripe $r $g $b)"

@@ -40,7 +40,7 @@ for EXE in "$(realpath "$1")" "$(realpath "$2")"; do
   wait "$xvfb" 2>/dev/null
   wait_exit || fail "$name: still running $AWAIT_SECONDS s after its display went away"
   [ "${RC:-x}" = 1 ] || fail "$name: exit status ${RC:-none} after its display went away, expected 1 (above 128: killed by a signal)"
-  log_messages "$dir" | grep -qF -- "The display server went away (:$n)" ||
+  log_messages "$dir" | grep -F -- "The display server went away (:$n)" >/dev/null ||
     fail "$name: standard error does not say the display server went away"
   grep -q "ERROR" "$dir/stderr.log" || fail "$name: the message is no Error record"
   ls "$dir"/core* >/dev/null 2>&1 && fail "$name: left a core file"

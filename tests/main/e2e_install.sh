@@ -44,7 +44,7 @@ dir="$out"
 PID=$!
 await "start-up finished (the ' - update' record)" logged "$dir" " - update"
 grep "ERROR\|Unable to compile\|Unable to link\|not found" "$dir/stderr.log" >&2 && fail "problems in the start-up log"
-log_messages "$dir" | grep -qx "Label font: data/fonts/DejaVuSans.ttf" || fail "the text is not drawn with the folder's own font"
+log_messages "$dir" | grep -x "Label font: data/fonts/DejaVuSans.ttf" >/dev/null || fail "the text is not drawn with the folder's own font"
 # Past the pre-roll and its blackout the picture shows the show.
 await "the show on screen after the pre-roll" shown "$dir/shown.png"
 send_key Escape

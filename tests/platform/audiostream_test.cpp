@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/process.h"
 #include "platform/report.h"
+#include "audiopipe.h"
 #include "tempdir.h"
 
 namespace {
@@ -126,43 +123,24 @@ std::vector<std::pair<PlatformLevel, std::string>> reports;
 
 void keepReport(PlatformLevel level, const std::string& message) { reports.emplace_back(level, message); }
 
-// The device goes away the way SDL loses any device: the disk driver writes into a pipe
-// whose reader then leaves, its next write fails, and SDL marks the device lost.
+// The device goes away the way SDL loses any device (see AudioPipe).
 TEST(AudioStreamDevice, AGoneDeviceIsSeenAndReportedOnce) {
     TempDir tmp;
     tmp.write("track.wav", countingWav(4 * rate));
-    const std::string pipe = (tmp.path() / "audio.pipe").string();
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", pipe.c_str(), 1);
-    // The failed write must come back as an error, not end the test.
-    ignoreBrokenPipes();
+    AudioPipe pipe(tmp.path());
     reports.clear();
     const PlatformReporter previous = setPlatformReporter(keepReport);
 
-    // The reader takes what the device writes until it is told to leave.
-    std::atomic<bool> leave{false};
-    std::atomic<long> read{0};
-    std::thread reader([&] {
-        std::ifstream in(pipe, std::ios::binary);
-        char buffer[512];
-        while (!leave && in.read(buffer, sizeof buffer)) read += static_cast<long>(sizeof buffer);
-    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     {
         AudioStream sound;
-        const bool opened = sound.open((tmp.path() / "track.wav").string());
-        if (!opened) leave = true;
-        ASSERT_TRUE(opened);
+        ASSERT_TRUE(sound.open((tmp.path() / "track.wav").string()));
         sound.play();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (read < 4 * 1024 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_GE(read, 4 * 1024) << "the device wrote nothing into the pipe";
+        ASSERT_TRUE(pipe.awaitBytes(4 * 1024, 30.0)) << "the device wrote nothing into the pipe";
         EXPECT_FALSE(sound.deviceLost()) << "a device that plays is not gone";
         EXPECT_TRUE(reports.empty());
 
-        leave = true;
-        reader.join();
+        pipe.leave();
         bool lost = false;
         while (!(lost = sound.deviceLost()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -68,6 +68,15 @@ calm() {
 }
 
 count_log() { log_messages "$dir" | grep -cF -- "$1"; }
+# The rebuild records that report no failure (a failed rebuild's record starts alike).
+clean_rebuilds() { log_messages "$dir" | grep '^Rebuilt ' | grep -vcF "failed, the last good build keeps running"; }
+# rebuilt_cleanly N: at least N rebuilds without a failure are logged.
+rebuilt_cleanly() {
+  local n
+  n="$(clean_rebuilds)"
+  echo "$n rebuild record(s) without a failure"
+  [ "$n" -ge "$1" ]
+}
 
 # No soundtrack in the scratch directory: the timer is the clock.
 (cd "$dir" && exec env SDL_AUDIODRIVER=dummy "$EXE" --size "${W}x${H}" --at 12 >"$dir/stdout.log" 2>"$dir/stderr.log") &
@@ -108,7 +117,7 @@ awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(r > 10 && g < 3 && b < 3) }' |
 #    the hand does): the last good build keeps drawing and the box names what is missing,
 #    where it was asked for. First the included file, then a program's own file.
 for gone in tint.glsl filter.frag.glsl; do
-  rebuilt="$(count_log "Rebuilt ")"
+  rebuilt="$(clean_rebuilds)"
   failed="$(count_log "failed, the last good build keeps running")"
   mv "$shaders/$gone" "$dir/$gone.away"
   await "$gone taken away: the failed rebuild's record" logged "$dir" "failed, the last good build keeps running" $((failed + 1))
@@ -126,7 +135,7 @@ for gone in tint.glsl filter.frag.glsl; do
     fail "$gone taken away: the picture changed (RMSE $diff): not the last good build"
   # Put back, the file rebuilds the programs and the box goes.
   mv "$dir/$gone.away" "$shaders/$gone"
-  await "$gone put back: the rebuild" logged "$dir" "Rebuilt " $((rebuilt + 1))
+  await "$gone put back: the rebuild" rebuilt_cleanly $((rebuilt + 1))
   await "$gone put back: the picture holds still" calm "back-$gone"
   read -r r g b <<<"$(pixel "back-$gone" $STRIPE_X $STRIPE_Y)"
   [ "$g" -lt 30 ] && [ "$b" -lt 30 ] || fail "$gone put back: the error box is still drawn (stripe $r $g $b)"

@@ -31,8 +31,8 @@ cmake --install "$build" --prefix "$stage/$name" >/dev/null
 
 # The run-time packages: those that ship the libraries the executables link directly,
 # found through the dynamic loader's cache and dpkg, plus what the libraries load without
-# linking it: the GL driver that GLFW opens, and a font for the slider labels.
-packages=(libgl1 libgl1-mesa-dri fonts-dejavu-core)
+# linking it: the GL driver that GLFW opens. (The font for their text ships in data/.)
+packages=(libgl1 libgl1-mesa-dri)
 for exe in "$stage/$name"/*; do
   [ -f "$exe" ] && [ -x "$exe" ] || continue
   for lib in $(objdump -p "$exe" | awk '/NEEDED/ {print $2}'); do

@@ -61,6 +61,8 @@ bool App::init(int32_t w, int32_t h, const char* title, bool fullscreen) {
     // The next App of this process (offline renderers start one after another) must find
     // the display server still accepting connections when this one terminates GLFW.
     holdDisplayConnection();
+    // A display server that goes away mid-show ends the process with a message, not a crash.
+    exitOnDisplayLoss();
     // Frames allocate and free the same memory over and over; keep it rather than fault it
     // back in every frame.
     keepFrameMemory();

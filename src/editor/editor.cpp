@@ -257,6 +257,11 @@ void Editor::frame() {
         if (ui->sliders[k]->dragging) handDragged[k] = true;
     }
 
+    if (musicOpen && music.deviceLost()) {
+        transport.musicGone(glfwGetTime(), musicReading());
+        musicOpen = false;
+    }
+
     if (pending) {
         // A long seek is spread over frames, each showing where it has got to.
         if (stepUpTo(pending->toStep, start + std::chrono::duration_cast<SteadyClock::duration>(

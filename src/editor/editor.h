@@ -13,7 +13,8 @@
 //
 // Time. While the music plays, the position of what is heard is the clock; while paused,
 // or with no audio device, the GLFW timer drives show time as in playback. The music moves
-// with every play, pause, restart, seek and loop.
+// with every play, pause, restart, seek and loop. An audio device that goes away hands the
+// clock to the timer from where the music was (Transport::musicGone), for good.
 //
 // Simulation. The particles and "GameState" are stepped on a fixed grid (stepsPerSecond
 // steps per second of show time from -3, timegrid::StepGrid), whatever the frame rate:
@@ -303,6 +304,7 @@ private:
     // The state the show stands in, set aside while the root copy is taken again.
     std::unique_ptr<SimulationState> asideState;
     AudioStream music;
+    // The music is open and its device has not gone away.
     bool musicOpen = false;
     // Rebuild on save; present when the editor started.
     std::unique_ptr<LiveRebuild> live;

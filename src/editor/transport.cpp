@@ -30,6 +30,11 @@ void Transport::moveTo(double showTime, double timer) {
     anchor(showTime, timer);
 }
 
+void Transport::musicGone(double timer, const std::optional<MusicReading>& lastReading) {
+    const double from = std::max(clockTime(timer, lastReading), shownTime);
+    if (isPlaying) anchor(from, timer);
+}
+
 double Transport::clockTime(double timer, const std::optional<MusicReading>& music) {
     if (!isPlaying) return shownTime;
     const double sinceAnchor = timer - anchorTimer;

@@ -55,6 +55,11 @@ public:
     // The timer's reckoning starts again at the time shown (the music was just started).
     void restartReckoning(double timer) { anchor(shownTime, timer); }
     void setLoop(std::optional<timegrid::LoopSpan> span) { loopSpan = span; }
+    // The music is gone for good (its device went away) at `timer`, `lastReading` being what
+    // it said then: from there the timer's reckoning carries the show on from the time the
+    // clock gave with that reading (never from before the time shown), so the picture
+    // neither jumps nor waits. Later clock readings are given no music.
+    void musicGone(double timer, const std::optional<MusicReading>& lastReading);
 
     // The show time the clock gives at `timer`, with the music as `music` says (nothing when
     // there is no music). Paused, the time shown.

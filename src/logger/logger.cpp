@@ -56,6 +56,9 @@ void logPlatformReport(PlatformLevel level, const std::string& message) {
         case PlatformLevel::Warning:
             LOG(Warning) << message;
             return;
+        case PlatformLevel::Error:
+            LOG(Error) << message;
+            return;
     }
 }
 

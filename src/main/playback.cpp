@@ -27,7 +27,8 @@ bool alignClock(const AudioStream& sound) {
 PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::string& soundtrackPath,
                         const std::function<void()>& afterFrame) {
     bool aligned = false;
-    if (sound.isOpen()) {
+    bool soundPlays = sound.isOpen();
+    if (soundPlays) {
         sound.play();
     } else {
         playSoundtrack(soundtrackPath);
@@ -36,6 +37,12 @@ PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::string& sound
     }
     while (!glfwWindowShouldClose(demo.window)) {
         if (stopRequested() != StopRequest::None) return PlaybackEnd::Stopped;
+        if (soundPlays && sound.deviceLost()) {
+            // The timer carries on as it is: aligned, it already is the show's clock, and
+            // held at 0 before the first sample, it starts the show from there.
+            soundPlays = false;
+            aligned = true;
+        }
         if (!aligned) aligned = alignClock(sound);
         demo.update();
         if (demo.showEnded()) return PlaybackEnd::ShowEnded;

@@ -9,7 +9,9 @@
 // that was. Without a soundtrack
 // stream (no file, no audio device) the fallback player is started and the timer starts
 // from 0 at once. After that first alignment the timer alone drives the show, as pausing
-// (Space) and restarting (F6) do not touch the music.
+// (Space) and restarting (F6) do not touch the music. An audio device that goes away
+// changes nothing for the show: its loss is reported once (see AudioStream::deviceLost),
+// and before the first sample the timer starts from 0 then.
 //
 // Every GL call needs the Demo's context current; the Demo must have started
 // (`initialized`).

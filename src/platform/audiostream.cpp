@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/audiostreamstate.h"
+#include "platform/report.h"
 
 void AudioStream::State::fill(int16_t* out, int frames) {
     callbackCursor = cursor;
@@ -80,6 +81,16 @@ void AudioStream::setLoop(double startSeconds, double endSeconds) {
 }
 
 void AudioStream::clearLoop() { setLoop(0.0, 0.0); }
+
+bool AudioStream::deviceLost() {
+    if (!state->open) return false;
+    if (!state->lost && state->deviceStopped()) {
+        state->lost = true;
+        reportPlatformProblem(PlatformLevel::Warning,
+                              "The audio device is gone: the music stops, and the show goes on with the timer");
+    }
+    return state->lost;
+}
 
 bool AudioStream::started() const {
     if (!state->open) return false;

@@ -19,8 +19,11 @@
 // Ownership: the stream owns the decoded samples and the audio device; destruction closes
 // the device (its callback is not running afterwards), then frees the samples. Nothing is
 // ever reported as an error: a missing or unreadable file, or no audio device, makes
-// `open` return false and the stream stays silent. Every member may be called from the
-// main thread while the callback runs on the audio thread.
+// `open` return false and the stream stays silent. A device that goes away while open
+// (unplugged, its sound server gone) is reported once, as a Warning through the platform's
+// reporter, when deviceLost first sees it; the stream's position means nothing from then
+// on. Every member may be called from the main thread while the callback runs on the
+// audio thread.
 
 #include <cstdint>
 #include <memory>
@@ -56,6 +59,11 @@ public:
     // than one frame ends the loop, as does clearLoop.
     void setLoop(double startSeconds, double endSeconds);
     void clearLoop();
+
+    // True once the open device has gone away: the sound stops for good and the caller's
+    // own timer has to carry on. The first call that sees it reports it (see above). Once
+    // per frame is often enough; false when not open.
+    bool deviceLost();
 
     // True once the device has taken the file's first buffer.
     bool started() const;

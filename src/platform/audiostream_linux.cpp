@@ -26,6 +26,11 @@ AudioStream::State::~State() = default;
 void AudioStream::State::lock() { SDL_LockAudioDevice(device->id); }
 void AudioStream::State::unlock() { SDL_UnlockAudioDevice(device->id); }
 
+// SDL marks a device it lost (its driver reported it removed or its writes failing) as
+// stopped for good. Its thread goes on calling back at the device's pace into nowhere, so
+// the position would keep moving with nothing heard.
+bool AudioStream::State::deviceStopped() { return SDL_GetAudioDeviceStatus(device->id) == SDL_AUDIO_STOPPED; }
+
 void SDLCALL AudioStream::State::Device::callback(void* user, Uint8* stream, int bytes) {
     auto* self = static_cast<State*>(user);
     self->fill(reinterpret_cast<int16_t*>(stream), bytes / static_cast<int>(sizeof(int16_t)) / self->channels);

@@ -25,6 +25,9 @@ struct AudioStream::State::Device {
     std::thread feeder;
     bool quit = false;
     bool running = false;
+    // A buffer could not be queued: the device was removed (or its driver failed), and
+    // nothing it was given will be handed back again.
+    bool failed = false;
     WAVEHDR headers[2]{};
     std::vector<int16_t> buffers[2];
 
@@ -39,6 +42,11 @@ AudioStream::State::~State() = default;
 void AudioStream::State::lock() { device->mutex.lock(); }
 void AudioStream::State::unlock() { device->mutex.unlock(); }
 
+bool AudioStream::State::deviceStopped() {
+    std::lock_guard guard(device->mutex);
+    return device->failed;
+}
+
 void AudioStream::State::Device::feed(State& stream) {
     for (;;) {
         WaitForSingleObject(bufferDone, INFINITE);
@@ -49,7 +57,7 @@ void AudioStream::State::Device::feed(State& stream) {
             // marked done has been handed back.
             if (!(headers[i].dwFlags & WHDR_DONE)) continue;
             stream.fill(buffers[i].data(), bufferFrames);
-            waveOutWrite(handle, &headers[i], sizeof(WAVEHDR));
+            if (waveOutWrite(handle, &headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) failed = true;
         }
     }
 }
@@ -128,9 +136,9 @@ void AudioStream::play() {
     if (d.running) return;
     // The device starts on a buffer of silence and takes the file's first buffer behind
     // it, so the first sample is heard one buffer after it was taken, as every later one.
-    waveOutWrite(d.handle, &d.headers[0], sizeof(WAVEHDR));
+    if (waveOutWrite(d.handle, &d.headers[0], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) d.failed = true;
     state->fill(d.buffers[1].data(), State::Device::bufferFrames);
-    waveOutWrite(d.handle, &d.headers[1], sizeof(WAVEHDR));
+    if (waveOutWrite(d.handle, &d.headers[1], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) d.failed = true;
     d.running = true;
     d.feeder = std::thread(&State::Device::feed, &d, std::ref(*state));
     waveOutRestart(d.handle);

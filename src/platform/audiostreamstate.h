@@ -61,8 +61,13 @@ struct AudioStream::State {
     int64_t wrapTaken = -1;
     int64_t wrapFrom = 0;
 
+    // deviceLost() has seen the device gone, and reported it.
+    bool lost = false;
+
     void fill(int16_t* out, int frames);
     // Defined by the backend.
     void lock();
     void unlock();
+    // The device has stopped for good (it was removed or failed); main thread only.
+    bool deviceStopped();
 };

@@ -18,6 +18,16 @@ void ignoreBrokenPipes();
 // connection to hold (Windows, or no display).
 void holdDisplayConnection();
 
+// Makes the loss of the display server's connection (the X server ended or was cut off)
+// end the process promptly and plainly: one Error report through the platform's reporter
+// ("The display server went away ..."), then an exit with status 1 that runs no teardown,
+// since every window and GL object of the process lived on that display and any call that
+// touches them would fail again or block. Without it the window library's default printed a
+// terse line and ran the process's exit handlers against a dead connection. Applies to every
+// display connection of the process, whichever thread notices the loss. Does nothing where
+// there is no display server (Windows). Idempotent.
+void exitOnDisplayLoss();
+
 // Keeps memory that a frame allocates and frees inside the process for the next frame.
 // The software renderer allocates and frees megabytes of vertex and bin memory on every
 // frame. With the C library's default thresholds the freed top of the heap goes back to the

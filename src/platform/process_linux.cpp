@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/report.h"
 
 void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
@@ -14,6 +18,18 @@ void holdDisplayConnection() {
     // Deliberately never closed: the process's exit closes it.
     static Display* held = nullptr;
     if (held == nullptr) held = XOpenDisplay(nullptr);
+}
+
+void exitOnDisplayLoss() {
+    XSetIOErrorHandler([](Display* display) -> int {
+        reportPlatformProblem(PlatformLevel::Error, std::string("The display server went away (") +
+                                                        DisplayString(display) +
+                                                        "): the connection to it is lost; the program ends");
+        std::fflush(nullptr);
+        // Exit handlers and destructors would go on to the window and its GL objects, all
+        // on the display that is gone.
+        std::_Exit(1);
+    });
 }
 
 void keepFrameMemory() {

@@ -12,6 +12,8 @@ const char* nameOf(PlatformLevel level) {
     switch (level) {
         case PlatformLevel::Warning:
             return "Warning";
+        case PlatformLevel::Error:
+            return "Error";
     }
     return "Report";
 }

@@ -8,9 +8,11 @@
 
 #include <string>
 
-// How serious a report is. Every problem the platform reports leaves the program running.
+// How serious a report is. A Warning leaves the program running; an Error is the last
+// word of a process the platform is about to end (its display server went away).
 enum class PlatformLevel {
     Warning,
+    Error,
 };
 
 // Receives every report, on the thread that made it.

@@ -6,6 +6,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/datafolder.h"
+#include "platform/paths.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,6 +20,13 @@ std::string lowercase(std::string text) {
 }
 
 }  // namespace
+
+std::string findUiFontFile() {
+    const std::string shipped = nativePath(shippedFontFile);
+    std::error_code ec;
+    if (fs::is_regular_file(shipped, ec)) return shipped;
+    return findSansSerifFontFile();
+}
 
 std::string pickFontIn(const fs::path& folder) {
     // Lower-case name -> the file as it is spelled in the folder.

@@ -1,6 +1,7 @@
 #pragma once
-// Finding a sans-serif TrueType font installed on the system, for text drawn by the
-// program itself (the slider labels). Looking only: no file is opened.
+// Finding the TrueType font for the text the program draws itself (labels, the editor's
+// readouts): the one it ships in its data folder, else a sans-serif font installed on the
+// system. Looking only: no file is opened.
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,11 @@
 // fontconfig picks for "sans-serif"; empty when fontconfig cannot be initialised or names
 // no file.
 std::string findSansSerifFontFile();
+
+// The font for the program's text: shippedFontFile (datafolder.h) in native form when it is
+// a file under the working directory, otherwise findSansSerifFontFile(). Empty when
+// neither gives a file.
+std::string findUiFontFile();
 
 // The font `folder` offers for labels: the first of the usual Windows interface faces
 // (Segoe UI, Arial, Tahoma, Verdana) that it holds, otherwise the alphabetically first

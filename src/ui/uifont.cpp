@@ -1,6 +1,8 @@
 #include "ui/uifont.h"
 
 #include "logger/logger.h"
+#include "platform/datafolder.h"
+#include "platform/paths.h"
 #include "platform/systemfont.h"
 
 bool loadUiFontFile(NVGcontext* vg, const std::string& path) {
@@ -12,9 +14,10 @@ bool loadUiFontFile(NVGcontext* vg, const std::string& path) {
 }
 
 bool loadUiFont(NVGcontext* vg) {
-    const std::string path = findSansSerifFontFile();
+    const std::string path = findUiFontFile();
     if (path.empty()) {
-        LOG(Warning) << "No sans-serif font found; slider labels are not drawn";
+        LOG(Warning) << "No font for the program's text: " << nativePath(shippedFontFile)
+                     << " is missing and the system names no sans-serif font; labels and readouts are not drawn";
         return false;
     }
     if (!loadUiFontFile(vg, path)) return false;

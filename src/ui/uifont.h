@@ -1,11 +1,12 @@
 #pragma once
 // The font of the slider labels.
 //
-// NanoVG draws text only with a font registered in its context, and the system ships none,
-// so the application calls loadUiFont once right after creating its NanoVG context. The
-// font is the system's sans-serif face (platform/systemfont.h), registered under
-// UiFontName. When none can be found or loaded, the labels are simply not drawn:
-// UiSlider::draw selects the font by name and NanoVG skips text whose font is unknown.
+// NanoVG draws text only with a font registered in its context, so the application calls
+// loadUiFont once right after creating its NanoVG context. The font is the one the program
+// ships in its data folder, else the system's sans-serif face (findUiFontFile,
+// platform/systemfont.h), registered under UiFontName. When neither can be found or
+// loaded, a Warning says so and the text is not drawn: every text draw selects the font by
+// name and NanoVG skips text whose font is unknown.
 
 #include <nanovg.h>
 
@@ -20,7 +21,7 @@ inline constexpr float UiFontSize = 14.0f;
 // Warning record when NanoVG cannot load it; `vg` then stays without the label font.
 bool loadUiFontFile(NVGcontext* vg, const std::string& path);
 
-// findSansSerifFontFile, then loadUiFontFile. Returns false, with a Warning record, when
+// findUiFontFile, then loadUiFontFile. Returns false, with a Warning record, when
 // no font was found or it could not be loaded. Writes an Info record naming the file on success.
 // Call once per NanoVG context.
 bool loadUiFont(NVGcontext* vg);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shader edits in the editor end to end: the editor runs on a scratch copy of data/shaders;
 # a file included two levels below the compositor is broken and then fixed, each time by an
-# editor-style save (write a temporary file, rename it over the original).
+# editor-style save (write a temporary file, rename it over the original); then files are
+# taken away and put back.
 EXE="$1"
 source "$(dirname "$0")/../main/e2e_lib.sh"
 TITLE="Brimo52 - Korvel12 - editor"
@@ -27,7 +28,8 @@ printf 'const vec3 tint = vec3(1.0);\n' >"$shaders/tint.glsl"
 sed -i 's|^#define PALETTE_GLSL$|#define PALETTE_GLSL\n#include "tint.glsl"|' "$shaders/palette.glsl"
 sed -i 's|fragColor = vec4(col + grain \* 0.018, 1.0);|fragColor = vec4((col + grain * 0.018) * tint, 1.0);|' \
   "$shaders/filter.frag.glsl"
-grep -q '#include "tint.glsl"' "$shaders/palette.glsl" && grep -q '\* tint, 1.0' "$shaders/filter.frag.glsl" ||
+include_line="$(grep -n '^#include "tint.glsl"$' "$shaders/palette.glsl" | cut -d: -f1)"
+[ -n "$include_line" ] && grep -q '\* tint, 1.0' "$shaders/filter.frag.glsl" ||
   { echo "FAIL: the fixture could not put the tint into the shaders" >&2; exit 1; }
 
 # save FILE TEXT: the way editors save safely, so the file is replaced in one rename.
@@ -66,6 +68,15 @@ calm() {
 }
 
 count_log() { log_messages "$dir" | grep -cF -- "$1"; }
+# The rebuild records that report no failure (a failed rebuild's record starts alike).
+clean_rebuilds() { log_messages "$dir" | grep '^Rebuilt ' | grep -vcF "failed, the last good build keeps running"; }
+# rebuilt_cleanly N: at least N rebuilds without a failure are logged.
+rebuilt_cleanly() {
+  local n
+  n="$(clean_rebuilds)"
+  echo "$n rebuild record(s) without a failure"
+  [ "$n" -ge "$1" ]
+}
 
 # No soundtrack in the scratch directory: the timer is the clock.
 (cd "$dir" && exec env SDL_AUDIODRIVER=dummy "$EXE" --size "${W}x${H}" --at 12 >"$dir/stdout.log" 2>"$dir/stderr.log") &
@@ -101,6 +112,34 @@ read -r r g b <<<"$(pixel fixed $STRIPE_X $STRIPE_Y)"
 read -r r g b <<<"$(region_mean fixed "$PICTURE")"
 awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(r > 10 && g < 3 && b < 3) }' ||
   fail "the fix is not visible: the picture is not red ($r $g $b)"
+
+# 3. Take files away (renamed out of the folder, as a version control checkout or a slip of
+#    the hand does): the last good build keeps drawing and the box names what is missing,
+#    where it was asked for. First the included file, then a program's own file.
+for gone in tint.glsl filter.frag.glsl; do
+  rebuilt="$(clean_rebuilds)"
+  failed="$(count_log "failed, the last good build keeps running")"
+  mv "$shaders/$gone" "$dir/$gone.away"
+  await "$gone taken away: the failed rebuild's record" logged "$dir" "failed, the last good build keeps running" $((failed + 1))
+  log_messages "$dir" | grep -F -- "data/shaders/$gone: error: unable to open file" >/dev/null ||
+    fail "$gone taken away: no record says it cannot be opened"
+  if [ "$gone" = tint.glsl ]; then
+    log_messages "$dir" | grep -F -- "data/shaders/palette.glsl:$include_line: note: included from here" >/dev/null ||
+      fail "$gone taken away: no record points at the include in palette.glsl:$include_line"
+  fi
+  await "$gone taken away: the picture holds still with the error box" calm "gone-$gone"
+  read -r r g b <<<"$(pixel "gone-$gone" $STRIPE_X $STRIPE_Y)"
+  [ "$r" -gt 150 ] && [ "$g" -lt 110 ] && [ "$b" -lt 110 ] || fail "$gone taken away: no error box (stripe $r $g $b)"
+  diff="$(picture_difference fixed "gone-$gone")"
+  awk -v d="$diff" 'BEGIN { exit !(d < 0.02) }' ||
+    fail "$gone taken away: the picture changed (RMSE $diff): not the last good build"
+  # Put back, the file rebuilds the programs and the box goes.
+  mv "$dir/$gone.away" "$shaders/$gone"
+  await "$gone put back: the rebuild" rebuilt_cleanly $((rebuilt + 1))
+  await "$gone put back: the picture holds still" calm "back-$gone"
+  read -r r g b <<<"$(pixel "back-$gone" $STRIPE_X $STRIPE_Y)"
+  [ "$g" -lt 30 ] && [ "$b" -lt 30 ] || fail "$gone put back: the error box is still drawn (stripe $r $g $b)"
+done
 
 send_key Escape
 wait_exit || fail "the editor did not exit on Escape"

@@ -11,14 +11,17 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/keyrows.h"
 #include "score/compiledscore.h"
 #include "score/scorefile.h"
+#include "audiopipe.h"
 #include "glcontext.h"
 #include "logcapture.h"
+#include "tempdir.h"
 #include "ui/uifont.h"
 
 namespace {
@@ -287,6 +290,76 @@ TEST_F(EditorTest, TheEndOfTheShowPausesThere) {
     editor->frame();
     EXPECT_DOUBLE_EQ(editor->time(), 80.0);
     EXPECT_FALSE(glfwWindowShouldClose(editor->window));
+}
+
+// The music's device goes away while the show plays, the way SDL loses any device (see
+// AudioPipe): one Warning, and the timer carries the show on from where the music had it,
+// frame by frame, with no jump and no wait. The editor runs on its own clock here (frame),
+// with the soundtrack the build renders.
+TEST_F(EditorTest, ALostAudioDeviceHandsTheShowToTheTimerWithoutAJump) {
+    TempDir tmp;
+    AudioPipe pipe(tmp.path());
+    LogCapture log;
+    EditorOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.at = 0.0;
+    editor = std::make_unique<Editor>(options, "data\\shaders", "data\\sound\\track.wav");
+    ASSERT_TRUE(editor->initialized);
+    editor->finishSeek();
+    const auto lossReports = [&] {
+        size_t n = 0;
+        for (const std::string& m : log.messagesAt(LogLevel::Warning))
+            n += m.find("The audio device is gone") != std::string::npos;
+        return n;
+    };
+    ASSERT_FALSE(log.messagesAt(LogLevel::Info).empty());
+    for (const std::string& m : log.messagesAt(LogLevel::Info))
+        ASSERT_EQ(m.find("No music"), std::string::npos) << "the editor has no music to lose: " << m;
+
+    struct Frame {
+        double timer;  // read just before the frame, which reads it again at once
+        double time;   // the show time the frame showed
+    };
+    std::vector<Frame> frames;
+    std::optional<size_t> left;
+    std::optional<size_t> reported;
+    editor->play(true);
+    for (;;) {
+        const double timer = glfwGetTime();
+        editor->frame();
+        frames.push_back({timer, editor->time()});
+        // Half a second into the music the device goes.
+        if (!left && editor->time() > 0.5) {
+            pipe.leave();
+            left = frames.size();
+        }
+        if (left && !reported && lossReports() > 0) reported = frames.size();
+        if (reported && editor->time() > frames[*reported - 1].time + 2.0) break;
+        // Twenty seconds of the timer with no music before the device went, or no show
+        // after it went: the checks below say which.
+        if (timer > (left ? frames[*left - 1] : frames.front()).timer + 20.0) break;
+    }
+    ASSERT_TRUE(left) << "the show did not play half a second with the music";
+    ASSERT_TRUE(reported) << "the loss of the device was never reported";
+    EXPECT_EQ(lossReports(), 1u) << "the loss is reported once";
+    EXPECT_TRUE(editor->playing());
+
+    // From the loss on, each frame moves on at most as far as the timer did (the music,
+    // frozen while the loss went unseen, holds the picture; it may not jump ahead after).
+    for (size_t k = *left; k < frames.size(); ++k) {
+        const double shown = frames[k].time - frames[k - 1].time;
+        const double timed = frames[k].timer - frames[k - 1].timer;
+        EXPECT_GE(shown, 0.0) << "frame " << k << " went back";
+        EXPECT_LE(shown, timed + 0.05) << "frame " << k << " jumped ahead of the timer";
+    }
+    // Once seen, the timer alone carries the show: it goes as far as the timer does,
+    // neither waiting for the time the music would have reached nor catching up with it.
+    const Frame& seen = frames[*reported - 1];
+    const double shown = frames.back().time - seen.time;
+    const double timed = frames.back().timer - seen.timer;
+    EXPECT_NEAR(shown, timed, 0.05) << "the show after the loss, against the timer";
+    EXPECT_GT(shown, 2.0) << "the show stopped with the music";
 }
 
 TEST_F(EditorTest, RebuildingTheSimulationDropsTheCopiesAndStepsAgainToTheSameState) {

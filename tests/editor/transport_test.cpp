@@ -93,7 +93,30 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {{110.0, std::nullopt, 12.0}, {111.0, std::nullopt, 13.0}}},
         ClockCase{"AMusicThatIsPausedDoesNotCount", play(100.0),
-                  {{100.5, music(50.0, true, timeline::showEnd, false), 10.5}}}),
+                  {{100.5, music(50.0, true, timeline::showEnd, false), 10.5}}},
+        ClockCase{"AGoneDeviceHandsTheClockToTheTimerFromWhereTheMusicWas",
+                  [](Transport& t) {
+                      // The music leads 0.3 s behind the timer's reckoning, then its device goes.
+                      t.setPlaying(true, 100.0);
+                      t.clockTime(100.2, music(10.0));
+                      t.shown(t.clockTime(101.0, music(10.7)));
+                      t.musicGone(101.2, music(10.85));
+                  },
+                  {{101.2, std::nullopt, 10.85}, {102.2, std::nullopt, 11.85}}},
+        ClockCase{"AGoneDeviceWhileThePictureWaitsForTheMusicStartsTheTimerThere",
+                  [](Transport& t) {
+                      t.setPlaying(true, 100.0);
+                      t.musicGone(100.1, music(9.9));
+                  },
+                  {{100.1, std::nullopt, 10.0}, {100.6, std::nullopt, 10.5}}},
+        ClockCase{"AGoneDeviceNeverTakesThePictureBackBehindTheTimeShown",
+                  [](Transport& t) {
+                      t.setPlaying(true, 100.0);
+                      t.clockTime(100.2, music(10.0));
+                      t.shown(10.5);
+                      t.musicGone(100.5, music(10.3));
+                  },
+                  {{100.5, std::nullopt, 10.5}, {101.0, std::nullopt, 11.0}}}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
 
 struct FrameCase {

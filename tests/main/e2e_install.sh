@@ -17,8 +17,8 @@ archive="$out/brimo52-linux-x86_64.tar.gz"
 tar -C "$out" -xzf "$archive" || fail "the archive does not unpack"
 folder="$out/brimo52-linux-x86_64"
 
-# The folder: executable, every shader, the soundtrack as built, and a README whose one
-# apt-get line names packages that exist (each is installed on this machine).
+# The folder: executable, every shader, the soundtrack as built, the text's font, and a
+# README whose one apt-get line names packages that exist (each installed on this machine).
 [ -x "$folder/brimo52" ] || fail "no executable in the folder"
 programs=(brimo52)
 if [ "$HAS_EDITOR" = 1 ]; then
@@ -27,6 +27,7 @@ if [ "$HAS_EDITOR" = 1 ]; then
 fi
 diff -r "$REPO/data/shaders" "$folder/data/shaders" >/dev/null || fail "the folder's shaders differ from data/shaders"
 cmp -s "$REPO/data/sound/track.wav" "$folder/data/sound/track.wav" || fail "the folder's soundtrack differs from the built one"
+cmp -s "$REPO/data/fonts/DejaVuSans.ttf" "$folder/data/fonts/DejaVuSans.ttf" || fail "the folder does not hold the text's font"
 [ "$(grep -c 'apt-get install' "$folder/README")" = 1 ] || fail "README should hold one apt-get line"
 for p in $(sed -n 's/.*apt-get install //p' "$folder/README"); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fail "README names $p, which is not an installed package"
@@ -43,6 +44,7 @@ dir="$out"
 PID=$!
 await "start-up finished (the ' - update' record)" logged "$dir" " - update"
 grep "ERROR\|Unable to compile\|Unable to link\|not found" "$dir/stderr.log" >&2 && fail "problems in the start-up log"
+log_messages "$dir" | grep -x "Label font: data/fonts/DejaVuSans.ttf" >/dev/null || fail "the text is not drawn with the folder's own font"
 # Past the pre-roll and its blackout the picture shows the show.
 await "the show on screen after the pre-roll" shown "$dir/shown.png"
 send_key Escape

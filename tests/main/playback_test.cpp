@@ -8,11 +8,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "main/demo.h"
 #include "main/timeline.h"
 #include "platform/audiostream.h"
+#include "audiopipe.h"
+#include "logcapture.h"
 #include "tempdir.h"
 
 namespace {
@@ -97,6 +101,69 @@ TEST(Playback, WithoutASoundtrackTheShowStartsAtOnce) {
     });
     EXPECT_EQ(frames, 5);
     EXPECT_GT(demo.showTime(), timeline::showStart) << "the timer runs from the start";
+}
+
+// The audio device goes away mid-show, the way SDL loses any device (see AudioPipe): one
+// Warning, and the show goes on with the timer from where it was, neither jumping nor
+// stopping.
+TEST(Playback, ALostAudioDeviceLeavesTheShowToTheTimer) {
+    TempDir tmp;
+    AudioPipe pipe(tmp.path());
+    LogCapture log;
+
+    Demo demo(320, 180, "playback test", false);
+    ASSERT_TRUE(demo.initialized);
+    demo.setPlaying(true);
+    demo.placeShowTime(timeline::showStart + demo.clock());
+    AudioStream sound;
+    ASSERT_TRUE(sound.open(soundtrack));
+
+    struct Frame {
+        double showTime;
+        double clock;
+    };
+    std::vector<Frame> frames;
+    // Indices into `frames`: the first frame drawn after the reader left, and the first
+    // after the loss was reported.
+    std::optional<size_t> left;
+    std::optional<size_t> reported;
+    const auto lossReports = [&] {
+        size_t n = 0;
+        for (const std::string& m : log.messagesAt(LogLevel::Warning))
+            n += m.find("The audio device is gone") != std::string::npos;
+        return n;
+    };
+    const PlaybackEnd end = runPlayback(demo, sound, soundtrack, [&] {
+        frames.push_back({demo.showTime(), demo.clock()});
+        // Half a second into the music, the device goes.
+        if (!left && demo.showTime() > timeline::showStart + 0.5) {
+            pipe.leave();
+            left = frames.size();
+        }
+        if (left && !reported && lossReports() > 0) reported = frames.size();
+        // Two seconds of the show after the report, or a show that stands still for 20 s
+        // of the timer (then the checks below say what went wrong).
+        const bool enough = reported && demo.showTime() > frames[*reported - 1].showTime + 2.0;
+        const bool stuck = left && glfwGetTime() > frames[*left - 1].clock + 20.0;
+        if (enough || stuck) glfwSetWindowShouldClose(demo.window, GLFW_TRUE);
+    });
+    EXPECT_EQ(end, PlaybackEnd::WindowClosed) << "the show ended early";
+    ASSERT_TRUE(left) << "the show never got half a second in";
+    ASSERT_TRUE(reported) << "the loss of the device was never reported";
+    EXPECT_EQ(lossReports(), 1u) << "the loss is reported once";
+    EXPECT_EQ(log.messagesAt(LogLevel::Error).size(), 0u);
+
+    // From the loss on, the show moves on with the timer frame by frame: never back, and
+    // never further than the timer went.
+    const Frame& atLoss = frames[*left - 1];
+    for (size_t k = *left; k < frames.size(); ++k) {
+        const double shown = frames[k].showTime - frames[k - 1].showTime;
+        const double timed = frames[k].clock - frames[k - 1].clock;
+        EXPECT_GE(shown, 0.0) << "frame " << k;
+        // (Both are floats of a few seconds: a hair apart at most.)
+        EXPECT_NEAR(shown, timed, 1e-4) << "frame " << k;
+    }
+    EXPECT_GT(frames.back().showTime, atLoss.showTime + 2.0) << "the show stopped with the music";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/report.h"
+#include "audiopipe.h"
 #include "tempdir.h"
 
 namespace {
@@ -115,6 +117,46 @@ TEST(AudioStreamLoop, RepeatsItsSpanSeamlesslyAndReportsThePositionWithinIt) {
         }
     }
     EXPECT_GE(wraps, 3);
+}
+
+std::vector<std::pair<PlatformLevel, std::string>> reports;
+
+void keepReport(PlatformLevel level, const std::string& message) { reports.emplace_back(level, message); }
+
+// The device goes away the way SDL loses any device (see AudioPipe).
+TEST(AudioStreamDevice, AGoneDeviceIsSeenAndReportedOnce) {
+    TempDir tmp;
+    tmp.write("track.wav", countingWav(4 * rate));
+    AudioPipe pipe(tmp.path());
+    reports.clear();
+    const PlatformReporter previous = setPlatformReporter(keepReport);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    {
+        AudioStream sound;
+        ASSERT_TRUE(sound.open((tmp.path() / "track.wav").string()));
+        sound.play();
+        ASSERT_TRUE(pipe.awaitBytes(4 * 1024, 30.0)) << "the device wrote nothing into the pipe";
+        EXPECT_FALSE(sound.deviceLost()) << "a device that plays is not gone";
+        EXPECT_TRUE(reports.empty());
+
+        pipe.leave();
+        bool lost = false;
+        while (!(lost = sound.deviceLost()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(lost) << "the stream did not see its device go within 30 s";
+        EXPECT_TRUE(sound.deviceLost()) << "a gone device stays gone";
+    }
+    setPlatformReporter(previous);
+    ASSERT_EQ(reports.size(), 1u) << "the loss is reported once";
+    EXPECT_EQ(reports[0].first, PlatformLevel::Warning);
+    EXPECT_NE(reports[0].second.find("The audio device is gone"), std::string::npos) << reports[0].second;
+    EXPECT_NE(reports[0].second.find("goes on with the timer"), std::string::npos) << reports[0].second;
+}
+
+TEST(AudioStreamDevice, AStreamThatIsNotOpenHasNoDeviceToLose) {
+    AudioStream sound;
+    EXPECT_FALSE(sound.deviceLost());
 }
 
 }  // namespace

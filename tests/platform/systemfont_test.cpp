@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/datafolder.h"
+#include "platform/paths.h"
 #include "tempdir.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +20,46 @@ TEST(SystemFont, FontconfigNamesAnExistingSansFile) {
     const std::string path = findSansSerifFontFile();
     ASSERT_FALSE(path.empty());
     EXPECT_TRUE(fs::is_regular_file(path)) << path;
+}
+
+// Runs in a scratch working directory, the program's data folder, and puts the working
+// directory and the fontconfig configuration back afterwards.
+class UiFontFile : public ::testing::Test {
+protected:
+    void SetUp() override { fs::current_path(work.path()); }
+    void TearDown() override {
+        fs::current_path(before);
+        unsetenv("FONTCONFIG_FILE");
+    }
+    // A fontconfig configuration that names no font directory: a system without fonts.
+    void noSystemFonts() {
+        work.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+        setenv("FONTCONFIG_FILE", (work.path() / "fonts.conf").c_str(), 1);
+    }
+    const fs::path before = fs::current_path();
+    TempDir work;
+};
+
+TEST_F(UiFontFile, TheShippedFontComesFirst) {
+    fs::create_directories(work.path() / "data" / "fonts");
+    work.write("data/fonts/DejaVuSans.ttf", "font");
+    EXPECT_EQ(findUiFontFile(), nativePath(shippedFontFile));
+    noSystemFonts();
+    EXPECT_EQ(findUiFontFile(), nativePath(shippedFontFile)) << "the shipped font needs no system font";
+}
+
+TEST_F(UiFontFile, WithoutTheShippedFontTheSystemsIsTaken) {
+    EXPECT_EQ(findUiFontFile(), findSansSerifFontFile());
+    EXPECT_FALSE(findUiFontFile().empty());
+    // A directory in its place is no font.
+    fs::create_directories(work.path() / "data" / "fonts" / "DejaVuSans.ttf");
+    EXPECT_EQ(findUiFontFile(), findSansSerifFontFile());
+}
+
+TEST_F(UiFontFile, NeitherGivesNothing) {
+    noSystemFonts();
+    EXPECT_EQ(findSansSerifFontFile(), "") << "the empty configuration still names a font";
+    EXPECT_EQ(findUiFontFile(), "");
 }
 
 TEST(PickFontIn, PrefersTheUsualFacesThenTheFirstTrueTypeFile) {

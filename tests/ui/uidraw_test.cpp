@@ -7,12 +7,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "capture.h"
+#include "logcapture.h"
+#include "platform/systemfont.h"
+#include "tempdir.h"
 #include "ui/ui.h"
 #include "ui/uifont.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -99,10 +107,36 @@ protected:
         return std::min({c.r - below.r, c.g - below.g, c.b - below.b}) > 0.08f;
     }
 
+    // The text pixels drawn inside the slider at inner rect (10, 20, 200, 20): how many,
+    // and the columns of the leftmost and rightmost.
+    struct TextSpan {
+        int count = 0;
+        int left = Size;
+        int right = -1;
+        int width() const { return right + 1 - left; }
+    };
+    TextSpan textIn(const UiSlider& slider) const {
+        const float barEnd = 10 + 200 * slider.value;
+        const Rgb bar = slider.dragging ? OrangeBar : BlueBar;
+        TextSpan span;
+        for (int y = 20; y < 40; ++y) {
+            for (int x = 10; x < 210; ++x) {
+                // The column the bar ends in is partly covered; leave it out.
+                if (x == static_cast<int>(barEnd) && barEnd != std::floor(barEnd)) continue;
+                const bool onBar = x < barEnd && y >= 21 && y < 39;
+                if (!isText(x, y, onBar ? bar : Background)) continue;
+                ++span.count;
+                span.left = std::min(span.left, x);
+                span.right = std::max(span.right, x);
+            }
+        }
+        return span;
+    }
+
     // The horizontal extent of `text` as the slider lays it out.
-    float labelWidth(const std::string& text) {
+    float labelWidth(const std::string& text, const char* face = UiFontName) {
         float bounds[4] = {};
-        nvgFontFace(vg, UiFontName);
+        nvgFontFace(vg, face);
         nvgFontSize(vg, UiFontSize);
         nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
         nvgTextBounds(vg, 0, 0, text.c_str(), nullptr, bounds);
@@ -222,29 +256,18 @@ TEST_P(UiLabelDraw, LabelAppearsInsideItsSlider) {
         slider.draw(vg);
         width = labelWidth(slider.labelText());
     });
-    const float barEnd = 10 + 200 * slider.value;
-    const Rgb bar = slider.dragging ? OrangeBar : BlueBar;
-    int count = 0, left = Size, right = -1;
     for (int y = 0; y < Size; ++y) {
         for (int x = 0; x < Size; ++x) {
             const bool inSlider = x >= 10 && x < 210 && y >= 20 && y < 40;
-            if (!inSlider) {
-                ASSERT_TRUE(sameColour(at(x, y), ClearColor)) << "outside the slider at " << x << "," << y;
-                continue;
-            }
-            // The column the bar ends in is partly covered; leave it out.
-            if (x == static_cast<int>(barEnd) && barEnd != std::floor(barEnd)) continue;
-            const bool onBar = x < barEnd && y >= 21 && y < 39;
-            if (!isText(x, y, onBar ? bar : Background)) continue;
-            ++count;
-            left = std::min(left, x);
-            right = std::max(right, x);
+            if (inSlider) continue;
+            ASSERT_TRUE(sameColour(at(x, y), ClearColor)) << "outside the slider at " << x << "," << y;
         }
     }
-    EXPECT_GT(count, 60);
-    EXPECT_GE(left, 10);
-    EXPECT_LE(left, 18);
-    EXPECT_NEAR(right + 1 - left, width, 3.0f) << slider.labelText();
+    const TextSpan text = textIn(slider);
+    EXPECT_GT(text.count, 60);
+    EXPECT_GE(text.left, 10);
+    EXPECT_LE(text.left, 18);
+    EXPECT_NEAR(text.width(), width, 3.0f) << slider.labelText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, UiLabelDraw,
@@ -277,6 +300,113 @@ TEST_F(UiDrawTest, WithoutAFontOnlyTheLabelIsMissing) {
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// Where the text's font comes from
+
+// What the scratch data folder ships as data/fonts/DejaVuSans.ttf.
+enum class Shipped {
+    Nothing,
+    // The file the build copies there.
+    TheBuildsFont,
+    // A face unlike the system's sans-serif one, so that the picture tells which was drawn.
+    AMonospacedStandIn,
+};
+
+struct FontSourceCase {
+    const char* name;
+    Shipped shipped;
+    // false: fontconfig is given a configuration that names no font directory.
+    bool systemFonts;
+};
+
+void PrintTo(const FontSourceCase& c, std::ostream* out) { *out << c.name; }
+
+// Runs in a scratch working directory, the program's data folder, and puts the working
+// directory and the fontconfig configuration back afterwards.
+class UiFontSource : public UiDrawTest, public ::testing::WithParamInterface<FontSourceCase> {
+protected:
+    void SetUp() override {
+        UiDrawTest::SetUp();
+        fs::current_path(work.path());
+    }
+    void TearDown() override {
+        fs::current_path(before);
+        unsetenv("FONTCONFIG_FILE");
+        UiDrawTest::TearDown();
+    }
+    const fs::path before = fs::current_path();
+    TempDir work;
+};
+
+// The label is drawn (text pixels in the slider, as wide as the label set in the font
+// expected) with the shipped font when there is one, whatever the system has, else with
+// the system's; with neither, a Warning says what is missing and no text is drawn.
+TEST_P(UiFontSource, TheLabelIsDrawnWithTheShippedFontElseTheSystems) {
+    const FontSourceCase& c = GetParam();
+    const std::string systemFont = findSansSerifFontFile();
+    ASSERT_FALSE(systemFont.empty()) << "this machine has no sans-serif font";
+    std::string shippedFrom;
+    if (c.shipped == Shipped::TheBuildsFont) shippedFrom = (before / "data" / "fonts" / "DejaVuSans.ttf").string();
+    if (c.shipped == Shipped::AMonospacedStandIn) shippedFrom = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!shippedFrom.empty()) {
+        fs::create_directories(work.path() / "data" / "fonts");
+        fs::copy_file(shippedFrom, work.path() / "data" / "fonts" / "DejaVuSans.ttf");
+    }
+    if (!c.systemFonts) {
+        work.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+        setenv("FONTCONFIG_FILE", (work.path() / "fonts.conf").c_str(), 1);
+        ASSERT_EQ(findSansSerifFontFile(), "") << "the empty configuration still names a font";
+    }
+    const std::string expectedFont = !shippedFrom.empty() ? shippedFrom : c.systemFonts ? systemFont : "";
+
+    LogCapture log;
+    const bool loaded = loadUiFont(vg);
+    UiSlider slider;
+    slider.setGeometry(10, 20, 200, 20);
+    slider.value = 0.5f;
+    slider.caption = "A0 travel";
+    render([&] { slider.draw(vg); });
+    const TextSpan text = textIn(slider);
+
+    if (expectedFont.empty()) {
+        EXPECT_FALSE(loaded);
+        const auto warnings = log.messagesAt(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("No font for the program's text"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("data/fonts/DejaVuSans.ttf is missing"), std::string::npos) << warnings[0];
+        EXPECT_EQ(text.count, 0) << "text drawn without a font";
+        return;
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(log.messagesAt(LogLevel::Warning).empty());
+    const std::string named = shippedFrom.empty() ? systemFont : "data/fonts/DejaVuSans.ttf";
+    const auto infos = log.messagesAt(LogLevel::Info);
+    EXPECT_NE(std::find(infos.begin(), infos.end(), "Label font: " + named), infos.end())
+        << "no record names " << named << ": " << ::testing::PrintToString(infos);
+    EXPECT_GT(text.count, 60) << "no label drawn";
+
+    // The picture is the one the font expected draws, in a context of its own.
+    const std::vector<float> drawn = pixels;
+    const auto pictureWith = [&](const std::string& font) {
+        nvgDeleteGL3(vg);
+        vg = nvgCreateGL3(NVG_ANTIALIAS | NVG_STENCIL_STROKES | NVG_DEBUG);
+        EXPECT_TRUE(loadUiFontFile(vg, font));
+        render([&] { slider.draw(vg); });
+        return pixels;
+    };
+    EXPECT_TRUE(pictureWith(expectedFont) == drawn) << "the label is not set in " << expectedFont;
+    if (c.shipped == Shipped::AMonospacedStandIn) {
+        EXPECT_FALSE(pictureWith(systemFont) == drawn) << "the label is set in the system's font";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, UiFontSource,
+                         ::testing::Values(FontSourceCase{"ShippedOnASystemWithoutFonts", Shipped::TheBuildsFont, false},
+                                           FontSourceCase{"ShippedBeforeTheSystems", Shipped::AMonospacedStandIn, true},
+                                           FontSourceCase{"TheSystemsWhenNoneIsShipped", Shipped::Nothing, true},
+                                           FontSourceCase{"Neither", Shipped::Nothing, false}),
+                         [](const ::testing::TestParamInfo<FontSourceCase>& info) { return info.param.name; });
 
 // In playback the column is shrunk to the one-pixel rectangle above and left of the window;
 // neither bars nor labels may show.

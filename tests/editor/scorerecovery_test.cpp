@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "editor/scorefilewatch.h"
 #include "logcapture.h"
 #include "score/scoredocument.h"
 #include "score/scoreedits.h"
@@ -78,8 +79,8 @@ TEST(ScoreRecovery, UnsavedEditsAreWrittenOnceQuietAndRemovedWhenSaved) {
     o.recovery.follow(o.document, 10.0 + quiet);
     EXPECT_EQ(contentOf(o.recoveryPath), printScore(o.document.score()));
 
-    std::string error;
-    ASSERT_TRUE(o.document.save(o.scorePath, error)) << error;
+    const ScoreSave saved = o.document.save(o.scorePath, ScoreFileWatch::access());
+    ASSERT_EQ(saved.outcome, ScoreSave::Outcome::Saved) << saved.error;
     o.recovery.follow(o.document, 20.0);
     EXPECT_FALSE(fs::exists(o.recoveryPath)) << "kept after the save";
     // Nothing unsaved: nothing is written again, however long it stays so.
@@ -202,8 +203,8 @@ TEST(ScoreRecovery, AWaitingFileIsNeverWrittenOverNorDeletedUnasked) {
         o.document.apply(edited(o.document.score(), 6));
         o.recovery.follow(o.document, 0.0);
         o.recovery.follow(o.document, 10 * quiet);
-        std::string error;
-        ASSERT_TRUE(o.document.save(o.scorePath, error)) << error;
+        const ScoreSave saved = o.document.save(o.scorePath, ScoreFileWatch::access());
+        ASSERT_EQ(saved.outcome, ScoreSave::Outcome::Saved) << saved.error;
         o.recovery.follow(o.document, 11 * quiet);
         o.document.undo();
         o.recovery.follow(o.document, 12 * quiet);
@@ -213,6 +214,7 @@ TEST(ScoreRecovery, AWaitingFileIsNeverWrittenOverNorDeletedUnasked) {
         EXPECT_TRUE(o.recovery.waiting());
 
         // Once deleted on purpose, the new edits are kept in its place.
+        std::string error;
         ASSERT_TRUE(o.recovery.discardWaiting(error)) << error;
         EXPECT_FALSE(fs::exists(o.recoveryPath));
         o.recovery.follow(o.document, 20 * quiet);

@@ -266,7 +266,7 @@ TEST(ScoreDocument, TheRevisionMovesWithEveryChangeOfTheScore) {
         {"edit", [&] { document.apply(insertKey(document.score(), {A, 0}, {4, 5, Linear}).score); }},
         {"undo", [&] { document.undo(); }},
         {"redo", [&] { document.redo(); }},
-        {"reload", [&] { document.reload(scoreOf(opened)); }},
+        {"reload", [&] { document.reload(scoreOf(opened), opened); }},
         {"gesture step", [&] {
              document.beginGesture();
              document.apply(moveKeys(document.score(), {{A, 0, 1}}, 0, 1).score);
@@ -282,8 +282,8 @@ TEST(ScoreDocument, TheRevisionMovesWithEveryChangeOfTheScore) {
         {"end of gesture", [&] { document.endGesture(); }},
         {"same score", [&] { document.apply(document.score()); }},
         {"save", [&] {
-             std::string error;
-             EXPECT_TRUE(document.save((dir.path() / "score.txt").string(), error)) << error;
+             const ScoreSave result = document.save((dir.path() / "score.txt").string(), durable());
+             EXPECT_EQ(result.outcome, ScoreSave::Outcome::Saved) << result.error;
          }},
         {"undo with nothing to undo", [&] {
              ScoreDocument fresh(scoreOf(opened));

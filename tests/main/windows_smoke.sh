@@ -4,7 +4,8 @@
 # - windows_check.exe: the wave-out soundtrack stream opens, plays, pauses and seeks, and
 #   its samples reach the sound card;
 # - brimo52.exe, started from another directory, finds the data folder beside it, logs
-#   OpenGL 4.5, takes its label font from the Windows fonts folder, plays its soundtrack,
+#   OpenGL 4.5, takes its label font from its own data folder (the Windows fonts folder of
+#   a fresh wine prefix is empty), plays its soundtrack,
 #   shows pictures after the pre-roll and exits 0 on Escape; without data it fails at
 #   once naming both places it looked;
 # - brimo52-edit.exe, required when the build tree made it (beside CHECK_EXE), starts
@@ -32,11 +33,8 @@ cleanup() {
 trap cleanup EXIT
 
 # A fresh prefix. Wine draws its own dialogs with fonts it keeps elsewhere, so its Windows
-# fonts folder starts empty; a Windows machine has fonts there, and one is put in.
+# fonts folder stays empty: the programs' text must come from the font they ship in data/.
 timeout 300 "$wine_cmd" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot failed"; finish; }
-fonts="$WINEPREFIX/drive_c/windows/Fonts"
-mkdir -p "$fonts"
-cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/"
 
 # The sound card: what wine plays goes to $work/played.raw, at no real pace.
 export HOME="$work/home"
@@ -86,7 +84,7 @@ mkdir -p "$dir"
 wine_start "$FOLDER/brimo52.exe" "$dir"
 await "start-up finished (the ' - update' record)" logged "$dir" " - update"
 log_messages "$dir" | grep -qx "Running over OpenGL 4\.[5-9]" || fail "no \"Running over OpenGL 4.5\" in the log"
-log_messages "$dir" | grep -qiF 'Label font: C:\windows\Fonts\DejaVuSans.ttf' || fail "the label font is not the one in the Windows fonts folder"
+log_messages "$dir" | grep -F 'Label font: data\fonts\DejaVuSans.ttf' >/dev/null || fail "the label font is not the one shipped in data\\fonts"
 grep "ERROR\|Unable to compile\|Unable to link\|not found" "$dir/stderr.log" >&2 && fail "problems in the start-up log"
 # Past the pre-roll and its blackout the picture shows the show.
 await "the show on screen after the pre-roll" shown "$dir/shown.png"
@@ -110,6 +108,8 @@ else
   TITLE="$TITLE - editor"
   await "editor: start-up finished" logged "$dir" "Ready at"
   log_messages "$dir" | grep -q "^Ready at .*, paused$" || fail "editor: not ready paused"
+  # Its readout, lane names and error box are text: they need the shipped font too.
+  log_messages "$dir" | grep -F 'Label font: data\fonts\DejaVuSans.ttf' >/dev/null || fail "editor: the label font is not the one shipped in data\\fonts"
   window="$(window_id)"
   await "editor: the picture holds still (it starts paused)" still "$dir/still.png" "$window" 10000x10000+0+40
   shown "$dir/still.png" "$window" >/dev/null || fail "editor: the picture is black"

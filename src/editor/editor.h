@@ -3,9 +3,10 @@
 // a loop, a time display with a timeline strip, a resizable window and keys from sliders.
 //
 // Its rooms: editor.cpp keeps the frame order (stepping, seeking, playing, the loop);
-// editorinput.cpp the key map and the mouse; editoroverlay.cpp the time display, the track
-// view and the error box drawn over each frame; editorpasses.cpp the pass timer's life;
-// editorscore.cpp the score file and its editing.
+// editorinput.cpp the key map and the mouse over the picture and the sliders;
+// editoroverlay.cpp the time display, the track view and the error box drawn over each
+// frame; editorpasses.cpp the pass timer's life; editorscore.cpp the score file and its
+// editing, with the track view's keys and mouse.
 //
 // The Editor is the production (a Demo) opened windowed and paused; the entry point calls
 // frame() and polls events until the window is asked to close. The end of the show never
@@ -237,7 +238,7 @@ private:
     std::optional<MusicReading> musicReading() const;
     // Starts the music at the time shown; the timer's reckoning starts again there.
     void startMusic();
-    // Takes grid step k as a kept step (no picture); copies the state when k starts a bar
+    // Takes grid step k as a kept step (no picture); copies the state when k starts a beat
     // not copied yet.
     void takeStep(int64_t k);
     // Takes every grid step after the last one up to `toStep`, or as many as fit before

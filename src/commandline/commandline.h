@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -116,6 +117,13 @@ inline bool parseNumber(const std::string& text, double& value) {
     if (start == end || (*start == '-' && start != text.data())) return false;
     const auto [stop, error] = std::from_chars(start, end, value, std::chars_format::general);
     return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+// A number as the usages and the errors show it (a default, a range's ends).
+inline std::string numberText(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
 }
 
 }  // namespace commandline

@@ -1,26 +1,14 @@
 #include "editor/commandline.h"
 
-#include <sstream>
 #include <string>
 
 #include "main/timeline.h"
 
-namespace {
-
-// A number as the usage and the errors show it.
-std::string text(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-}  // namespace
-
 commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, EditorOptions& options) {
     CLI::App app{"The show's editor: scrub, loop and tune the production while it runs.", "brimo52-edit"};
-    const std::string span = text(timeline::showStart) + " to " + text(timeline::showEnd);
+    const std::string span = commandline::numberText(timeline::showStart) + " to " + commandline::numberText(timeline::showEnd);
     std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
-    std::string at = text(options.at);
+    std::string at = commandline::numberText(options.at);
     app.add_option("--size", size, "window size in pixels; the window can be resized later")
         ->type_name("WxH")
         ->capture_default_str();

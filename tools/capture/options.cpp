@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 
 #include "capture/framespan.h"
 
@@ -25,12 +24,6 @@ bool parseWhole(const std::string& text, int& value) {
     return true;
 }
 
-// A number as the usage and the errors show it.
-std::string text(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -57,12 +50,12 @@ bool containerFor(const std::string& path, Container& container) {
 
 commandline::Outcome parseCommandLine(int argc, const char* const* argv, Options& options) {
     CLI::App app{"Captures the show to a video file with its soundtrack: H.264 video, AAC sound.", "capture"};
-    const std::string show = text(timeline::showStart) + " to " + text(timeline::showEnd);
+    const std::string show = commandline::numberText(timeline::showStart) + " to " + commandline::numberText(timeline::showEnd);
     // Values are taken as text and read below, so every refusal names the value at fault.
     std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
     std::string fps = std::to_string(options.fps);
-    std::string from = text(options.from);
-    std::string to = text(options.to);
+    std::string from = commandline::numberText(options.from);
+    std::string to = commandline::numberText(options.to);
     std::string quality = std::to_string(options.quality);
     app.add_option("--size", size, "picture size in pixels, even width and height")
         ->type_name("WxH")

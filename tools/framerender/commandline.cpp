@@ -1,27 +1,15 @@
 #include "framerender/commandline.h"
 
-#include <sstream>
 
 #include "main/timeline.h"
 
 namespace framerender {
 
-namespace {
-
-// A number as the usage and the errors show it.
-std::string text(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-}  // namespace
-
 commandline::Outcome parseCommandLine(int argc, const char* const* argv, double maxRate, Options& options) {
     CLI::App app{"Renders frames of the show at given show times to PNG files.", "framerender"};
-    const std::string span = text(timeline::showStart) + " to " + text(timeline::showEnd);
+    const std::string span = commandline::numberText(timeline::showStart) + " to " + commandline::numberText(timeline::showEnd);
     std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
-    std::string rate = text(options.rate);
+    std::string rate = commandline::numberText(options.rate);
     std::vector<std::string> times;
     app.add_option("--size", size, "output size in pixels")->type_name("WxH")->capture_default_str();
     app.add_option("--out", options.outDir, "directory for frame_<time>.png, created if missing")
@@ -44,7 +32,7 @@ commandline::Outcome parseCommandLine(int argc, const char* const* argv, double 
         return commandline::refuse(app, "bad --size " + size + ": " + problem);
     if (!commandline::parseNumber(rate, options.rate) || !(options.rate > 0.0) || options.rate > maxRate)
         return commandline::refuse(app, "bad --rate " + rate + ": expected a number above 0 and at most " +
-                                            text(maxRate));
+                                            commandline::numberText(maxRate));
     for (const std::string& time : times) {
         double value = 0.0;
         if (!commandline::parseNumber(time, value) || !(value >= timeline::showStart && value <= timeline::showEnd))

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "main/keytable.h"
 #include "main/timeline.h"
 
 commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, EditorOptions& options) {
@@ -22,9 +23,8 @@ commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, E
         ->type_name("cpu|queries")
         ->capture_default_str();
     app.footer(
-        "Keys: Space play/pause, Left/Right beat, Shift+Left/Right bar, Home -3 s, F6 0 s,\n"
-        "L loop the bar, H hide the time display, P pass timings, K log slider keys (paused),\n"
-        "F5 rebuild shaders, Escape quit. A click on the timeline strip seeks there.\n"
+        editorKeyFooter() +
+        "\nA click on the timeline strip seeks there; F1 shows the keys in the window.\n"
         "Unsaved score edits are kept in data/score.txt.recovery; after a crash\n"
         "Ctrl+Shift+R loads them (one undo step), Ctrl+Shift+D deletes the file.\n"
         "Ctrl+C or SIGTERM keep them there and end the editor (status 130, 143).\n"

@@ -84,6 +84,7 @@
 #include "editor/timedisplay.h"
 #include "editor/timegrid.h"
 #include "main/demo.h"
+#include "main/keytable.h"
 #include "main/showstepper.h"
 #include "main/simulationstate.h"
 #include "platform/audiostream.h"
@@ -209,6 +210,8 @@ public:
     const std::string& saveNotice() const { return saveNote; }
 
     bool overlayVisible() const { return showOverlay; }
+    // F1 (or ?): the help, every key of the key table over the picture, until any key.
+    bool helpVisible() const { return helpShown; }
 
     // P: attaches a pass timer to the production (by the method of the options' --passes)
     // and shows its figures with the time display, or detaches and drops it. Logs the change.
@@ -265,8 +268,8 @@ private:
     void followDocument(std::optional<double> changed);
     // Applies an edit's result and selects the keys it made or moved.
     void applyEdit(const EditResult& result);
-    // The score-editing keys; true when the key was one of them.
-    bool onScoreKey(int key, int mods);
+    // The score-editing keys' actions; true when the action was one of them.
+    bool onScoreKey(KeyAction action);
     // The track view's mouse; true when the event was the view's.
     bool onTrackViewButton(int button, int action, int mods);
     bool onTrackViewCursor(double x, double y);
@@ -390,6 +393,7 @@ private:
     // The seek to the start-up time is done.
     bool ready = false;
     bool showOverlay = true;
+    bool helpShown = false;
     bool scrubbing = false;
     double cursorX = 0.0;
     double cursorY = 0.0;

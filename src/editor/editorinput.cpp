@@ -1,6 +1,6 @@
-// The editor's key map and mouse: which key does what, and where a cursor, button or
-// wheel event goes (the timeline strip, the track view, the slider column, the
-// simulation).
+// The editor's keys and mouse: what the keys of the key table (main/keytable.h) do, and
+// where a cursor, button or wheel event goes (the timeline strip, the track view, the
+// slider column, the simulation).
 #include "editor/editor.h"
 
 #define GLFW_INCLUDE_NONE
@@ -10,6 +10,7 @@
 
 #include "editor/keyrows.h"
 #include "logger/logger.h"
+#include "main/keytable.h"
 #include "main/timeline.h"
 
 namespace {
@@ -44,17 +45,29 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
     } else {
         modifiers = mods;
     }
+    if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
+    // The help closes on any key, which does nothing else; a modifier alone is held for
+    // the key to come and leaves it open.
+    if (helpShown) {
+        if (action == GLFW_PRESS && !modifierBit(key)) helpShown = false;
+        return;
+    }
+    const KeyEntry* entry = findKey(KeyProgram::Editor, {trackViewShown, valueField.has_value()}, key, mods);
     // The seek keys repeat while held; every other key acts once per press.
-    const bool repeatable = key == GLFW_KEY_LEFT || key == GLFW_KEY_RIGHT;
-    if (action != GLFW_PRESS && !(repeatable && action == GLFW_REPEAT)) return;
-    if (onValueFieldKey(key, mods) || onScoreKey(key, mods)) return;
-    const bool bar = (mods & GLFW_MOD_SHIFT) != 0;
-    switch (key) {
-        case GLFW_KEY_SPACE:
-            LOG(Info) << (transport.playing() ? "Paused at " : "Playing from ") << secondsText(transport.time());
+    if (!entry || (action == GLFW_REPEAT && !entry->repeats)) return;
+    // While the value field is open its keys are its own, and it tells them apart.
+    if (entry->when == KeyWhen::ValueField) {
+        onValueFieldKey(key, mods);
+        return;
+    }
+    if (onScoreKey(entry->action)) return;
+    const double now = transport.time();
+    switch (entry->action) {
+        case KeyAction::PlayPause:
+            LOG(Info) << (transport.playing() ? "Paused at " : "Playing from ") << secondsText(now);
             play(!transport.playing());
             break;
-        case GLFW_KEY_ESCAPE:
+        case KeyAction::Quit:
             // Unsaved edits are never lost to one key: the first Escape only says so.
             if (scoreDocument->unsaved() && !quitWarned) {
                 quitWarned = true;
@@ -65,41 +78,50 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
             recovery->forget(*scoreDocument);
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             break;
-        case GLFW_KEY_F5:
+        case KeyAction::Rebuild:
             // Every program is rebuilt; the copies were made by the old ones, so the show is
             // stepped again from its start with the new ones.
             rebuildSimulation([this] { reloadShaders(); });
             live->rebuiltElsewhere();
             break;
-        case GLFW_KEY_F6:
+        case KeyAction::ToShowStart:
             seek(0.0);
             break;
-        case GLFW_KEY_HOME:
+        case KeyAction::ToMusicStart:
             seek(timeline::showStart);
             break;
-        case GLFW_KEY_LEFT:
-            seek(bar ? timegrid::previousBar(transport.time()) : timegrid::previousBeat(transport.time()));
+        case KeyAction::PreviousBeat:
+            seek(timegrid::previousBeat(now));
             break;
-        case GLFW_KEY_RIGHT:
-            seek(bar ? timegrid::nextBar(transport.time()) : timegrid::nextBeat(transport.time()));
+        case KeyAction::NextBeat:
+            seek(timegrid::nextBeat(now));
             break;
-        case GLFW_KEY_L:
+        case KeyAction::PreviousBar:
+            seek(timegrid::previousBar(now));
+            break;
+        case KeyAction::NextBar:
+            seek(timegrid::nextBar(now));
+            break;
+        case KeyAction::Loop:
             toggleLoop();
             break;
-        case GLFW_KEY_H:
+        case KeyAction::TimeDisplay:
             showOverlay = !showOverlay;
             break;
-        case GLFW_KEY_P:
+        case KeyAction::PassTimes:
             showPassTimes(!passTimesShown());
             break;
-        case GLFW_KEY_K:
+        case KeyAction::Help:
+            helpShown = true;
+            break;
+        case KeyAction::SliderKeys:
             if (pending) {
                 LOG(Info) << "Keys from sliders: the seek is still under way";
             } else if (transport.playing()) {
                 LOG(Info) << "Keys from sliders: pause first (Space)";
             } else {
                 std::ostringstream rows;
-                rows << "Keys from sliders at " << secondsText(transport.time()) << ":";
+                rows << "Keys from sliders at " << secondsText(now) << ":";
                 for (const std::string& row : keysFromSliders()) rows << "\n" << row;
                 LOG(Info) << rows.str();
             }

@@ -1,5 +1,5 @@
 // What the editor draws over each finished frame: the track view, the time display with
-// its timeline strip and pass figures, and the box of build and score errors.
+// its timeline strip and pass figures, the box of build and score errors, and the help.
 #include "editor/editor.h"
 
 #define GLFW_INCLUDE_NONE
@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "editor/erroroverlay.h"
+#include "editor/helpoverlay.h"
 #include "main/timeline.h"
 
 std::string Editor::scoreState() const {
@@ -31,7 +32,7 @@ void Editor::drawOverlay() {
     if (!saveNote.empty()) errors.insert(errors.begin(), saveNote);
     errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
     errors.insert(errors.end(), recoveryErrors.begin(), recoveryErrors.end());
-    if (!showOverlay && errors.empty() && !trackViewShown) return;
+    if (!showOverlay && errors.empty() && !trackViewShown && !helpShown) return;
     TimeDisplayInfo info;
     info.showTime = transport.time();
     info.frameMilliseconds = frameMilliseconds;
@@ -83,6 +84,8 @@ void Editor::drawOverlay() {
                             ? shaderErrorsTitle
                             : "Shader build and score file failed; the last good programs and score keep running";
     drawErrorOverlay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors, title);
+    // Over everything else: it is open only until the next key.
+    if (helpShown) drawHelpOverlay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
     nvgEndFrame(vg);
     glBindVertexArray(0);
 }

@@ -194,11 +194,11 @@ double Editor::zoomCentre() const {
     return layout.keyArea().contains(cursorX, cursorY) ? layout.timeAt(span, cursorX) : transport.time();
 }
 
-bool Editor::onScoreKey(int key, int mods) {
+bool Editor::onScoreKey(KeyAction action) {
     const float now = static_cast<float>(transport.time());
     const std::optional<LaneRef> lane = laneChannel(laneSelected);
-    switch (key) {
-        case GLFW_KEY_B:
+    switch (action) {
+        case KeyAction::LayerB:
             if (transport.playing()) {
                 say("Layer B's sliders: pause first (Space)");
             } else {
@@ -206,38 +206,37 @@ bool Editor::onScoreKey(int key, int mods) {
                 say(columnShowsB ? "The sliders hold layer B" : "The sliders hold layer A");
             }
             return true;
-        case GLFW_KEY_T:
-            if (ctrl(mods)) return false;
+        case KeyAction::TrackView:
             trackViewShown = !trackViewShown;
             return true;
-        case GLFW_KEY_UP:
-        case GLFW_KEY_DOWN:
-            if (!trackViewShown) return false;
-            laneSelected = std::clamp(laneSelected + (key == GLFW_KEY_UP ? -1 : 1), 0, trackLaneCount - 1);
+        case KeyAction::LaneUp:
+        case KeyAction::LaneDown:
+            laneSelected = std::clamp(laneSelected + (action == KeyAction::LaneUp ? -1 : 1), 0, trackLaneCount - 1);
             return true;
-        case GLFW_KEY_I:
-            if (shift(mods)) {
-                // Every layer-A channel dragged by hand since the last seek gets its slider's
-                // value as a key, in one step.
-                showColumn(ScoreList::A);
-                EditResult result{score(), {}};
-                std::vector<KeyRef> made;
-                for (size_t k = 0; k < ui->sliders.size(); ++k) {
-                    if (!handDragged[k]) continue;
-                    const LaneRef channel{ScoreList::A, static_cast<int32_t>(k)};
-                    const ScoreChannel& data = result.score.channelsA[k];
-                    result = insertKey(result.score, channel,
-                                       {now, ui->sliders[k]->value, interpolationAt(data, now)});
-                    made.insert(made.end(), result.keys.begin(), result.keys.end());
-                }
-                if (made.empty()) {
-                    say("Insert keys: no slider was dragged since the last seek");
-                } else {
-                    result.keys = made;
-                    applyEdit(result);
-                    say("Keys at " + secondsText(now) + " on " + std::to_string(made.size()) + " channel(s)");
-                }
-            } else if (lane) {
+        case KeyAction::InsertSliderKeys: {
+            // Every layer-A channel dragged by hand since the last seek gets its slider's
+            // value as a key, in one step.
+            showColumn(ScoreList::A);
+            EditResult result{score(), {}};
+            std::vector<KeyRef> made;
+            for (size_t k = 0; k < ui->sliders.size(); ++k) {
+                if (!handDragged[k]) continue;
+                const LaneRef channel{ScoreList::A, static_cast<int32_t>(k)};
+                const ScoreChannel& data = result.score.channelsA[k];
+                result = insertKey(result.score, channel, {now, ui->sliders[k]->value, interpolationAt(data, now)});
+                made.insert(made.end(), result.keys.begin(), result.keys.end());
+            }
+            if (made.empty()) {
+                say("Insert keys: no slider was dragged since the last seek");
+            } else {
+                result.keys = made;
+                applyEdit(result);
+                say("Keys at " + secondsText(now) + " on " + std::to_string(made.size()) + " channel(s)");
+            }
+            return true;
+        }
+        case KeyAction::InsertKey:
+            if (lane) {
                 const ScoreChannel& data = score().list(lane->list)[static_cast<size_t>(lane->channel)];
                 applyEdit(insertKey(score(), *lane, {now, valueForNewKey(*lane), interpolationAt(data, now)}));
                 say("Key at " + secondsText(now) + " on " + channelId(lane->list, lane->channel));
@@ -245,7 +244,7 @@ bool Editor::onScoreKey(int key, int mods) {
                 say(alpha2ReadOnly);
             }
             return true;
-        case GLFW_KEY_J:
+        case KeyAction::Jump:
             if (lane) {
                 applyEdit(makeJump(score(), *lane, now, valueForNewKey(*lane)));
                 say("Jump at " + secondsText(now) + " on " + channelId(lane->list, lane->channel));
@@ -253,8 +252,7 @@ bool Editor::onScoreKey(int key, int mods) {
                 say(alpha2ReadOnly);
             }
             return true;
-        case GLFW_KEY_DELETE:
-        case GLFW_KEY_BACKSPACE:
+        case KeyAction::DeleteKeys:
             if (!keysSelected.empty()) {
                 const size_t count = keysSelected.size();
                 applyEdit(deleteKeys(score(), keysSelected));
@@ -262,86 +260,74 @@ bool Editor::onScoreKey(int key, int mods) {
                 say("Deleted " + std::to_string(count) + " key(s)");
             }
             return true;
-        case GLFW_KEY_TAB:
+        case KeyAction::CycleInterpolation:
             if (!keysSelected.empty()) applyEdit(cycleInterpolation(score(), keysSelected));
             return true;
-        case GLFW_KEY_ENTER:
-        case GLFW_KEY_KP_ENTER:
+        case KeyAction::EditValue:
             if (!keysSelected.empty()) {
                 const KeyRef ref = keysSelected.front();
                 const Keyframe& held = score().list(ref.list)[static_cast<size_t>(ref.channel)].keys[ref.index].key;
                 valueField = ValueField{ref, scoreNumber(held.time), scoreNumber(held.value), false};
             }
             return true;
-        case GLFW_KEY_EQUAL:
-        case GLFW_KEY_KP_ADD:
-        case GLFW_KEY_KP_SUBTRACT:
-            if (!trackViewShown) return false;
-            span.zoom(key == GLFW_KEY_KP_SUBTRACT ? 1.0 / 1.5 : 1.5, zoomCentre());
+        case KeyAction::ZoomIn:
+        case KeyAction::ZoomOut:
+            span.zoom(action == KeyAction::ZoomOut ? 1.0 / 1.5 : 1.5, zoomCentre());
             return true;
-        case GLFW_KEY_MINUS:
-            if (!trackViewShown) return false;
-            span.zoom(1.0 / 1.5, zoomCentre());
+        case KeyAction::LoadRecovered:
+            loadRecoveredEdits();
             return true;
-        case GLFW_KEY_R:
-            if (ctrl(mods) && shift(mods)) {
-                loadRecoveredEdits();
-            } else if (ctrl(mods)) {
-                if (!scoreOnDisk) {
-                    say("The score file has not changed on disk");
-                } else {
-                    keysSelected.clear();
-                    followDocument(scoreDocument->reload(*scoreOnDisk, scoreOnDiskBytes));
-                    scoreOnDisk.reset();
-                    say("Score read from " + scoreWatch->path() + " (Ctrl+Z gives the edits back)");
-                }
+        case KeyAction::ReloadFile:
+            if (!scoreOnDisk) {
+                say("The score file has not changed on disk");
             } else {
-                recordArmed = !recordArmed;
-                if (!recordArmed) endRecording();
-                say(recordArmed ? "Recording armed: drag a slider while the show plays" : "Recording off");
+                keysSelected.clear();
+                followDocument(scoreDocument->reload(*scoreOnDisk, scoreOnDiskBytes));
+                scoreOnDisk.reset();
+                say("Score read from " + scoreWatch->path() + " (Ctrl+Z gives the edits back)");
             }
             return true;
-        default:
-            break;
-    }
-    if (!ctrl(mods)) return false;
-    switch (key) {
-        case GLFW_KEY_Z:
-            shift(mods) ? redo() : undo();
+        case KeyAction::Record:
+            recordArmed = !recordArmed;
+            if (!recordArmed) endRecording();
+            say(recordArmed ? "Recording armed: drag a slider while the show plays" : "Recording off");
             return true;
-        case GLFW_KEY_S:
+        case KeyAction::Undo:
+            undo();
+            return true;
+        case KeyAction::Redo:
+            redo();
+            return true;
+        case KeyAction::Save:
             saveScore();
             return true;
-        case GLFW_KEY_D:
-            if (!shift(mods)) return false;
+        case KeyAction::DiscardRecovered:
             discardRecoveredEdits();
             return true;
-        case GLFW_KEY_C:
+        case KeyAction::Copy:
             if (!keysSelected.empty()) {
                 clipboard = copyKeys(score(), keysSelected);
                 say("Copied " + std::to_string(clipboard.keys.size()) + " key(s)");
             }
             return true;
-        case GLFW_KEY_V:
-            if (shift(mods) && !lane) {
+        case KeyAction::Paste:
+        case KeyAction::PasteOnLane:
+            if (action == KeyAction::PasteOnLane && !lane) {
                 // Onto the selected lane, which is alpha2's: not onto the keys' own lanes
                 // instead, which the author did not ask for.
                 say(alpha2ReadOnly);
             } else if (!clipboard.keys.empty()) {
-                applyEdit(pasteKeys(score(), clipboard, now, shift(mods) ? lane : std::nullopt));
+                applyEdit(pasteKeys(score(), clipboard, now, action == KeyAction::PasteOnLane ? lane : std::nullopt));
                 say("Pasted " + std::to_string(clipboard.keys.size()) + " key(s) at " + secondsText(now));
             }
             return true;
-        case GLFW_KEY_RIGHT:
-        case GLFW_KEY_LEFT:
-            if (!shift(mods)) return false;
-            if (key == GLFW_KEY_RIGHT) {
-                applyEdit({insertTime(score(), now, static_cast<float>(timeline::beatSeconds)), {}});
-                say("One beat inserted at " + secondsText(now));
-            } else {
-                applyEdit({removeTime(score(), now, static_cast<float>(timeline::beatSeconds)), {}});
-                say("One beat removed after " + secondsText(now));
-            }
+        case KeyAction::InsertBeat:
+            applyEdit({insertTime(score(), now, static_cast<float>(timeline::beatSeconds)), {}});
+            say("One beat inserted at " + secondsText(now));
+            return true;
+        case KeyAction::RemoveBeat:
+            applyEdit({removeTime(score(), now, static_cast<float>(timeline::beatSeconds)), {}});
+            say("One beat removed after " + secondsText(now));
             return true;
         default:
             return false;

@@ -9,6 +9,7 @@
 
 #include "globject/gpublocks.h"
 #include "logger/logger.h"
+#include "main/keytable.h"
 #include "main/score.h"
 #include "main/timeline.h"
 #include "platform/paths.h"
@@ -369,19 +370,21 @@ void Demo::render() {
     if (passTimer) passTimer->endFrame();
 }
 
-void Demo::onKey(int key, int /*scancode*/, int action, int /*mods*/) {
+void Demo::onKey(int key, int /*scancode*/, int action, int mods) {
     if (action != GLFW_PRESS) return;
-    switch (key) {
-        case GLFW_KEY_SPACE:
+    const KeyEntry* entry = findKey(KeyProgram::Playback, {}, key, mods);
+    if (!entry) return;
+    switch (entry->action) {
+        case KeyAction::PlaybackPause:
             playing = !playing;
             break;
-        case GLFW_KEY_ESCAPE:
+        case KeyAction::PlaybackQuit:
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             break;
-        case GLFW_KEY_F5:
+        case KeyAction::PlaybackRebuild:
             reloadShaders();
             break;
-        case GLFW_KEY_F6:
+        case KeyAction::PlaybackRestart:
             restart();
             break;
         default:

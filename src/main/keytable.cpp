@@ -79,7 +79,7 @@ std::vector<KeyEntry> buildTable() {
         {W::Always, {GLFW_KEY_TAB}, 0, 0, false, G::Keys, A::CycleInterpolation, "",
          "the selected keys' interpolation: linear, cosine, step", ""},
         {W::Always, {GLFW_KEY_ENTER, GLFW_KEY_KP_ENTER}, 0, 0, false, G::Keys, A::EditValue, "",
-         "type the first selected key's value and time", " in the value field (below)"},
+         "type the first selected key's value and time", " in the value field"},
         {W::Always, {GLFW_KEY_C}, ctrlMod, ctrlMod, false, G::Keys, A::Copy, "", "copy the selected keys", ""},
         {W::Always, {GLFW_KEY_V}, ctrlMod, both, false, G::Keys, A::Paste, "",
          "paste at the playhead on the keys' own lanes", ""},
@@ -285,9 +285,19 @@ std::string editorKeyFooter() {
 }
 
 std::string keyMarkdown(KeySheet sheet) {
-    std::string text = "| Key | Effect |\n|---|---|\n";
+    std::vector<KeyGroup> groups;
     for (const KeyEntry& entry : keyTable()) {
-        if (keySheet(entry.group) == sheet) text += "| " + keyLabel(entry) + " | " + entry.effect + entry.detail + " |\n";
+        if (keySheet(entry.group) == sheet && std::find(groups.begin(), groups.end(), entry.group) == groups.end())
+            groups.push_back(entry.group);
+    }
+    std::string text = "| Key | Effect |\n|---|---|\n";
+    for (KeyGroup group : groups) {
+        // A sheet of several groups names each, as the help does: the value field's Tab is
+        // not the track view's.
+        if (groups.size() > 1) text += std::string("| **") + keyGroupTitle(group) + "** | |\n";
+        for (const KeyEntry& entry : keyTable()) {
+            if (entry.group == group) text += "| " + keyLabel(entry) + " | " + entry.effect + entry.detail + " |\n";
+        }
     }
     return text;
 }

@@ -139,5 +139,6 @@ std::vector<HelpLine> editorHelpLines();
 std::string editorKeyFooter();
 
 // A sheet's key table in README.md's form: "| Key | Effect |", the rule, then a row per
-// entry, "effect: detail" where there is more to say.
+// entry, its effect followed by its detail; in a sheet of several groups each group's rows
+// follow a row with its title in bold.
 std::string keyMarkdown(KeySheet sheet);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "main/keytable.h"
 
 namespace {
 
@@ -114,6 +117,28 @@ TEST(EditorCommandLine, HelpPrintsTheUsageWithExitStatusZero) {
         EXPECT_NE(out.str().find("--at"), std::string::npos);
         EXPECT_TRUE(err.str().empty());
     }
+}
+
+// The footer lists every key of the editor, each on a line of its own with what it does
+// (from the key table), and keeps what it says of recovery, the stop signals and the
+// working directory.
+TEST(EditorCommandLine, HelpListsEveryKeyOfTheEditor) {
+    const std::string usage = parse({"--help"}).outcome.usage;
+    std::vector<std::string> lines;
+    std::istringstream in(usage);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const KeyEntry& entry : keyTable()) {
+        if (entry.program != KeyProgram::Editor) continue;
+        const std::string keys = "    " + keyLabel(entry) + " ";
+        const bool listed = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind(keys, 0) == 0 && line.size() >= entry.effect.size() &&
+                   line.compare(line.size() - entry.effect.size(), std::string::npos, entry.effect) == 0;
+        });
+        EXPECT_TRUE(listed) << keyLabel(entry) << " (" << entry.effect << ") is not in\n" << usage;
+    }
+    for (const char* kept : {"data/score.txt.recovery", "Ctrl+Shift+R loads them", "status 130, 143",
+                             "Run it from the directory that holds data/shaders and data/sound."})
+        EXPECT_NE(usage.find(kept), std::string::npos) << kept;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,11 @@ TEST(HelpOverlay, ListsEveryKeyOfTheEditorUnderItsGroupsTitle) {
         const auto row = std::find_if(lines.begin(), lines.end(), [&](const HelpLine& line) {
             return !line.title && line.keys == keyLabel(entry) && line.text == entry.effect;
         });
-        ASSERT_NE(row, lines.end()) << keyLabel(entry) << " " << entry.effect;
+        ASSERT_TRUE(row != lines.end()) << keyLabel(entry) << " " << entry.effect << " is not in the help";
         // The nearest title above the row is its group's.
         const auto title = std::find_if(std::make_reverse_iterator(row), lines.rend(),
                                         [](const HelpLine& line) { return line.title; });
-        ASSERT_NE(title, lines.rend()) << keyLabel(entry);
+        ASSERT_TRUE(title != lines.rend()) << keyLabel(entry) << " comes before any title";
         EXPECT_EQ(title->text, keyGroupTitle(entry.group)) << keyLabel(entry);
     }
     // Nothing but the table's keys and their titles.
@@ -60,6 +61,11 @@ struct ColumnCase {
     size_t rows;
     std::vector<size_t> sizes;  // lines per column
 };
+
+void PrintTo(const ColumnCase& c, std::ostream* out) {
+    for (bool title : c.titles) *out << (title ? 'T' : 'k');
+    *out << " in columns of " << c.rows;
+}
 
 class HelpColumns : public ::testing::TestWithParam<ColumnCase> {};
 

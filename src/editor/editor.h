@@ -3,9 +3,10 @@
 // a loop, a time display with a timeline strip, a resizable window and keys from sliders.
 //
 // Its rooms: editor.cpp keeps the frame order (stepping, seeking, playing, the loop);
-// editorinput.cpp the key map and the mouse over the picture and the sliders;
-// editoroverlay.cpp the time display, the track view and the error box drawn over each
-// frame; editorpasses.cpp the pass timer's life; editorscore.cpp the score file and its
+// editorinput.cpp what the keys of the key table (main/keytable.h) do, and the mouse over
+// the picture and the sliders;
+// editoroverlay.cpp the time display, the track view, the error box and the help (F1)
+// drawn over each frame; editorpasses.cpp the pass timer's life; editorscore.cpp the score file and its
 // editing, with the track view's keys and mouse.
 //
 // The Editor is the production (a Demo) opened windowed and paused; the entry point calls

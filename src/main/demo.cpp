@@ -370,6 +370,7 @@ void Demo::render() {
     if (passTimer) passTimer->endFrame();
 }
 
+// The playback's keys of the key table (main/keytable.h), each once per press.
 void Demo::onKey(int key, int /*scancode*/, int action, int mods) {
     if (action != GLFW_PRESS) return;
     const KeyEntry* entry = findKey(KeyProgram::Playback, {}, key, mods);

@@ -5,8 +5,12 @@
 // Its rooms: editor.cpp keeps the frame order (stepping, seeking, playing, the loop);
 // editorinput.cpp the key map and the mouse over the picture and the sliders;
 // editoroverlay.cpp the time display, the track view and the error box drawn over each
-// frame; editorpasses.cpp the pass timer's life; editorscore.cpp the score file and its
-// editing, with the track view's keys and mouse.
+// frame; editorpasses.cpp the pass timer's life; editorscore.cpp the score file (reading,
+// watching, saving, undo, recovery) and the score-editing keys; editorselection.cpp the
+// track view's button (selecting keys, a selection box); editordrags.cpp dragging keys;
+// editorview.cpp the track view's layout, zoom and scroll; editorrecording.cpp recording
+// over a loop; editorvaluefield.cpp the value field; editorcolumn.cpp the slider column's
+// layers and captions.
 //
 // The Editor is the production (a Demo) opened windowed and paused; the entry point calls
 // frame() and polls events until the window is asked to close. The end of the show never
@@ -38,7 +42,7 @@
 // from the last copy still good, so a seek gives the state of a continuous run with the
 // new score.
 //
-// Score editing (editorscore.cpp). Every edit goes through the score document
+// Score editing (editorscore.cpp and the rooms beside it). Every edit goes through the score document
 // (ScoreDocument), one undo step each, and is played at once as a changed score is. T
 // shows the track view above the timeline strip; keys are set at the playhead, moved on a
 // quarter-beat grid, undone and redone; Ctrl+S writes the file (twice when it holds bytes

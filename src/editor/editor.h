@@ -85,6 +85,7 @@
 #include "editor/trackview.h"
 #include "editor/transport.h"
 #include "editor/snapshotschedule.h"
+#include "editor/textfield.h"
 #include "editor/timedisplay.h"
 #include "editor/timegrid.h"
 #include "main/demo.h"
@@ -191,6 +192,10 @@ public:
     const std::vector<KeyRef>& selectedKeys() const { return keysSelected; }
     const TrackTimeSpan& trackSpan() const { return span; }
     bool recordingArmed() const { return recordArmed; }
+    // Whether the value field (Enter) is open, and why its last Enter set nothing (empty
+    // when nothing failed).
+    bool valueFieldOpen() const { return valueField.has_value(); }
+    std::string valueFieldError() const { return valueField ? valueField->error : std::string(); }
     // Whether the slider column shows layer B's channels (B, while paused).
     bool columnShowingB() const { return columnShowsB; }
     // The layout of the track view in the current window.
@@ -287,6 +292,9 @@ private:
     void endRecording();
     // The value field (Enter): keys typed into it; true when it took the key.
     bool onValueFieldKey(int key, int mods);
+    // Enter in the value field: sets the key to the time and value typed, or keeps the
+    // field open with the reason in it when either is not a number.
+    void setFromValueField();
     // Sets the status line of the track view and logs it.
     void say(const std::string& text);
     // Says what start-up found in the recovery file (editorscore.cpp).
@@ -377,12 +385,14 @@ private:
     bool columnShowsB = false;
     std::vector<float> heldA;
 
-    // The value field: the key it edits, the text typed, and which of time and value.
+    // The value field: the key it edits, its time and value as typed, which of them has the
+    // cursor, and why the last Enter set nothing.
     struct ValueField {
         KeyRef key;
-        std::string time;
-        std::string value;
+        TextField time;
+        TextField value;
         bool editingTime = false;
+        std::string error;
     };
     std::optional<ValueField> valueField;
 

@@ -237,7 +237,7 @@ bool Editor::onScoreKey(int key, int mods) {
             if (!keysSelected.empty()) {
                 const KeyRef ref = keysSelected.front();
                 const Keyframe& held = score().list(ref.list)[static_cast<size_t>(ref.channel)].keys[ref.index].key;
-                valueField = ValueField{ref, scoreNumber(held.time), scoreNumber(held.value), false};
+                valueField = ValueField{ref, TextField(scoreNumber(held.time)), TextField(scoreNumber(held.value)), false, {}};
             }
             return true;
         case GLFW_KEY_EQUAL:

@@ -1,5 +1,6 @@
 // The value field (Enter on a selected key): its time and value typed in, Tab between them,
-// Enter sets the key, Escape leaves it as it was.
+// Enter sets the key, Escape leaves it as it was. The editing of each text is a TextField's;
+// this room maps the keys to it and sets the key.
 #include "editor/editor.h"
 
 #define GLFW_INCLUDE_NONE
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "editor/editingkeys.h"
+#include "logger/logger.h"
 
 namespace {
 
@@ -21,34 +23,68 @@ std::optional<char> typed(int key) {
     return std::nullopt;
 }
 
+// The cursor and deleting keys of a text field.
+std::optional<TextField::Key> fieldKey(int key) {
+    switch (key) {
+        case GLFW_KEY_LEFT:
+            return TextField::Key::Left;
+        case GLFW_KEY_RIGHT:
+            return TextField::Key::Right;
+        case GLFW_KEY_HOME:
+            return TextField::Key::Home;
+        case GLFW_KEY_END:
+            return TextField::Key::End;
+        case GLFW_KEY_BACKSPACE:
+            return TextField::Key::Backspace;
+        case GLFW_KEY_DELETE:
+            return TextField::Key::Delete;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 bool Editor::onValueFieldKey(int key, int mods) {
     if (!valueField) return false;
-    std::string& text = valueField->editingTime ? valueField->time : valueField->value;
+    TextField& text = valueField->editingTime ? valueField->time : valueField->value;
+    if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) {
+        setFromValueField();
+        return true;
+    }
+    // The reason a number was refused stands until the field is touched again.
+    valueField->error.clear();
     if (key == GLFW_KEY_ESCAPE) {
         valueField.reset();
     } else if (key == GLFW_KEY_TAB) {
         valueField->editingTime = !valueField->editingTime;
-    } else if (key == GLFW_KEY_BACKSPACE) {
-        if (!text.empty()) text.pop_back();
-    } else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) {
-        // Both fields are read as the score file reads numbers.
-        const ScoreParse read =
-            parseScore("channel A0\n" + valueField->time + " " + valueField->value + " step\n", "the value field");
-        if (!read.score || read.score->channelsA[0].keys.size() != 1) {
-            say("Not a number: " + valueField->time + " / " + valueField->value);
-            return true;
-        }
-        const Keyframe entered = read.score->channelsA[0].keys[0].key;
-        const ValueField field = *valueField;
-        valueField.reset();
-        applyEdit(setKey(score(), field.key, entered.time, entered.value));
-        say("Key of " + channelId(field.key.list, field.key.channel) + " set to time " + scoreNumber(entered.time) +
-            ", value " + scoreNumber(entered.value));
+        // As in any form, the field Tab goes to is selected whole.
+        (valueField->editingTime ? valueField->time : valueField->value).selectAll();
+    } else if (const std::optional<TextField::Key> move = fieldKey(key)) {
+        text.press(*move, shift(mods));
     } else if (const std::optional<char> c = typed(key); c && !ctrl(mods)) {
-        text += *c;
+        text.type(*c);
     }
     // While the field is open every key is its own.
     return true;
+}
+
+void Editor::setFromValueField() {
+    const ScoreNumberReading time = valueField->time.number();
+    const ScoreNumberReading value = valueField->value.number();
+    if (!time.value || !value.value) {
+        // The field stays open with the reason in it, and the cursor goes to the text at fault.
+        const bool timeWrong = !time.value;
+        const TextField& wrong = timeWrong ? valueField->time : valueField->value;
+        valueField->error = (timeWrong ? "time '" : "value '") + wrong.text() + "' " +
+                            (timeWrong ? time.problem : value.problem);
+        valueField->editingTime = timeWrong;
+        LOG(Warning) << "Value field: " << valueField->error;
+        return;
+    }
+    const KeyRef ref = valueField->key;
+    valueField.reset();
+    applyEdit(setKey(score(), ref, *time.value, *value.value));
+    say("Key of " + channelId(ref.list, ref.channel) + " set to time " + scoreNumber(*time.value) + ", value " +
+        scoreNumber(*value.value));
 }

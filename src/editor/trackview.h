@@ -2,7 +2,9 @@
 // The editor's track view: one lane per channel of the score (A0..A11, B0..B11) and a
 // read-only lane of the filter's alpha2, docked above the timeline strip, with the keys as
 // marks (a jump as a split mark), beat and bar lines, the markers, the loop and the
-// playhead. The selected lane is taller and shows its curve over its value range.
+// playhead. The selected lane is taller and shows its curve over its value range. Above
+// the lanes, each in a row of its own so that no text runs over another: the status row
+// (the edit state, or the value field with its hint or its error) and the markers' names.
 //
 // The view has its own span of show time, which zooms around a time and scrolls; it starts
 // at the whole show, as the strip shows it.

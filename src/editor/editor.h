@@ -4,10 +4,13 @@
 //
 // Its rooms: editor.cpp keeps the frame order (stepping, seeking, playing, the loop);
 // editorinput.cpp what the keys of the key table (main/keytable.h) do, and the mouse over
-// the picture and the sliders;
-// editoroverlay.cpp the time display, the track view, the error box and the help (F1)
-// drawn over each frame; editorpasses.cpp the pass timer's life; editorscore.cpp the score file and its
-// editing, with the track view's keys and mouse.
+// the picture and the sliders; editoroverlay.cpp the time display, the track view, the error
+// box and the help (F1) drawn over each frame; editorpasses.cpp the pass timer's life;
+// editorscore.cpp the score file (reading, watching, saving, undo, recovery) and the
+// score-editing keys; editorselection.cpp the track view's button (selecting keys, a
+// selection box); editordrags.cpp dragging keys; editorview.cpp the track view's layout,
+// zoom and scroll; editorrecording.cpp recording over a loop; editorvaluefield.cpp the
+// value field; editorcolumn.cpp the slider column's layers and captions.
 //
 // The Editor is the production (a Demo) opened windowed and paused; the entry point calls
 // frame() and polls events until the window is asked to close. The end of the show never
@@ -39,7 +42,7 @@
 // from the last copy still good, so a seek gives the state of a continuous run with the
 // new score.
 //
-// Score editing (editorscore.cpp). Every edit goes through the score document
+// Score editing (editorscore.cpp and the rooms beside it). Every edit goes through the score document
 // (ScoreDocument), one undo step each, and is played at once as a changed score is. T
 // shows the track view above the timeline strip; keys are set at the playhead, moved on a
 // quarter-beat grid, undone and redone; Ctrl+S writes the file (twice when it holds bytes
@@ -82,6 +85,7 @@
 #include "editor/trackview.h"
 #include "editor/transport.h"
 #include "editor/snapshotschedule.h"
+#include "editor/textfield.h"
 #include "editor/timedisplay.h"
 #include "editor/timegrid.h"
 #include "main/demo.h"
@@ -189,6 +193,10 @@ public:
     const std::vector<KeyRef>& selectedKeys() const { return keysSelected; }
     const TrackTimeSpan& trackSpan() const { return span; }
     bool recordingArmed() const { return recordArmed; }
+    // Whether the value field (Enter) is open, and why its last Enter set nothing (empty
+    // when nothing failed).
+    bool valueFieldOpen() const { return valueField.has_value(); }
+    std::string valueFieldError() const { return valueField ? valueField->error : std::string(); }
     // Whether the slider column shows layer B's channels (B, while paused).
     bool columnShowingB() const { return columnShowsB; }
     // The layout of the track view in the current window.
@@ -285,8 +293,12 @@ private:
     // slider is let go.
     void record(double showTime);
     void endRecording();
-    // The value field (Enter): keys typed into it; true when it took the key.
-    bool onValueFieldKey(int key, int mods);
+    // The value field (Enter): a key of its own (the table's value-field entries), which
+    // `key` tells apart within the entry.
+    void onValueFieldKey(KeyAction action, int key, int mods);
+    // Enter in the value field: sets the key to the time and value typed, or keeps the
+    // field open with the reason in it when either is not a number.
+    void setFromValueField();
     // Sets the status line of the track view and logs it.
     void say(const std::string& text);
     // Says what start-up found in the recovery file (editorscore.cpp).
@@ -377,12 +389,14 @@ private:
     bool columnShowsB = false;
     std::vector<float> heldA;
 
-    // The value field: the key it edits, the text typed, and which of time and value.
+    // The value field: the key it edits, its time and value as typed, which of them has the
+    // cursor, and why the last Enter set nothing.
     struct ValueField {
         KeyRef key;
-        std::string time;
-        std::string value;
+        TextField time;
+        TextField value;
         bool editingTime = false;
+        std::string error;
     };
     std::optional<ValueField> valueField;
 

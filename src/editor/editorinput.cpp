@@ -57,7 +57,7 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
     if (!entry || (action == GLFW_REPEAT && !entry->repeats)) return;
     // While the value field is open its keys are its own, and it tells them apart.
     if (entry->when == KeyWhen::ValueField) {
-        onValueFieldKey(key, mods);
+        onValueFieldKey(entry->action, key, mods);
         return;
     }
     if (onScoreKey(entry->action)) return;

@@ -68,9 +68,8 @@ void Editor::drawOverlay() {
         }
         view.status = statusLine;
         if (valueField) {
-            view.status = "key " + channelId(valueField->key.list, valueField->key.channel) + ": time " +
-                          valueField->time + (valueField->editingTime ? "_" : "") + "  value " + valueField->value +
-                          (valueField->editingTime ? "" : "_") + "   (Tab: time/value, Enter: set, Escape: cancel)";
+            view.field = TrackViewField{channelId(valueField->key.list, valueField->key.channel), valueField->time,
+                                        valueField->value, valueField->editingTime, valueField->error};
         }
         drawTrackView(vg, score(), trackLayout(), span, view);
     }

@@ -1,6 +1,5 @@
-// The editor's score: the file read at start-up and on every change, the slider column's
-// channels, and editing: the keys and the mouse of the track view, the value field,
-// recording over a loop, undo, redo and saving. Every change goes through the score
+// The editor's score: the file read at start-up and on every change, the score-editing
+// keys, undo, redo, saving and the recovery file. Every change goes through the score
 // document and is played by followDocument, as a change of the file is.
 #include "editor/editor.h"
 
@@ -10,36 +9,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/editingkeys.h"
 #include "logger/logger.h"
 #include "main/timeline.h"
 
 namespace {
 
-// Keys move on a quarter-beat grid unless Alt is held; recording writes keys on it too.
-constexpr double editGrid = timeline::beatSeconds / 4.0;
-// The pixels a drag must go before a Shift drag chooses its axis.
-constexpr double axisThreshold = 3.0;
 // What a key that would set keys on the alpha2 lane says instead.
 constexpr const char* alpha2ReadOnly = "The alpha2 lane is read-only";
 
-bool ctrl(int mods) { return (mods & GLFW_MOD_CONTROL) != 0; }
-bool shift(int mods) { return (mods & GLFW_MOD_SHIFT) != 0; }
-
-// The digit or sign a key types into the value field, if any.
-std::optional<char> typed(int key) {
-    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return static_cast<char>('0' + (key - GLFW_KEY_0));
-    if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9) return static_cast<char>('0' + (key - GLFW_KEY_KP_0));
-    if (key == GLFW_KEY_PERIOD || key == GLFW_KEY_KP_DECIMAL) return '.';
-    if (key == GLFW_KEY_MINUS || key == GLFW_KEY_KP_SUBTRACT) return '-';
-    if (key == GLFW_KEY_E) return 'e';
-    return std::nullopt;
-}
-
 }  // namespace
-
-TrackViewLayout Editor::trackLayout() const {
-    return TrackViewLayout::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight), laneSelected);
-}
 
 void Editor::say(const std::string& text) {
     statusLine = text;
@@ -182,18 +161,6 @@ void Editor::discardRecoveredEdits() {
 
 void Editor::keepUnsavedEdits() { recovery->keep(*scoreDocument); }
 
-float Editor::valueForNewKey(const LaneRef& lane) const {
-    const ScoreList shown = columnShowsB ? ScoreList::B : ScoreList::A;
-    if (lane.list == shown && !transport.playing() && static_cast<size_t>(lane.channel) < ui->sliders.size())
-        return ui->sliders[static_cast<size_t>(lane.channel)]->value;
-    return sampleChannel(score().list(lane.list)[static_cast<size_t>(lane.channel)], static_cast<float>(transport.time()));
-}
-
-double Editor::zoomCentre() const {
-    const TrackViewLayout layout = trackLayout();
-    return layout.keyArea().contains(cursorX, cursorY) ? layout.timeAt(span, cursorX) : transport.time();
-}
-
 bool Editor::onScoreKey(KeyAction action) {
     const float now = static_cast<float>(transport.time());
     const std::optional<LaneRef> lane = laneChannel(laneSelected);
@@ -267,7 +234,7 @@ bool Editor::onScoreKey(KeyAction action) {
             if (!keysSelected.empty()) {
                 const KeyRef ref = keysSelected.front();
                 const Keyframe& held = score().list(ref.list)[static_cast<size_t>(ref.channel)].keys[ref.index].key;
-                valueField = ValueField{ref, scoreNumber(held.time), scoreNumber(held.value), false};
+                valueField = ValueField{ref, TextField(scoreNumber(held.time)), TextField(scoreNumber(held.value)), false, {}};
             }
             return true;
         case KeyAction::ZoomIn:
@@ -334,181 +301,6 @@ bool Editor::onScoreKey(KeyAction action) {
     }
 }
 
-bool Editor::onValueFieldKey(int key, int mods) {
-    if (!valueField) return false;
-    std::string& text = valueField->editingTime ? valueField->time : valueField->value;
-    if (key == GLFW_KEY_ESCAPE) {
-        valueField.reset();
-    } else if (key == GLFW_KEY_TAB) {
-        valueField->editingTime = !valueField->editingTime;
-    } else if (key == GLFW_KEY_BACKSPACE) {
-        if (!text.empty()) text.pop_back();
-    } else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) {
-        // Both fields are read as the score file reads numbers.
-        const ScoreParse read =
-            parseScore("channel A0\n" + valueField->time + " " + valueField->value + " step\n", "the value field");
-        if (!read.score || read.score->channelsA[0].keys.size() != 1) {
-            say("Not a number: " + valueField->time + " / " + valueField->value);
-            return true;
-        }
-        const Keyframe entered = read.score->channelsA[0].keys[0].key;
-        const ValueField field = *valueField;
-        valueField.reset();
-        applyEdit(setKey(score(), field.key, entered.time, entered.value));
-        say("Key of " + channelId(field.key.list, field.key.channel) + " set to time " + scoreNumber(entered.time) +
-            ", value " + scoreNumber(entered.value));
-    } else if (const std::optional<char> c = typed(key); c && !ctrl(mods)) {
-        text += *c;
-    }
-    // While the field is open every key is its own.
-    return true;
-}
-
-bool Editor::onTrackViewButton(int button, int action, int mods) {
-    if (!trackViewShown || button != GLFW_MOUSE_BUTTON_LEFT) return false;
-    const TrackViewLayout layout = trackLayout();
-    if (action == GLFW_RELEASE) {
-        if (keyDrag) {
-            keyDrag.reset();
-            scoreDocument->endGesture();
-            return true;
-        }
-        if (boxDrag) {
-            const std::vector<KeyRef> boxed = keysInBox(score(), layout, span, boxDrag->x0, boxDrag->y0, cursorX, cursorY);
-            if (!boxDrag->add) keysSelected.clear();
-            for (const KeyRef& ref : boxed) {
-                if (std::find(keysSelected.begin(), keysSelected.end(), ref) == keysSelected.end())
-                    keysSelected.push_back(ref);
-            }
-            boxDrag.reset();
-            return true;
-        }
-        return false;
-    }
-    if (action != GLFW_PRESS || !layout.area.contains(cursorX, cursorY)) return false;
-    if (cursorX < sliderColumnWidth && cursorY < sliderColumnHeight) return false;
-    const std::optional<int> lane = layout.laneAt(cursorY);
-    if (lane) laneSelected = *lane;
-    // The lane's height changes with the selection: the rest is worked out on the new layout.
-    const TrackViewLayout selected = trackLayout();
-    if (cursorX < selected.keyArea().x) return true;
-    const std::optional<KeyRef> hit = keyAt(score(), selected, span, cursorX, cursorY);
-    if (!hit) {
-        boxDrag = BoxDrag{cursorX, cursorY, shift(mods)};
-        return true;
-    }
-    const bool held = std::find(keysSelected.begin(), keysSelected.end(), *hit) != keysSelected.end();
-    if (shift(mods)) {
-        // Shift+click adds a key to the selection, or takes it out again.
-        if (held) {
-            std::erase(keysSelected, *hit);
-            return true;
-        }
-        keysSelected.push_back(*hit);
-    } else if (!held) {
-        keysSelected = {*hit};
-    }
-    keyDrag = KeyDrag{cursorX, cursorY, score(), keysSelected, *hit, 0};
-    scoreDocument->beginGesture();
-    return true;
-}
-
-bool Editor::onTrackViewCursor(double x, double y) {
-    if (!trackViewShown) return false;
-    if (boxDrag) return true;
-    if (keyDrag) {
-        const TrackViewLayout layout = trackLayout();
-        const bool alt = (modifiers & GLFW_MOD_ALT) != 0;
-        const bool lockAxis = shift(modifiers);
-        const double dx = x - keyDrag->x0;
-        const double dy = y - keyDrag->y0;
-        if (lockAxis && keyDrag->axis == 0 && std::max(std::fabs(dx), std::fabs(dy)) >= axisThreshold)
-            keyDrag->axis = std::fabs(dx) >= std::fabs(dy) ? 1 : 2;
-        const bool moveTime = !lockAxis || keyDrag->axis != 2;
-        const bool moveValue = !lockAxis || keyDrag->axis != 1;
-        const ScoreChannel& anchorChannel =
-            keyDrag->before.list(keyDrag->anchor.list)[static_cast<size_t>(keyDrag->anchor.channel)];
-        const Keyframe anchor = anchorChannel.keys[keyDrag->anchor.index].key;
-        float dt = 0.0f;
-        if (moveTime) {
-            const double moved = anchor.time + (layout.timeAt(span, x) - layout.timeAt(span, keyDrag->x0));
-            // The key under the press lands on the grid; the others keep their distance to it.
-            dt = (alt ? static_cast<float>(moved) : snapTime(static_cast<float>(moved), editGrid)) - anchor.time;
-        }
-        float dv = 0.0f;
-        // Values move only in the selected lane's curve, where the vertical has a scale.
-        if (moveValue && laneOf(keyDrag->anchor.lane()) == laneSelected) {
-            const ValueRange range = anchorChannel.usualRange();
-            dv = layout.valueAt(range, y) - layout.valueAt(range, keyDrag->y0);
-        }
-        applyEdit(moveKeys(keyDrag->before, keyDrag->keys, dt, dv));
-        return true;
-    }
-    return trackLayout().area.contains(x, y) && !(x < sliderColumnWidth && y < sliderColumnHeight);
-}
-
-bool Editor::onTrackViewScroll(double /*dx*/, double dy) {
-    if (!trackViewShown) return false;
-    const TrackViewLayout layout = trackLayout();
-    if (!layout.area.contains(cursorX, cursorY)) return false;
-    if (ctrl(modifiers)) {
-        span.zoom(std::pow(1.25, dy), layout.timeAt(span, cursorX));
-    } else {
-        span.scroll(-dy * 0.1 * span.length());
-    }
-    return true;
-}
-
-void Editor::record(double showTime) {
-    if (!recordArmed) return;
-    // The slider being dragged, if any; recording follows one at a time.
-    int dragged = -1;
-    for (size_t k = 0; k < ui->sliders.size(); ++k) {
-        if (ui->sliders[k]->dragging) dragged = static_cast<int>(k);
-    }
-    if (dragged < 0) {
-        endRecording();
-        return;
-    }
-    if (recorder && dragged != recordingChannel) endRecording();
-    if (!recorder) {
-        scoreDocument->beginGesture();
-        recorder.emplace(score(), LaneRef{ScoreList::A, dragged});
-        recordingChannel = dragged;
-        // The first key goes on the grid time at or before the playhead.
-        recordedUpTo = std::floor(showTime / editGrid) * editGrid - editGrid;
-        say("Recording " + channelId(ScoreList::A, dragged));
-    }
-    bool added = false;
-    for (double t = recordedUpTo + editGrid; t <= showTime + 1e-9; t += editGrid) {
-        recorder->add(static_cast<float>(t), ui->sliders[static_cast<size_t>(dragged)]->value);
-        recordedUpTo = t;
-        added = true;
-    }
-    if (added) applyEdit({recorder->score(), {}});
-}
-
-void Editor::endRecording() {
-    if (!recorder) return;
-    recorder.reset();
-    recordingChannel = -1;
-    scoreDocument->endGesture();
-    say("Recorded a pass");
-}
-
-void Editor::captionSliders() {
-    const ScoreList list = columnShowsB ? ScoreList::B : ScoreList::A;
-    for (size_t k = 0; k < ui->sliders.size(); ++k) {
-        const ScoreChannel& channel = score().list(list)[k];
-        UiSlider& slider = *ui->sliders[k];
-        slider.caption = channelCaption(score(), list, static_cast<int32_t>(k));
-        // A slider's width spans its channel's usual range, so that a travel of 2.4 can be
-        // dragged.
-        slider.low = channel.usualRange().low;
-        slider.high = channel.usualRange().high;
-    }
-}
-
 void Editor::takeScoreReading(const ScoreFileReading& reading) {
     if (reading.state == ScoreFileAccess::Read::Missing) {
         saveNote.clear();
@@ -570,24 +362,6 @@ void Editor::takeScoreReading(const ScoreFileReading& reading) {
     LOG(Info) << "Score read from " << scoreWatch->path();
     scoreOnDisk.reset();
     followDocument(scoreDocument->reload(read, reading.bytes));
-}
-
-void Editor::showColumn(ScoreList list) {
-    const bool toB = list == ScoreList::B;
-    if (toB == columnShowsB) return;
-    columnShowsB = toB;
-    if (toB) {
-        // Layer A's values are held aside; the sliders take layer B's as the score has them
-        // at the playhead.
-        heldA.clear();
-        for (size_t k = 0; k < ui->sliders.size(); ++k) {
-            heldA.push_back(ui->sliders[k]->value);
-            ui->sliders[k]->value = sampleChannel(score().channelsB[k], static_cast<float>(transport.time()));
-        }
-    } else {
-        for (size_t k = 0; k < ui->sliders.size() && k < heldA.size(); ++k) ui->sliders[k]->value = heldA[k];
-    }
-    captionSliders();
 }
 
 void Editor::applyScore(const Score& newScore) { followDocument(scoreDocument->apply(newScore)); }

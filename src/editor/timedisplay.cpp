@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "editor/overlaydrawing.h"
 #include "main/timeline.h"
 #include "ui/uifont.h"
 
@@ -32,13 +33,6 @@ const char* stateName(EditorState state) {
             break;
     }
     return "paused";
-}
-
-void fillRect(NVGcontext* vg, float x, float y, float w, float h, NVGcolor colour) {
-    nvgBeginPath(vg);
-    nvgRect(vg, x, y, w, h);
-    nvgFillColor(vg, colour);
-    nvgFill(vg);
 }
 
 // The pass figures: the first row is the title, the others a label and its figure.

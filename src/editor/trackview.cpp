@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/overlaydrawing.h"
 #include "main/score.h"
 #include "main/timeline.h"
 #include "ui/uifont.h"
@@ -20,16 +21,12 @@ constexpr float gapAboveStrip = 6.0f;
 constexpr float topBelowSliders = 248.0f;
 constexpr float labelColumn = 128.0f;
 constexpr float statusHeight = 16.0f;
+constexpr float markerRowHeight = 14.0f;
+// The marker names start this far right of their line.
+constexpr float markerNameIndent = 3.0f;
 // How near (pixels) a click must be to a key's mark to take it.
 constexpr float pickDistance = 5.0f;
 constexpr float markHalf = 4.0f;
-
-void fillRect(NVGcontext* vg, float x, float y, float w, float h, NVGcolor colour) {
-    nvgBeginPath(vg);
-    nvgRect(vg, x, y, w, h);
-    nvgFillColor(vg, colour);
-    nvgFill(vg);
-}
 
 float laneMiddle(const TrackViewLayout& layout, int lane) {
     const ScreenBox box = layout.lane(lane);
@@ -94,7 +91,7 @@ TrackViewLayout TrackViewLayout::inWindow(float windowWidth, float windowHeight,
     layout.area = {margin, top, std::max(windowWidth - 2.0f * margin, 1.0f), std::max(bottom - top, 1.0f)};
     layout.labelWidth = std::min(labelColumn, layout.area.w * 0.3f);
     layout.selectedLane = std::clamp(selected, 0, trackLaneCount - 1);
-    const float lanesHeight = std::max(layout.area.h - statusHeight, 1.0f);
+    const float lanesHeight = std::max(layout.area.h - statusHeight - markerRowHeight, 1.0f);
     // The selected lane takes up to a quarter of the height for its curve; the others share
     // the rest, at most 16 pixels each.
     layout.selectedHeight = std::min(80.0f, lanesHeight * 0.25f);
@@ -103,8 +100,20 @@ TrackViewLayout TrackViewLayout::inWindow(float windowWidth, float windowHeight,
     return layout;
 }
 
+ScreenBox TrackViewLayout::statusRow() const { return {area.x, area.y, area.w, statusHeight}; }
+
+ScreenBox TrackViewLayout::markerRow() const {
+    return {area.x + labelWidth, area.y + statusHeight, area.w - labelWidth, markerRowHeight};
+}
+
+ScreenBox TrackViewLayout::markerName(const TrackTimeSpan& span, double time, float textWidth) const {
+    const ScreenBox row = markerRow();
+    return {std::floor(xAt(span, time)) + markerNameIndent, row.y, textWidth, row.h};
+}
+
 ScreenBox TrackViewLayout::keyArea() const {
-    return {area.x + labelWidth, area.y + statusHeight, area.w - labelWidth, area.h - statusHeight};
+    const float header = statusHeight + markerRowHeight;
+    return {area.x + labelWidth, area.y + header, area.w - labelWidth, area.h - header};
 }
 
 ScreenBox TrackViewLayout::lane(int index) const {
@@ -203,6 +212,7 @@ void drawGrid(NVGcontext* vg, const TrackViewLayout& layout, const TrackTimeSpan
 
 void drawMarkers(NVGcontext* vg, const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span) {
     const ScreenBox keys = layout.keyArea();
+    const ScreenBox row = layout.markerRow();
     nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
     // A name that would run into the one before it is left out; its line still shows.
     float clearFrom = keys.x;
@@ -210,9 +220,16 @@ void drawMarkers(NVGcontext* vg, const Score& score, const TrackViewLayout& layo
         if (marker.time < span.from() || marker.time > span.to()) continue;
         const float x = std::floor(layout.xAt(span, marker.time));
         fillRect(vg, x, layout.area.y, 1.0f, layout.area.h, nvgRGBA(230, 200, 90, 150));
-        if (x + 3.0f < clearFrom) continue;
+        const float width = nvgTextBounds(vg, 0.0f, 0.0f, marker.name.c_str(), nullptr, nullptr);
+        const ScreenBox name = layout.markerName(span, marker.time, width);
+        if (name.x < clearFrom) continue;
+        nvgSave(vg);
+        // Names keep to their own row, clear of the status row above and the lanes below.
+        nvgIntersectScissor(vg, row.x, row.y, row.w, row.h);
         nvgFillColor(vg, nvgRGBA(230, 200, 90, 220));
-        clearFrom = nvgText(vg, x + 3.0f, layout.area.y + 8.0f, marker.name.c_str(), nullptr) + 6.0f;
+        nvgText(vg, name.x, name.y + name.h * 0.5f, marker.name.c_str(), nullptr);
+        nvgRestore(vg);
+        clearFrom = name.x + name.w + 6.0f;
     }
 }
 
@@ -278,6 +295,51 @@ void drawKeys(NVGcontext* vg, const Score& score, const TrackViewLayout& layout,
                 fillRect(vg, x - 0.5f, y - markHalf, 1.0f, 2.0f * markHalf, nvgRGBA(20, 20, 22, 255));
             }
         }
+    }
+}
+
+// The width of `text`'s first `length` characters in the current font.
+float textWidth(NVGcontext* vg, const std::string& text, size_t length) {
+    if (length == 0) return 0.0f;
+    return nvgTextBounds(vg, 0.0f, 0.0f, text.data(), text.data() + length, nullptr);
+}
+
+// One of the value field's texts at x in `row`: a box, the selection shaded, the text and,
+// when it has the cursor, the cursor. Returns the x after the box.
+float drawFieldText(NVGcontext* vg, const ScreenBox& row, float x, const TextField& field, bool active) {
+    constexpr float pad = 3.0f;
+    const std::string& text = field.text();
+    const float width = std::max(textWidth(vg, text, text.size()), 24.0f) + 2.0f * pad;
+    fillRect(vg, x, row.y + 1.0f, width, row.h - 2.0f, active ? nvgRGBA(60, 60, 70, 255) : nvgRGBA(36, 36, 42, 255));
+    const float start = x + pad;
+    if (active && field.hasSelection()) {
+        const float from = start + textWidth(vg, text, field.selectionFrom());
+        fillRect(vg, from, row.y + 2.0f, start + textWidth(vg, text, field.selectionTo()) - from, row.h - 4.0f,
+                 nvgRGBA(54, 112, 200, 255));
+    }
+    nvgFillColor(vg, nvgRGBA(255, 255, 255, active ? 240 : 170));
+    nvgText(vg, start, row.y + row.h * 0.5f, text.c_str(), nullptr);
+    if (active) fillRect(vg, std::floor(start + textWidth(vg, text, field.cursor())), row.y + 2.0f, 1.0f, row.h - 4.0f,
+                         nvgRGBA(255, 255, 255, 255));
+    return x + width;
+}
+
+// The value field in the status row: "key A3: time [..] value [..]" and the keys' hint, or
+// in red why the last Enter set nothing.
+void drawField(NVGcontext* vg, const ScreenBox& row, const TrackViewField& field) {
+    const float middle = row.y + row.h * 0.5f;
+    nvgFillColor(vg, nvgRGBA(255, 255, 255, 220));
+    float x = nvgText(vg, row.x + 4.0f, middle, ("key " + field.key + ":  time ").c_str(), nullptr);
+    x = drawFieldText(vg, row, x + 2.0f, field.time, field.editingTime);
+    nvgFillColor(vg, nvgRGBA(255, 255, 255, 220));
+    x = nvgText(vg, x + 4.0f, middle, "value ", nullptr);
+    x = drawFieldText(vg, row, x + 2.0f, field.value, !field.editingTime);
+    if (field.error.empty()) {
+        nvgFillColor(vg, nvgRGBA(190, 190, 200, 220));
+        nvgText(vg, x + 10.0f, middle, "Tab: time/value, Enter: set, Escape: cancel", nullptr);
+    } else {
+        nvgFillColor(vg, nvgRGBA(255, 90, 80, 255));
+        nvgText(vg, x + 10.0f, middle, field.error.c_str(), nullptr);
     }
 }
 
@@ -355,10 +417,18 @@ void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& la
         nvgText(vg, keys.x - 4.0f, selectedBox.y + selectedBox.h - 1.0f, text, nullptr);
     }
 
-    if (!info.status.empty()) {
+    // The status row's text is cut at the row's edges, so a long one never runs over the
+    // marker names or the lanes.
+    const ScreenBox status = layout.statusRow();
+    nvgSave(vg);
+    nvgScissor(vg, status.x, status.y, status.w, status.h);
+    nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
+    if (info.field) {
+        drawField(vg, status, *info.field);
+    } else if (!info.status.empty()) {
         nvgFillColor(vg, nvgRGBA(255, 255, 255, 220));
-        nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
-        nvgText(vg, layout.area.x + 4.0f, layout.area.y + statusHeight * 0.5f, info.status.c_str(), nullptr);
+        nvgText(vg, status.x + 4.0f, status.y + status.h * 0.5f, info.status.c_str(), nullptr);
     }
+    nvgRestore(vg);
     nvgRestore(vg);
 }

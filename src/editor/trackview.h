@@ -2,7 +2,9 @@
 // The editor's track view: one lane per channel of the score (A0..A11, B0..B11) and a
 // read-only lane of the filter's alpha2, docked above the timeline strip, with the keys as
 // marks (a jump as a split mark), beat and bar lines, the markers, the loop and the
-// playhead. The selected lane is taller and shows its curve over its value range.
+// playhead. The selected lane is taller and shows its curve over its value range. Above
+// the lanes, each in a row of its own so that no text runs over another: the status row
+// (the edit state, or the value field with its hint or its error) and the markers' names.
 //
 // The view has its own span of show time, which zooms around a time and scrolls; it starts
 // at the whole show, as the strip shows it.
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "editor/screenbox.h"
+#include "editor/textfield.h"
 #include "editor/timegrid.h"
 #include "score/score.h"
 #include "score/scoreedits.h"
@@ -70,6 +73,14 @@ struct TrackViewLayout {
     // tall enough.
     static TrackViewLayout inWindow(float windowWidth, float windowHeight, int selected);
 
+    // The rows above the lanes, each with its own text: the status row (the edit state, or
+    // the value field with its hint or error) across the whole view, and below it the
+    // markers' names over the keys' area.
+    ScreenBox statusRow() const;
+    ScreenBox markerRow() const;
+    // Where the name of a marker at show `time` goes, `textWidth` wide: just right of its
+    // line, in the marker row.
+    ScreenBox markerName(const TrackTimeSpan& span, double time, float textWidth) const;
     // The keys' area: where show time maps to x.
     ScreenBox keyArea() const;
     ScreenBox lane(int index) const;
@@ -93,6 +104,17 @@ std::optional<KeyRef> keyAt(const Score& score, const TrackViewLayout& layout, c
 std::vector<KeyRef> keysInBox(const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span, double x0,
                               double y0, double x1, double y1);
 
+// The value field as the status row shows it: the key it edits ("A3"), its time and
+// value as typed, which of them has the cursor, and why the last Enter set nothing (drawn
+// in red in place of the hint; empty when nothing failed).
+struct TrackViewField {
+    std::string key;
+    TextField time;
+    TextField value;
+    bool editingTime = false;
+    std::string error;
+};
+
 struct TrackViewInfo {
     double showTime = 0.0;
     std::optional<timegrid::LoopSpan> loop;
@@ -101,6 +123,8 @@ struct TrackViewInfo {
     std::optional<ScreenBox> box;
     // Shown at the top of the view: the edit state ("recording", "unsaved", ...).
     std::string status;
+    // The value field while it is open, shown there instead of the status.
+    std::optional<TrackViewField> field;
 };
 
 void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span,

@@ -79,7 +79,8 @@ std::vector<KeyEntry> buildTable() {
         {W::Always, {GLFW_KEY_TAB}, 0, 0, false, G::Keys, A::CycleInterpolation, "",
          "the selected keys' interpolation: linear, cosine, step", ""},
         {W::Always, {GLFW_KEY_ENTER, GLFW_KEY_KP_ENTER}, 0, 0, false, G::Keys, A::EditValue, "",
-         "type the first selected key's value and time", " in the value field"},
+         "type the first selected key's value and time",
+         " in the value field; it opens with the value selected, so typing replaces it"},
         {W::Always, {GLFW_KEY_C}, ctrlMod, ctrlMod, false, G::Keys, A::Copy, "", "copy the selected keys", ""},
         {W::Always, {GLFW_KEY_V}, ctrlMod, both, false, G::Keys, A::Paste, "",
          "paste at the playhead on the keys' own lanes", ""},
@@ -98,11 +99,15 @@ std::vector<KeyEntry> buildTable() {
          "while paused: the sliders hold layer B's channels (B again: layer A's)",
          ", to drag; layer A's come back as they were, and playing shows layer A"},
 
-        {W::ValueField, typing, 0, ctrlMod, false, G::ValueField, A::FieldType, "0-9 . - e", "type into the field", ""},
+        {W::ValueField, typing, 0, ctrlMod, false, G::ValueField, A::FieldType, "0-9 . - e", "type into the field, replacing the selection", ""},
         {W::ValueField, {GLFW_KEY_TAB}, 0, 0, false, G::ValueField, A::FieldSwitch, "",
          "switch between the key's value and its time", ""},
-        {W::ValueField, {GLFW_KEY_BACKSPACE}, 0, 0, false, G::ValueField, A::FieldErase, "", "erase the last character",
-         ""},
+        // Shift with a cursor key selects as it moves; the cursor and erasing keys repeat
+        // while held, as in any text field.
+        {W::ValueField, {GLFW_KEY_LEFT, GLFW_KEY_RIGHT, GLFW_KEY_HOME, GLFW_KEY_END}, 0, 0, true, G::ValueField,
+         A::FieldMove, "", "move the cursor", "; with Shift, select as it moves"},
+        {W::ValueField, {GLFW_KEY_BACKSPACE, GLFW_KEY_DELETE}, 0, 0, true, G::ValueField, A::FieldErase, "",
+         "erase the selection, else the character before (after) the cursor", ""},
         {W::ValueField, {GLFW_KEY_ENTER, GLFW_KEY_KP_ENTER}, 0, 0, false, G::ValueField, A::FieldSet, "",
          "set the key to the time and value typed", "; a number the score file would not read sets nothing"},
         {W::ValueField, {GLFW_KEY_ESCAPE}, 0, 0, false, G::ValueField, A::FieldCancel, "",

@@ -70,6 +70,7 @@ enum class KeyAction {
     // the value field (its keys go to the field, which tells them apart itself)
     FieldType,
     FieldSwitch,
+    FieldMove,
     FieldErase,
     FieldSet,
     FieldCancel,

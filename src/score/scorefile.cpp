@@ -136,43 +136,13 @@ private:
 
     // Reads `token` as a finite 32-bit float, or reports what is wrong with it.
     bool number(const Token& token, const std::string& field, float& value) {
-        // from_chars takes no leading '+'; the file may still write one.
-        const size_t skip = token.text.size() > 1 && token.text[0] == '+' && token.text[1] != '-' ? 1 : 0;
-        const char* first = token.text.data() + skip;
-        const char* last = token.text.data() + token.text.size();
-        const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
-        if (ec == std::errc::result_out_of_range) {
-            error(token.column, field + " '" + token.text + "' is " + (tooSmall(first, last) ? "too small" : "too large") +
-                                    " for a 32-bit float");
+        const ScoreNumberReading read = readScoreNumber(token.text);
+        if (!read.value) {
+            error(token.column, field + " '" + token.text + "' " + read.problem);
             return false;
         }
-        if (ec != std::errc() || end != last) {
-            error(token.column, field + " '" + token.text + "' is not a number");
-            return false;
-        }
-        if (!std::isfinite(value)) {
-            error(token.column, field + " '" + token.text + "' is not finite");
-            return false;
-        }
-        // A number below the smallest normal float reads as a denormal, which loses digits
-        // and slows the shaders' arithmetic: it is refused as one that underflows, not
-        // taken as a value the author did not write.
-        if (value != 0.0f && std::fabs(value) < std::numeric_limits<float>::min()) {
-            error(token.column, field + " '" + token.text + "' is too small for a 32-bit float (write 0 for zero)");
-            return false;
-        }
+        value = *read.value;
         return true;
-    }
-
-    // Whether a decimal a float cannot hold is one too close to zero rather than too far
-    // from it: read as a double when that holds it, else by its exponent's sign.
-    static bool tooSmall(const char* first, const char* last) {
-        double wide = 0.0;
-        const auto [end, ec] = std::from_chars(first, last, wide, std::chars_format::general);
-        if (ec == std::errc() && end == last) return std::fabs(wide) < 1.0;
-        const std::string text(first, last);
-        const size_t exponent = text.find_first_of("eE");
-        return exponent != std::string::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
     }
 
     // The next token as a number; a missing one is reported as such.
@@ -341,7 +311,37 @@ void printLineEnd(std::string& out, const ScoreNotes& notes) {
     out += '\n';
 }
 
+// Whether a decimal a float cannot hold is one too close to zero rather than too far from
+// it: read as a double when that holds it, else by its exponent's sign.
+bool tooSmall(const char* first, const char* last) {
+    double wide = 0.0;
+    const auto [end, ec] = std::from_chars(first, last, wide, std::chars_format::general);
+    if (ec == std::errc() && end == last) return std::fabs(wide) < 1.0;
+    const std::string text(first, last);
+    const size_t exponent = text.find_first_of("eE");
+    return exponent != std::string::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
+}
+
 }  // namespace
+
+ScoreNumberReading readScoreNumber(const std::string& text) {
+    // from_chars takes no leading '+'; the file may still write one.
+    const size_t skip = text.size() > 1 && text[0] == '+' && text[1] != '-' ? 1 : 0;
+    const char* first = text.data() + skip;
+    const char* last = text.data() + text.size();
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range)
+        return {std::nullopt, std::string("is ") + (tooSmall(first, last) ? "too small" : "too large") + " for a 32-bit float"};
+    if (ec != std::errc() || end != last) return {std::nullopt, "is not a number"};
+    if (!std::isfinite(value)) return {std::nullopt, "is not finite"};
+    // A number below the smallest normal float reads as a denormal, which loses digits and
+    // slows the shaders' arithmetic: it is refused as one that underflows, not taken as a
+    // value the author did not write.
+    if (value != 0.0f && std::fabs(value) < std::numeric_limits<float>::min())
+        return {std::nullopt, "is too small for a 32-bit float (write 0 for zero)"};
+    return {value, {}};
+}
 
 ScoreParse parseScore(const std::string& text, const std::string& fileName) {
     Parser parser(fileName);

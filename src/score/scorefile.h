@@ -55,6 +55,15 @@ ScoreParse readScoreFile(const std::string& path);
 // The canonical text of `score`.
 std::string printScore(const Score& score);
 
+// A number as the file reads it (see above; a leading '+' is taken too): its value, or why
+// the whole of the text is not one ("is not a number", "is not finite", "is too large for a
+// 32-bit float", ...), worded to follow the number quoted.
+struct ScoreNumberReading {
+    std::optional<float> value;
+    std::string problem;
+};
+ScoreNumberReading readScoreNumber(const std::string& text);
+
 // A number as the file writes it: the shortest decimal that reads back to the same float
 // ("0.6667", "-2", "1e-05"); a subnormal, which the file does not hold, as a zero of its sign.
 std::string scoreNumber(float value);

@@ -371,6 +371,67 @@ TEST_F(TrackViewKeysTest, EnterOpensTheValueFieldTabSwitchesToTheTimeEnterSetsEs
     EXPECT_EQ(score(), expected);
 }
 
+TEST_F(TrackViewKeysTest, TheValueFieldOpensSelectedTakesNumbersAndKeepsABadOneWithItsReason) {
+    ASSERT_TRUE(open(30.0));
+    selectLane(laneA3);
+    click(markX(12.0), laneY(laneA3));
+    ASSERT_EQ(editor->selectedKeys(), (std::vector<KeyRef>{{ScoreList::A, 3, 4}}));
+    const auto type = [&](std::initializer_list<int> codes) {
+        for (const int c : codes) key(c);
+    };
+    // The field opens holding "0.1", all of it selected: typing replaces it.
+    key(GLFW_KEY_ENTER);
+    ASSERT_TRUE(editor->valueFieldOpen());
+    type({GLFW_KEY_0, GLFW_KEY_PERIOD, GLFW_KEY_7, GLFW_KEY_5});
+    key(GLFW_KEY_ENTER);
+    EXPECT_FALSE(editor->valueFieldOpen());
+    Score expected = compiledScore();
+    keysOf(expected, ScoreList::A, 3)[4].key.value = 0.75f;
+    ASSERT_EQ(score(), expected);
+    // End, then Home and Delete, edit at the cursor: "0.75" becomes "0.755", then ".755".
+    key(GLFW_KEY_ENTER);
+    key(GLFW_KEY_END);
+    key(GLFW_KEY_5);
+    key(GLFW_KEY_HOME);
+    key(GLFW_KEY_DELETE);
+    key(GLFW_KEY_ENTER);
+    keysOf(expected, ScoreList::A, 3)[4].key.value = 0.755f;
+    ASSERT_EQ(score(), expected);
+
+    // Counts the pixels of the status row drawn in the error's red.
+    const auto redInStatusRow = [&] {
+        editor->present(editor->time());
+        const ScreenBox row = editor->trackLayout().statusRow();
+        const int x0 = static_cast<int>(row.x), width = static_cast<int>(row.w), height = static_cast<int>(row.h);
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // GL's rows run from the bottom: the row's bottom edge in window coordinates.
+        glReadPixels(x0, kHeight - static_cast<int>(row.y) - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        int red = 0;
+        for (size_t p = 0; p < pixels.size(); p += 4) {
+            if (pixels[p] > 150 && pixels[p] > 2 * pixels[p + 1] && pixels[p] > 2 * pixels[p + 2]) ++red;
+        }
+        return red;
+    };
+    // A text that is not a number sets nothing: the field stays open with the reason,
+    // drawn in red where the hint was.
+    key(GLFW_KEY_ENTER);
+    EXPECT_EQ(redInStatusRow(), 0);
+    type({GLFW_KEY_0, GLFW_KEY_PERIOD, GLFW_KEY_6, GLFW_KEY_0, GLFW_KEY_PERIOD, GLFW_KEY_7, GLFW_KEY_5});
+    key(GLFW_KEY_ENTER);
+    EXPECT_TRUE(editor->valueFieldOpen());
+    EXPECT_EQ(editor->valueFieldError(), "value '0.60.75' is not a number");
+    EXPECT_EQ(score(), expected);
+    EXPECT_GT(redInStatusRow(), 20);
+    // Escape leaves the key as it was.
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(editor->valueFieldOpen());
+    EXPECT_EQ(score(), expected);
+}
+
 TEST_F(TrackViewKeysTest, TheAlpha2LaneTakesNoKeys) {
     ASSERT_TRUE(open(30.0));
     // A key on the clipboard: A3's at 12.

@@ -161,15 +161,19 @@ INSTANTIATE_TEST_SUITE_P(
         Lookup{"the field takes keypad 7", E, field, GLFW_KEY_KP_7, 0, KeyAction::FieldType},
         Lookup{"the field takes -", E, field, GLFW_KEY_MINUS, 0, KeyAction::FieldType},
         Lookup{"the field takes no Ctrl+5", E, field, GLFW_KEY_5, ctrlMod, std::nullopt},
+        Lookup{"the field's Left moves its cursor", E, field, GLFW_KEY_LEFT, 0, KeyAction::FieldMove},
+        Lookup{"the field's Shift+End selects", E, field, GLFW_KEY_END, shiftMod, KeyAction::FieldMove},
+        Lookup{"the field's Delete erases", E, field, GLFW_KEY_DELETE, 0, KeyAction::FieldErase},
         Lookup{"the field takes no Space", E, field, GLFW_KEY_SPACE, 0, std::nullopt},
         Lookup{"the field takes no F1", E, field, GLFW_KEY_F1, 0, std::nullopt},
         Lookup{"the field takes no Ctrl+S", E, field, GLFW_KEY_S, ctrlMod, std::nullopt}));
 
-TEST(KeyTable, OnlyTheSeekKeysRepeat) {
+TEST(KeyTable, OnlyTheSeekKeysAndTheFieldsCursorAndErasingKeysRepeat) {
     for (const KeyEntry& entry : keyTable()) {
         const bool seekKeys = entry.program == KeyProgram::Editor && entry.when == KeyWhen::Always &&
                               (entry.keys == std::vector<int>{GLFW_KEY_LEFT} || entry.keys == std::vector<int>{GLFW_KEY_RIGHT});
-        EXPECT_EQ(entry.repeats, seekKeys) << keyLabel(entry);
+        const bool fieldKeys = entry.action == KeyAction::FieldMove || entry.action == KeyAction::FieldErase;
+        EXPECT_EQ(entry.repeats, seekKeys || fieldKeys) << keyLabel(entry);
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include "editor/keyrows.h"
 #include "logger/logger.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "editor/erroroverlay.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 std::string Editor::scoreState() const {
     const std::string problem = scoreFileGone ? "score file gone" : "score errors";

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "logger/logger.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace {
 

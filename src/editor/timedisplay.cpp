@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "ui/uifont.h"
 
 namespace {

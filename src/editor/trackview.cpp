@@ -7,7 +7,7 @@
 #include <string>
 
 #include "main/score.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "ui/uifont.h"
 
 namespace {

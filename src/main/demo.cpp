@@ -10,7 +10,7 @@
 #include "globject/gpublocks.h"
 #include "logger/logger.h"
 #include "main/score.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "platform/paths.h"
 #include "score/compiledscore.h"
 #include "ui/uifont.h"

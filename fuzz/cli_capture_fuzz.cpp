@@ -6,7 +6,7 @@
 #include "capture/framespan.h"
 #include "capture/options.h"
 #include "fuzzcommandline.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzArguments arguments("capture", data, size);

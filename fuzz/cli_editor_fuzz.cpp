@@ -5,7 +5,7 @@
 
 #include "editor/commandline.h"
 #include "fuzzcommandline.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzArguments arguments("brimo52-edit", data, size);

@@ -5,7 +5,7 @@
 
 #include "framerender/commandline.h"
 #include "fuzzcommandline.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace {
 // The renderer's default and largest rate (main/showrenderer.h, which needs GL).

@@ -1,6 +1,6 @@
 #include "capture/benchcommandline.h"
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace capturebench {
 

@@ -42,7 +42,7 @@
 #include "common/stats.h"
 #include "editor/editor.h"
 #include "main/offlineshow.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "score/scoreedits.h"
 #include "seek/benchcommandline.h"
 

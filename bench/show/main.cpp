@@ -56,7 +56,7 @@
 #include "main/offlineshow.h"
 #include "main/passtimer.h"
 #include "main/showrenderer.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "score/compiledscore.h"
 #include "show/benchcommandline.h"
 

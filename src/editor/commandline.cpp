@@ -3,7 +3,7 @@
 #include <string>
 
 #include "main/keytable.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, EditorOptions& options) {
     CLI::App app{"The show's editor: scrub, loop and tune the production while it runs.", "brimo52-edit"};

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "logger/logger.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "editor/keyrows.h"
 #include "logger/logger.h"
 #include "main/keytable.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "editor/erroroverlay.h"
 #include "editor/helpoverlay.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 std::string Editor::scoreState() const {
     const std::string problem = scoreFileGone ? "score file gone" : "score errors";

@@ -11,7 +11,7 @@
 
 #include "editor/editingkeys.h"
 #include "logger/logger.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace {
 

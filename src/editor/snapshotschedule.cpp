@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 SnapshotSchedule::SnapshotSchedule(const timegrid::StepGrid& g)
     : grid(g), taken(static_cast<size_t>(g.stepAtOrBefore(timeline::showEnd) / g.beatSteps()) + 1, false) {}

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "editor/overlaydrawing.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "ui/uifont.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace timegrid {
 

@@ -8,7 +8,7 @@
 
 #include "editor/overlaydrawing.h"
 #include "main/score.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "ui/uifont.h"
 
 namespace {

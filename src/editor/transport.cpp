@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace {
 

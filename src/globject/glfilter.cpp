@@ -27,9 +27,10 @@ GlFilter::~GlFilter() {
 }
 
 void GlFilter::loadShaders() {
-    program.loadProgram();
-    copyProgram.loadProgram();
+    for (Shader* shader : programs()) shader->loadProgram();
 }
+
+std::vector<Shader*> GlFilter::programs() { return {&program, &copyProgram}; }
 
 void GlFilter::bindBlocks(GLuint appInfoBuffer, GLuint) {
     if (copyProgram.isValid) glUseProgram(copyProgram.programId);

@@ -51,6 +51,9 @@ public:
 
     // Reloads `program`, then `copyProgram`, as render programs. Sets no uniform.
     void loadShaders() override;
+    // The filter's render programs in the order loadShaders builds them: `program`, then
+    // `copyProgram`. For an owner that builds them itself (one at a time, or elsewhere).
+    std::vector<Shader*> programs();
     // Gives both programs their "AppInfo" block at uniform-buffer point 1 (binding the
     // buffer there) and their sampler units: "iChannel0" = 0 on `copyProgram`; "iChannel0",
     // "iChannel1", "iChannel2" = 0, 1, 2 on `program`. `gameStateBuffer` is not used: the

@@ -11,7 +11,7 @@
 #include "logger/logger.h"
 #include "main/keytable.h"
 #include "main/score.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "platform/paths.h"
 #include "score/compiledscore.h"
 #include "ui/uifont.h"
@@ -445,7 +445,7 @@ std::vector<Demo::Program> Demo::programs() {
         pointCloud.program.setUniform("uColor", pointCloud.color);
     };
     const auto nothing = [] {};
-    return {
+    std::vector<Program> all = {
         {"map A", &mapShaderA, false, [this] { buildMap(mapShaderA); }, false, [this] { setUpMap(mapShaderA); },
          layer, " - map"},
         {"map B", &mapShaderB, false, [this] { buildMap(mapShaderB); }, false, [this] { setUpMap(mapShaderB); },
@@ -464,10 +464,11 @@ std::vector<Demo::Program> Demo::programs() {
          true, nothing, dispatch, ""},
         {"point-cloud.init", &pointCloud.initProgram, true, [this] { pointCloud.initProgram.loadCompute(); }, true,
          nothing, dispatch, ""},
-        {"filter", &filter->program, false, [this] { filter->program.loadProgram(); }, false, nothing, screen, ""},
-        {"fbcopy", &filter->copyProgram, false, [this] { filter->copyProgram.loadProgram(); }, false, nothing,
-         screen, ""},
     };
+    // The filter's programs, as the filter lists them, under their own names.
+    for (Shader* shader : filter->programs())
+        all.push_back({shader->name, shader, false, [shader] { shader->loadProgram(); }, false, nothing, screen, ""});
+    return all;
 }
 
 std::vector<size_t> Demo::programsReading(const std::vector<std::string>& changedFiles) {

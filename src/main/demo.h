@@ -40,7 +40,7 @@
 #include "logger/logger.h"
 #include "main/keyframetrack.h"
 #include "main/passtimer.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "score/score.h"
 #include "shader/programwarmer.h"
 #include "shader/shader.h"

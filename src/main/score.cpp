@@ -27,6 +27,10 @@ std::vector<KeyframeTrack> defaultTracks() {
 
 KeyframeTrack defaultTrack() { return KeyframeTrack(defaultKeys()); }
 
+KeyframeTrack channelTrack(const ScoreChannel& channel) {
+    return KeyframeTrack(channel.keys.empty() ? defaultKeys() : channel.keyframes());
+}
+
 void installScore(const Score& score, std::vector<KeyframeTrack>& tracksA, std::vector<KeyframeTrack>& tracksB) {
     install(score.channelsA, tracksA);
     install(score.channelsB, tracksB);

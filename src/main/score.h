@@ -16,6 +16,10 @@
 // to 0.5 at every time.
 KeyframeTrack defaultTrack();
 
+// The track of a channel: its keys, or the default track's when it has none. The cursor is
+// at its start.
+KeyframeTrack channelTrack(const ScoreChannel& channel);
+
 // Replaces entry k of each list by the track of channel k of `score` (move assignment),
 // for every channel that has keys and exists in the list; all other entries are left as
 // they are. Existing entries are never added or removed.

@@ -36,7 +36,7 @@
 
 #include "globject/glpointcloud.h"
 #include "main/showstepper.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 class Demo;
 

@@ -40,10 +40,6 @@ std::string channelCaption(const Score& score, ScoreList list, int32_t channel) 
 
 std::vector<Keyframe> defaultKeys() { return {{0.0f, 0.5f, Step}}; }
 
-KeyframeTrack channelTrack(const ScoreChannel& channel) {
-    return KeyframeTrack(channel.keys.empty() ? defaultKeys() : channel.keyframes());
-}
-
 float sampleChannel(const ScoreChannel& channel, float t) {
     if (channel.keys.empty()) return defaultKeys().front().value;
     // The keys are already in the order a track sorts them into, so a cursor over them

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "main/keyframetrack.h"
+#include "curve/keyframecurve.h"
 
 // Channels per list.
 inline constexpr int32_t scoreChannelCount = 12;
@@ -99,12 +99,8 @@ std::string channelCaption(const Score& score, ScoreList list, int32_t channel);
 // samples to 0.5 at every time.
 std::vector<Keyframe> defaultKeys();
 
-// The track of a channel: its keys, or the default track's when it has none. The cursor is
-// at its start.
-KeyframeTrack channelTrack(const ScoreChannel& channel);
-
-// A channel's value at show time t, as a fresh track of it samples it (the cursor moved on
-// from the start), without building one. Allocates nothing.
+// A channel's value at show time t, as a fresh track of it (channelTrack in main/score.h)
+// samples it (the cursor moved on from the start), without building one. Allocates nothing.
 float sampleChannel(const ScoreChannel& channel, float t);
 
 // The earliest show time at which any channel of `after` may sample differently from the

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "main/keyframetrack.h"
+#include "curve/keyframecurve.h"
 #include "score/score.h"
 
 // One channel of one list: where keys are inserted, pasted or recorded.

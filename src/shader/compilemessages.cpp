@@ -59,18 +59,56 @@ std::optional<DriverMessage> parseColonParen(const std::string& line) {
     return m;
 }
 
-// "S(L) : severity CODE: text", the form of NVIDIA's and other drivers.
-std::optional<DriverMessage> parseParen(const std::string& line) {
-    DriverMessage m;
+// The location "S(L)" that starts a line of the form of NVIDIA's and other drivers, with
+// blanks allowed before each number and each parenthesis; nothing when the line does not
+// start so. `end` is just past the closing parenthesis.
+struct ParenLocation {
+    uint64_t source = 0;
+    uint64_t line = 0;
+    size_t end = 0;
+    // No blank before the closing parenthesis.
+    bool closedAtOnce = false;
+    // Both numbers have their values (see readNumber); a longer one is still a number here.
+    bool fits = true;
+};
+
+// Reads the digits at `pos`, however many: false when there are none. `fits` becomes false
+// when they are more than readNumber takes.
+bool readDigits(const std::string& s, size_t& pos, uint64_t& value, bool& fits) {
+    const size_t start = pos;
+    if (!readNumber(s, pos, value)) {
+        pos = start;
+        while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos]))) ++pos;
+        fits = false;
+    }
+    return pos > start;
+}
+
+std::optional<ParenLocation> parseParenLocation(const std::string& line) {
+    ParenLocation location;
     size_t pos = 0;
     skipBlanks(line, pos);
-    if (!readNumber(line, pos, m.source)) return std::nullopt;
+    if (!readDigits(line, pos, location.source, location.fits)) return std::nullopt;
     skipBlanks(line, pos);
     if (!expect(line, pos, "(")) return std::nullopt;
     skipBlanks(line, pos);
-    if (!readNumber(line, pos, m.line)) return std::nullopt;
+    if (!readDigits(line, pos, location.line, location.fits)) return std::nullopt;
+    const size_t afterNumber = pos;
     skipBlanks(line, pos);
     if (!expect(line, pos, ")")) return std::nullopt;
+    location.closedAtOnce = pos == afterNumber + 1;
+    location.end = pos;
+    return location;
+}
+
+// "S(L) : severity CODE: text", the form of NVIDIA's and other drivers.
+std::optional<DriverMessage> parseParen(const std::string& line) {
+    const std::optional<ParenLocation> location = parseParenLocation(line);
+    if (!location || !location->fits) return std::nullopt;
+    DriverMessage m;
+    m.source = location->source;
+    m.line = location->line;
+    size_t pos = location->end;
     skipBlanks(line, pos);
     if (!expect(line, pos, ":")) return std::nullopt;
     skipBlanks(line, pos);
@@ -88,6 +126,27 @@ std::optional<DriverMessage> parseParen(const std::string& line) {
     m.text = line.substr(pos);
     if (m.text.empty()) return std::nullopt;
     return m;
+}
+
+// What infoLogEntries keeps of one line: after a location written exactly "S(L) : " (blanks
+// allowed only before the numbers and the opening parenthesis), the rest, whatever it is;
+// any other line whole.
+std::string infoLogEntry(const std::string& line) {
+    const std::optional<ParenLocation> location = parseParenLocation(line);
+    if (!location || !location->closedAtOnce || line.compare(location->end, 3, " : ") != 0) return line;
+    return line.substr(location->end + 3);
+}
+
+// Each line of `infoLog`, split at line feeds (a final one starts no extra line), through `each`.
+template <class Each>
+void forEachLine(const std::string& infoLog, const Each& each) {
+    size_t start = 0;
+    while (start < infoLog.size()) {
+        size_t end = infoLog.find('\n', start);
+        if (end == std::string::npos) end = infoLog.size();
+        each(infoLog.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 // "SEVERITY: S:L: text", the form of AMD's driver and glslang.
@@ -139,13 +198,14 @@ std::string mapDriverLine(const std::string& line, const LineMap& map) {
 
 std::vector<std::string> mapInfoLog(const std::string& infoLog, const LineMap& map) {
     std::vector<std::string> result;
-    size_t start = 0;
-    while (start < infoLog.size()) {
-        size_t end = infoLog.find('\n', start);
-        if (end == std::string::npos) end = infoLog.size();
-        std::string line = infoLog.substr(start, end - start);
+    forEachLine(infoLog, [&](const std::string& line) {
         if (!trimmed(line).empty()) result.push_back(mapDriverLine(line, map));
-        start = end + 1;
-    }
+    });
     return result;
+}
+
+std::vector<std::string> infoLogEntries(const std::string& infoLog) {
+    std::vector<std::string> entries;
+    forEachLine(infoLog, [&](const std::string& line) { entries.push_back(infoLogEntry(line)); });
+    return entries;
 }

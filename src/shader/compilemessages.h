@@ -11,7 +11,8 @@
 //
 // become "data/shaders/scene-gates.glsl:22:37: error: ...", with no column where the driver
 // gives none. A line in no known form, or naming a line the map does not describe, is kept
-// whole. Pure string work: no GL.
+// whole. Without a map, infoLogEntries gives the plain log records of a compile check.
+// Every reading of a driver's log lines is here. Pure string work: no GL.
 
 #include <cstdint>
 #include <optional>
@@ -44,3 +45,11 @@ std::string mapDriverLine(const std::string& line, const LineMap& map);
 // Every line of `infoLog` through mapDriverLine. Lines are split at line feeds (a final one
 // starts no extra line) and blank lines are left out.
 std::vector<std::string> mapInfoLog(const std::string& infoLog, const LineMap& map);
+
+// The log entries a compile check without a line map makes of an info log (see check() in
+// shader/shader.h), one per line (a final line feed starts no extra line; an empty log
+// gives none). A line that starts exactly "<source>(<line>) : " (the form of NVIDIA's and
+// other drivers, blanks allowed before each number and the opening parenthesis) gives what
+// follows that; any other line (another driver's form, a line without numbers) is kept
+// unchanged.
+std::vector<std::string> infoLogEntries(const std::string& infoLog);

@@ -1,7 +1,6 @@
 #include "shader/shader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 
@@ -15,31 +14,6 @@
 std::string shaderDirectory;
 
 namespace {
-
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-// Reads an unsigned decimal number at `pos` after skipping blanks; false when there is none.
-bool readNumber(const std::string& line, size_t& pos) {
-    while (pos < line.size() && isBlank(line[pos])) ++pos;
-    size_t start = pos;
-    while (pos < line.size() && std::isdigit(static_cast<unsigned char>(line[pos]))) ++pos;
-    return pos > start;
-}
-
-// The message part of one info-log line in the usual driver form
-// "<source>(<line>) : <message>" (blanks allowed before each number and the parenthesis).
-// Any other line is returned whole: cutting a fixed four characters from another form
-// (such as "0:3(15): error: ...") would leave a fragment and lose the line number.
-std::string infoLogEntry(const std::string& line) {
-    size_t pos = 0;
-    if (!readNumber(line, pos)) return line;
-    while (pos < line.size() && isBlank(line[pos])) ++pos;
-    if (pos >= line.size() || line[pos] != '(') return line;
-    ++pos;
-    if (!readNumber(line, pos)) return line;
-    if (line.compare(pos, 4, ") : ") != 0) return line;
-    return line.substr(pos + 4);
-}
 
 // The info log of a shader or program object, read through the matching pair of GL queries.
 std::string infoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog) {
@@ -100,19 +74,27 @@ const std::vector<StageFile>& stageFiles(bool compute) {
     return compute ? computeOnly : render;
 }
 
-}  // namespace
-
-std::vector<std::string> infoLogEntries(const std::string& infoLog) {
-    std::vector<std::string> entries;
-    size_t start = 0;
-    while (start < infoLog.size()) {
-        size_t end = infoLog.find('\n', start);
-        if (end == std::string::npos) end = infoLog.size();
-        entries.push_back(infoLogEntry(infoLog.substr(start, end - start)));
-        start = end + 1;
-    }
-    return entries;
+// The records of a failed build, each written in one place for the load here and the
+// build done in halves (prepare, compileProgram, adopt).
+std::string readFailure(const std::string& label, const std::string& name) {
+    return "Unable to read " + label + " (" + name + "):";
 }
+
+std::string compileFailure(const std::string& label, const std::string& name) {
+    return "Unable to compile " + label + " (" + name + "):";
+}
+
+std::string linkFailure(const std::string& name) { return "Unable to link shader program (" + name + "):"; }
+
+std::string buildFailure(const std::string& name) { return "Unable to build shader program (" + name + ")"; }
+
+// Logs a stage that did not compile, with the driver's messages in compiler form.
+void logCompileFailure(const std::string& label, const std::string& name, const std::vector<std::string>& mapped) {
+    LOG(Error) << compileFailure(label, name);
+    for (const std::string& line : mapped) LOG(Error) << line;
+}
+
+}  // namespace
 
 bool setShaderSource(GLuint shader, const std::string& path, const std::vector<std::string>& defines, LineMap* map) {
     std::vector<std::string> lines;
@@ -185,7 +167,7 @@ void Shader::addStage(Build& build, GLenum type, const std::string& suffix, cons
         if (keepLastGood) {
             // The preprocessor's records name the files; these lines say it in the form
             // terminals and editors jump from.
-            LOG(Error) << "Unable to read " << label << " (" << name << "):";
+            LOG(Error) << readFailure(label, name);
             for (const std::string& problem : map.problems) LOG(Error) << problem;
             // The build has failed already; compiling an empty stage would only add noise.
             glDeleteShader(shader);
@@ -202,8 +184,7 @@ void Shader::addStage(Build& build, GLenum type, const std::string& suffix, cons
         // Without source the driver's complaint says nothing the preprocessor did not.
         if (sourced) append(errors, mapped);
         if (keepLastGood) {
-            LOG(Error) << "Unable to compile " << label << " (" << name << "):";
-            for (const std::string& line : mapped) LOG(Error) << line;
+            logCompileFailure(label, name, mapped);
         } else {
             check(shader, label);
         }
@@ -214,16 +195,9 @@ void Shader::addStage(Build& build, GLenum type, const std::string& suffix, cons
 
 void Shader::finishLoad(Build& build) {
     glLinkProgram(build.program);
-    // A stage left out for its errors may leave a program that links without it (GL
-    // accepts a render program without a fragment stage), which is still a failed build.
-    linkedLast = linked(build.program) && build.stagesOk;
-    if (!linkedLast && build.stagesOk) {
-        // A stage that failed has been reported; the link's complaint about it adds nothing.
-        errors.push_back("Unable to link shader program (" + name + "):");
-        const std::string infoLog = programInfoLog(build.program);
-        append(errors, mapInfoLog(infoLog, LineMap{}));
-    }
-    if (!linkedLast && errors.empty()) errors.push_back("Unable to build shader program (" + name + ")");
+    const bool programLinked = linked(build.program);
+    noteOutcome(programLinked, build.stagesOk,
+                programLinked || !build.stagesOk ? std::string{} : programInfoLog(build.program));
 
     if (!keepLastGood) {
         shaders = build.objects;
@@ -241,10 +215,26 @@ void Shader::finishLoad(Build& build) {
         for (GLuint shader : build.objects) glDeleteShader(shader);
         return;
     }
+    replaceProgram(build.program, build.objects);
+}
+
+void Shader::noteOutcome(bool programLinked, bool stagesOk, const std::string& linkLog) {
+    // A stage left out for its errors may leave a program that links without it (GL
+    // accepts a render program without a fragment stage), which is still a failed build.
+    linkedLast = programLinked && stagesOk;
+    if (!linkedLast && stagesOk) {
+        // A stage that failed has been reported; the link's complaint about it adds nothing.
+        errors.push_back(linkFailure(name));
+        append(errors, mapInfoLog(linkLog, LineMap{}));
+    }
+    if (!linkedLast && errors.empty()) errors.push_back(buildFailure(name));
+}
+
+void Shader::replaceProgram(GLuint program, std::vector<GLuint> objects) {
     if (programId != 0) glDeleteProgram(programId);
     for (GLuint shader : shaders) glDeleteShader(shader);
-    programId = build.program;
-    shaders = build.objects;
+    programId = program;
+    shaders = std::move(objects);
     isValid = true;
 }
 
@@ -345,7 +335,7 @@ PreparedProgram Shader::prepare(bool compute) const {
             const bool absent = !std::filesystem::exists(nativePath(path), ec);
             if (stage.optional && absent) continue;
             append(prepared.problems, map.problems);
-            prepared.readReports.push_back(std::string("Unable to read ") + stage.label + " (" + name + "):");
+            prepared.readReports.push_back(readFailure(stage.label, name));
             append(prepared.readReports, map.problems);
             continue;
         }
@@ -369,27 +359,21 @@ void Shader::adopt(const PreparedProgram& prepared, CompiledProgram compiled) {
         const StageText& stage = prepared.stages[i];
         const std::vector<std::string> mapped = mapInfoLog(compiled.compileLogs[i], stage.map);
         append(errors, mapped);
-        LOG(Error) << "Unable to compile " << stage.label << " (" << name << "):";
-        for (const std::string& line : mapped) LOG(Error) << line;
+        logCompileFailure(stage.label, name, mapped);
     }
-    linkedLast = compiled.linked && stagesOk && compiled.program != 0;
+    noteOutcome(compiled.linked && compiled.program != 0, stagesOk, compiled.linkLog);
+    // Failed stages have logged their own reports; a link failure has only these.
     if (!linkedLast && stagesOk) {
-        errors.push_back("Unable to link shader program (" + name + "):");
-        append(errors, mapInfoLog(compiled.linkLog, LineMap{}));
         for (const std::string& line : errors) LOG(Error) << line;
     }
-    if (!linkedLast && errors.empty()) errors.push_back("Unable to build shader program (" + name + ")");
 
     if (!linkedLast) {
         // The program that ran before keeps running as it was.
         if (compiled.program != 0) glDeleteProgram(compiled.program);
         return;
     }
-    if (programId != 0) glDeleteProgram(programId);
-    for (GLuint shader : shaders) glDeleteShader(shader);
-    shaders.clear();
-    programId = compiled.program;
-    isValid = true;
+    // The build left no shader objects.
+    replaceProgram(compiled.program, {});
 }
 
 bool Shader::checkLink(const std::string& label) const {

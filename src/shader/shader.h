@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "math/mathtypes.h"
+#include "shader/compilemessages.h"
 #include "shaderpreprocessor/linemap.h"
 
 // The logical directory (backslash-separated) in which every load looks for its files. Read
@@ -216,6 +217,14 @@ private:
     void addStage(Build& build, GLenum type, const std::string& suffix, const std::string& label, bool optional);
     // Links the build and settles which program the Shader keeps.
     void finishLoad(Build& build);
+    // Sets lastLoadLinked from whether the program linked and every stage was fine, and
+    // adds to the errors what a failed build adds after its stages' problems: the link
+    // failure's line and the driver's lines of `linkLog` (when every stage was fine), or
+    // "Unable to build shader program (<name>)" when there is nothing else to say.
+    void noteOutcome(bool programLinked, bool stagesOk, const std::string& linkLog);
+    // Takes a linked build: `program` and `objects` replace programId and shaders (the old
+    // ones are deleted) and isValid becomes true.
+    void replaceProgram(GLuint program, std::vector<GLuint> objects);
     // The logical path of the stage file with `suffix`.
     std::string stagePath(const std::string& suffix) const;
     GLint uniformLocation(const std::string& uniformName) const;
@@ -233,11 +242,5 @@ bool setShaderSource(GLuint shader, const std::string& path, const std::vector<s
 
 // Compile check of `shader`: true when it compiled. Otherwise logs the Error
 // "Unable to compile <label>. OpenGL returned:" and one Error per line of the compiler's
-// info log (see infoLogEntries), and returns false.
+// info log (see infoLogEntries in shader/compilemessages.h), and returns false.
 bool check(GLuint shader, const std::string& label);
-
-// The log entries check() makes of a compiler info log, one per line (a final line feed
-// starts no extra line; an empty log gives none). A line of the usual driver form
-// "<source>(<line>) : <message>" gives its message alone; any other line (another driver's
-// form, a line without numbers) is kept unchanged.
-std::vector<std::string> infoLogEntries(const std::string& infoLog);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace {
 

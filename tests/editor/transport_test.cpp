@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "main/demo.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "platform/audiostream.h"
 #include "audiopipe.h"
 #include "logcapture.h"

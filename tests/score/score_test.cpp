@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "main/timeline.h"
+#include "main/score.h"
 #include "score/compiledscore.h"
 #include "score/scorefile.h"
+#include "timeline/timeline.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
@@ -127,6 +129,40 @@ TEST(MapInfoLog, ErrorTwoIncludesDeepNamesThatFileAndLine) {
     EXPECT_EQ(mapInfoLog(log, map),
               (std::vector<std::string>{tmp.path().string() +
                                         "/shaders/parts/gates.glsl:3:11: error: `undefinedThing' undeclared"}));
+}
+
+// The plain entries of a compile check and the located messages come from one reading of
+// a line: where the entries strip a location, the message parser finds the same source and
+// line; the entries only insist on the exact " : " behind it.
+struct EntryCase {
+    std::string line;
+    std::string entry;
+    // The source and line parseDriverMessage reads, when it reads the line at all.
+    std::optional<std::pair<uint64_t, uint64_t>> location;
+};
+
+TEST(InfoLogEntries, StripTheLocationTheMessageParserReads) {
+    const EntryCase cases[] = {
+        {"0(12) : error C0000: syntax error", "error C0000: syntax error", {{0, 12}}},
+        {" 3 (\t7) : warning: w", "warning: w", {{3, 7}}},
+        // Blanks around the parenthesis that closes, or none before the colon: a location
+        // for the message parser, not the exact form the entries strip.
+        {"0 ( 40 ) : warning C7050: c", "0 ( 40 ) : warning C7050: c", {{0, 40}}},
+        {"0(12): error: e", "0(12): error: e", {{0, 12}}},
+        // The entries keep whatever follows the exact form, where the parser wants a word.
+        {"0(5) : 42", "42", std::nullopt},
+        // Mesa's form is read by the parser and kept whole by the entries.
+        {"0:5(12): error: x", "0:5(12): error: x", {{0, 5}}},
+        // A number too long for a value is no location for the parser; the entries, which
+        // need no value, still strip it.
+        {"0(99999999999999999999) : error: x", "error: x", std::nullopt},
+    };
+    for (const EntryCase& c : cases) {
+        EXPECT_EQ(infoLogEntries(c.line), std::vector<std::string>{c.entry}) << c.line;
+        const std::optional<DriverMessage> m = parseDriverMessage(c.line);
+        ASSERT_EQ(m.has_value(), c.location.has_value()) << c.line;
+        if (m) EXPECT_EQ(std::make_pair(m->source, m->line), *c.location) << c.line;
+    }
 }
 
 }  // namespace

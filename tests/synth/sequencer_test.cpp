@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "synth/timing.h"
 
 using namespace synth;

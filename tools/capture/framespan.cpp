@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace capture {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "commandline/commandline.h"
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace capture {
 

@@ -1,7 +1,7 @@
 #include "framerender/commandline.h"
 
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace framerender {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 #include "synth/timing.h"
 
 namespace synth {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 namespace synth {
 

@@ -55,8 +55,8 @@
 #include <GLFW/glfw3.h>
 
 #include "common/stats.h"
-#include "editor/erroroverlay.h"
-#include "editor/liverebuild.h"
+#include "editor/overlay/erroroverlay.h"
+#include "editor/rebuild/liverebuild.h"
 #include "logger/logger.h"
 #include "main/demo.h"
 #include "main/offlineshow.h"

@@ -2,15 +2,24 @@
 // The editor: the production in its editing mode, with the music as its clock, seeking,
 // a loop, a time display with a timeline strip, a resizable window and keys from sliders.
 //
-// Its rooms: editor.cpp keeps the frame order (stepping, seeking, playing, the loop);
-// editorinput.cpp what the keys of the key table (main/keytable.h) do, and the mouse over
-// the picture and the sliders; editoroverlay.cpp the time display, the track view, the error
-// box and the help (F1) drawn over each frame; editorpasses.cpp the pass timer's life;
-// editorscore.cpp the score file (reading, watching, saving, undo, recovery) and the
-// score-editing keys; editorselection.cpp the track view's button (selecting keys, a
-// selection box); editordrags.cpp dragging keys; editorview.cpp the track view's layout,
-// zoom and scroll; editorrecording.cpp recording over a loop; editorvaluefield.cpp the
-// value field; editorcolumn.cpp the slider column's layers and captions.
+// Its rooms, by folder:
+//  - here: editor.cpp keeps the frame order (stepping, seeking, playing, the loop);
+//    editorinput.cpp what the keys of the key table (main/keytable.h) do, and the mouse over
+//    the picture and the sliders; editorpasses.cpp the pass timer's life; commandline and
+//    main the entry point;
+//  - transport/: play, pause, the clock policy and the loop (transport), the musical grid
+//    of beats and bars (timegrid);
+//  - seeking/: which copies of the simulation state are kept (snapshotschedule);
+//  - scoreediting/: editorscore.cpp the score file (reading, watching, saving, undo,
+//    recovery) and the score-editing keys; editorselection.cpp the track view's button
+//    (selecting keys, a selection box); editordrags.cpp dragging keys; editorview.cpp the
+//    track view's layout, zoom and scroll; editorrecording.cpp recording over a loop;
+//    editorvaluefield.cpp the value field (its text editing: textfield); editorcolumn.cpp
+//    the slider column's layers and captions; the track view's drawing (trackview), the
+//    file watch, the recovery file and keys from sliders (keyrows);
+//  - overlay/: what is drawn over each frame (editoroverlay.cpp): the time display, the
+//    error box, the pass figures and the help (F1);
+//  - rebuild/: the shaders rebuilt on save beside the frames (liverebuild).
 //
 // The Editor is the production (a Demo) opened windowed and paused; the entry point calls
 // frame() and polls events until the window is asked to close. The end of the show never
@@ -51,7 +60,7 @@
 // with unsaved edits only warns; a second Escape quits without them. When the file changes
 // on disk while there are unsaved edits, the edits are kept and Ctrl+R reloads the file.
 //
-// Recovery (editor/scorerecovery.h). Unsaved edits are kept in data/score.txt.recovery a
+// Recovery (editor/scoreediting/scorerecovery.h). Unsaved edits are kept in data/score.txt.recovery a
 // few seconds after they are made; the file goes when nothing is unsaved or on the second
 // Escape. Closing the window or a stop signal keeps what is unsaved there too. At start-up
 // a recovery file with other edits than the score file's is announced; Ctrl+Shift+R loads
@@ -78,16 +87,16 @@
 #include <vector>
 
 #include "editor/commandline.h"
-#include "editor/liverebuild.h"
-#include "editor/passfigures.h"
-#include "editor/scorerecovery.h"
-#include "editor/scorefilewatch.h"
-#include "editor/trackview.h"
-#include "editor/transport.h"
-#include "editor/snapshotschedule.h"
-#include "editor/textfield.h"
-#include "editor/timedisplay.h"
-#include "editor/timegrid.h"
+#include "editor/rebuild/liverebuild.h"
+#include "editor/overlay/passfigures.h"
+#include "editor/scoreediting/scorerecovery.h"
+#include "editor/scoreediting/scorefilewatch.h"
+#include "editor/scoreediting/trackview.h"
+#include "editor/transport/transport.h"
+#include "editor/seeking/snapshotschedule.h"
+#include "editor/scoreediting/textfield.h"
+#include "editor/overlay/timedisplay.h"
+#include "editor/transport/timegrid.h"
 #include "main/demo.h"
 #include "main/keytable.h"
 #include "main/showstepper.h"

@@ -8,7 +8,7 @@
 
 #include <sstream>
 
-#include "editor/keyrows.h"
+#include "editor/scoreediting/keyrows.h"
 #include "logger/logger.h"
 #include "main/keytable.h"
 #include "timeline/timeline.h"

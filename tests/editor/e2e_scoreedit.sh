@@ -26,7 +26,7 @@ CHANNEL=A3
 LANE=3
 SLIDER=3
 
-# The track view at 1280x720 (see editor/trackview.cpp): the keys' area runs from x 136 to
+# The track view at 1280x720 (see editor/scoreediting/trackview.cpp): the keys' area runs from x 136 to
 # 1272 over show time -3..80 at the first zoom; under a 16 px status row and a 14 px row of
 # marker names the lanes start at y 278, 13.58 px each (the 326 px the selected lane's 80
 # leave, shared by 24 lanes), the selected lane 80 px high.

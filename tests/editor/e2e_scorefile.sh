@@ -11,7 +11,7 @@ W=640
 H=360
 
 # The error box for this window height: 8 px from the left, 40 px above the bottom, one or
-# two error lines and a title (see editor/erroroverlay.cpp); its left stripe is red, 4 px
+# two error lines and a title (see editor/overlay/erroroverlay.cpp); its left stripe is red, 4 px
 # wide. STRIPE is a part of that stripe that any box of up to two lines covers.
 STRIPE=2x30+9+285
 # A part of the picture clear of the sliders, the readout, the box and the timeline.

@@ -10,7 +10,7 @@ W=640
 H=360
 
 # The error box for this window height: 8 px from the left, 40 px above the bottom, two
-# error lines and a title (see editor/erroroverlay.cpp); its left stripe is red.
+# error lines and a title (see editor/overlay/erroroverlay.cpp); its left stripe is red.
 STRIPE_X=9
 STRIPE_Y=300
 # A part of the picture clear of the sliders, the time display, the box and the timeline.

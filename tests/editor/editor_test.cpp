@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/keyrows.h"
+#include "editor/scoreediting/keyrows.h"
 #include "score/compiledscore.h"
 #include "score/scorefile.h"
 #include "audiopipe.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "editor/erroroverlay.h"
+#include "editor/overlay/erroroverlay.h"
 #include "glcontext.h"
 #include "tempdir.h"
 

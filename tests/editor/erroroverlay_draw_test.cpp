@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "editor/erroroverlay.h"
+#include "editor/overlay/erroroverlay.h"
 #include "ui/uifont.h"
 
 namespace {

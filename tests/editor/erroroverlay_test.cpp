@@ -1,6 +1,6 @@
 // Which error lines the overlay shows, and where its box goes.
 
-#include "editor/erroroverlay.h"
+#include "editor/overlay/erroroverlay.h"
 
 #include <gtest/gtest.h>
 

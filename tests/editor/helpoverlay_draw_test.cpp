@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/helpoverlay.h"
+#include "editor/overlay/helpoverlay.h"
 #include "glcontext.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The help's text and layout, GL-free: it lists every key of the editor from the key table
 // under its group's title, and its columns hold every line in the default window.
-#include "editor/helpoverlay.h"
+#include "editor/overlay/helpoverlay.h"
 
 #include <gtest/gtest.h>
 

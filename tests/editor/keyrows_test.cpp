@@ -1,4 +1,4 @@
-#include "editor/keyrows.h"
+#include "editor/scoreediting/keyrows.h"
 
 #include <gtest/gtest.h>
 

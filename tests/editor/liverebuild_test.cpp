@@ -4,7 +4,7 @@
 // program keeps drawing, a failed one never takes over, and a newer save replaces a
 // pending one.
 
-#include "editor/liverebuild.h"
+#include "editor/rebuild/liverebuild.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The editor's per-pass figures: which frames the means cover as frames arrive and age, and
 // the lines the time display is given for them.
-#include "editor/passfigures.h"
+#include "editor/overlay/passfigures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // When unsaved edits are written for recovery: after a quiet spell, or after the longest
 // wait during changes that never pause; never without a change not yet written.
 
-#include "editor/recoveryschedule.h"
+#include "editor/scoreediting/recoveryschedule.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // test's own: when it is written and removed, what start-up does with a file left behind,
 // and that a file waiting for the user's choice is never written over or deleted unasked.
 
-#include "editor/scorerecovery.h"
+#include "editor/scoreediting/scorerecovery.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "editor/scorefilewatch.h"
+#include "editor/scoreediting/scorefilewatch.h"
 #include "logcapture.h"
 #include "score/scoredocument.h"
 #include "score/scoreedits.h"

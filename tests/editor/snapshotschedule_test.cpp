@@ -1,4 +1,4 @@
-#include "editor/snapshotschedule.h"
+#include "editor/seeking/snapshotschedule.h"
 
 #include <gtest/gtest.h>
 

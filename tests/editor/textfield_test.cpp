@@ -1,7 +1,7 @@
 // The value field's text editing (TextField): what opening, typing, the cursor keys and the
 // deleting keys do to the text, the cursor and the selection; and which texts read as
 // numbers.
-#include "editor/textfield.h"
+#include "editor/scoreediting/textfield.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/timedisplay.h"
+#include "editor/overlay/timedisplay.h"
 
 #include <gtest/gtest.h>
 

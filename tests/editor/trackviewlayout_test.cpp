@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "editor/trackview.h"
+#include "editor/scoreediting/trackview.h"
 
 namespace {
 

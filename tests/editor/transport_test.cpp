@@ -1,6 +1,6 @@
 // The editor's clock policy as tables of readings: the timer and the music handed in, the
 // show time of the next frame expected.
-#include "editor/transport.h"
+#include "editor/transport/transport.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/editingkeys.h"
+#include "editor/scoreediting/editingkeys.h"
 #include "logger/logger.h"
 #include "timeline/timeline.h"
 

@@ -1,4 +1,4 @@
-#include "editor/textfield.h"
+#include "editor/scoreediting/textfield.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "editor/timegrid.h"
+#include "editor/transport/timegrid.h"
 
 #include <algorithm>
 #include <cmath>

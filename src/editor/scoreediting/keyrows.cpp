@@ -1,4 +1,4 @@
-#include "editor/keyrows.h"
+#include "editor/scoreediting/keyrows.h"
 
 #include "score/scoreedits.h"
 #include "score/scorefile.h"

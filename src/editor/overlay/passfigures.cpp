@@ -1,4 +1,4 @@
-#include "editor/passfigures.h"
+#include "editor/overlay/passfigures.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "editor/trackview.h"
+#include "editor/scoreediting/trackview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "editor/overlaydrawing.h"
+#include "editor/overlay/overlaydrawing.h"
 #include "main/score.h"
 #include "timeline/timeline.h"
 #include "ui/uifont.h"

@@ -19,7 +19,7 @@
 
 #include <optional>
 
-#include "editor/timegrid.h"
+#include "editor/transport/timegrid.h"
 
 // What the music stream says at one moment, in show time.
 struct MusicReading {

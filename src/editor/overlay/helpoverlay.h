@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "editor/screenbox.h"
+#include "editor/overlay/screenbox.h"
 #include "main/keytable.h"
 
 // Where the help lies in a window of the given size (window coordinates, y down): the whole

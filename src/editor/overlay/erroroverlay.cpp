@@ -1,4 +1,4 @@
-#include "editor/erroroverlay.h"
+#include "editor/overlay/erroroverlay.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "editor/editingkeys.h"
+#include "editor/scoreediting/editingkeys.h"
 #include "logger/logger.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/screenbox.h"
-#include "editor/textfield.h"
-#include "editor/timegrid.h"
+#include "editor/overlay/screenbox.h"
+#include "editor/scoreediting/textfield.h"
+#include "editor/transport/timegrid.h"
 #include "score/score.h"
 #include "score/scoreedits.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/editingkeys.h"
+#include "editor/scoreediting/editingkeys.h"
 
 namespace {
 

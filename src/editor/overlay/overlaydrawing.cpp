@@ -1,4 +1,4 @@
-#include "editor/overlaydrawing.h"
+#include "editor/overlay/overlaydrawing.h"
 
 void fillRect(NVGcontext* vg, float x, float y, float w, float h, NVGcolor colour) {
     nvgBeginPath(vg);

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "editor/editingkeys.h"
+#include "editor/scoreediting/editingkeys.h"
 
 bool Editor::onTrackViewButton(int button, int action, int mods) {
     if (!trackViewShown || button != GLFW_MOUSE_BUTTON_LEFT) return false;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/screenbox.h"
+#include "editor/overlay/screenbox.h"
 
 // The lines shown for `errors` in a box of at most `maxLines` lines: all of them when they
 // fit, else the first maxLines - 1 and "+N more" for the N left out. No line at all for

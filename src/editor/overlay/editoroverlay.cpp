@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/erroroverlay.h"
-#include "editor/helpoverlay.h"
+#include "editor/overlay/erroroverlay.h"
+#include "editor/overlay/helpoverlay.h"
 #include "timeline/timeline.h"
 
 std::string Editor::scoreState() const {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/passfigures.h"
-#include "editor/screenbox.h"
-#include "editor/timegrid.h"
+#include "editor/overlay/passfigures.h"
+#include "editor/overlay/screenbox.h"
+#include "editor/transport/timegrid.h"
 
 // Where the strip lies in a window of the given size, in window coordinates (y down).
 struct TimelineStrip : ScreenBox {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "editor/timegrid.h"
+#include "editor/transport/timegrid.h"
 
 class SnapshotSchedule {
 public:

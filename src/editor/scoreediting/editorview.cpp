@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "editor/editingkeys.h"
+#include "editor/scoreediting/editingkeys.h"
 
 TrackViewLayout Editor::trackLayout() const {
     return TrackViewLayout::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight), laneSelected);

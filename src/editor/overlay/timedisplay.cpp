@@ -1,11 +1,11 @@
-#include "editor/timedisplay.h"
+#include "editor/overlay/timedisplay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
-#include "editor/overlaydrawing.h"
+#include "editor/overlay/overlaydrawing.h"
 #include "timeline/timeline.h"
 #include "ui/uifont.h"
 

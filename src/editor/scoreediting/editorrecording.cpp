@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "editor/editingkeys.h"
+#include "editor/scoreediting/editingkeys.h"
 
 void Editor::record(double showTime) {
     if (!recordArmed) return;

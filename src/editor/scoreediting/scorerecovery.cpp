@@ -1,4 +1,4 @@
-#include "editor/scorerecovery.h"
+#include "editor/scoreediting/scorerecovery.h"
 
 #include <filesystem>
 #include <system_error>

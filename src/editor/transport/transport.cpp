@@ -1,4 +1,4 @@
-#include "editor/transport.h"
+#include "editor/transport/transport.h"
 
 #include <algorithm>
 

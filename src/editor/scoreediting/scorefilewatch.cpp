@@ -1,4 +1,4 @@
-#include "editor/scorefilewatch.h"
+#include "editor/scoreediting/scorefilewatch.h"
 
 #include "platform/durablefile.h"
 #include "platform/paths.h"

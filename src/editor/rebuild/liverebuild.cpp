@@ -1,4 +1,4 @@
-#include "editor/liverebuild.h"
+#include "editor/rebuild/liverebuild.h"
 
 #include <algorithm>
 #include <utility>

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/recoveryschedule.h"
+#include "editor/scoreediting/recoveryschedule.h"
 #include "score/score.h"
 #include "score/scoredocument.h"
 

@@ -1,4 +1,4 @@
-#include "editor/helpoverlay.h"
+#include "editor/overlay/helpoverlay.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "editor/recoveryschedule.h"
+#include "editor/scoreediting/recoveryschedule.h"
 
 void RecoverySchedule::changed(double now) {
     if (!firstUnwritten) firstUnwritten = now;

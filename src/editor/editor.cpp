@@ -113,7 +113,7 @@ void Editor::frameUpdate(double showTime) {
         // for it are being written behind the playhead.
         UiSlider& slider = *ui->sliders[static_cast<size_t>(recordingChannel)];
         const float hand = slider.value;
-        advance(showTime);
+        step(showTime);
         slider.value = hand;
         if (mapShaderA.isValid) {
             glUseProgram(mapShaderA.programId);
@@ -124,17 +124,13 @@ void Editor::frameUpdate(double showTime) {
         // new values of both lists.
         const bool columnB = columnShowsB;
         if (columnB) showColumn(ScoreList::A);
-        advance(showTime);
+        step(showTime);
         if (columnB) showColumn(ScoreList::B);
         sampleScoreOnce = false;
     } else {
-        // Paused, the sliders keep the values dragged into them: the layer-A tracks are set
-        // aside for this step, so the production feeds the sliders to its first pass as
-        // they are. Layer B's tracks sample the same time as before and so stand still.
-        std::vector<KeyframeTrack> aside;
-        std::swap(aside, tracksA);
-        advance(showTime);
-        std::swap(aside, tracksA);
+        // Paused, the sliders keep the values dragged into them and feed the first pass as
+        // they are; layer B's values are those of the same time as before and so stand still.
+        step(showTime, Feed::SecondPass);
         if (columnShowsB) {
             // The column holds layer B: the first pass gets layer A's held values, the
             // second the sliders'.

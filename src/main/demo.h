@@ -37,6 +37,7 @@
 #include "camera/camera.h"
 #include "globject/glfilter.h"
 #include "globject/glpointcloud.h"
+#include "globject/gpublocks.h"
 #include "logger/logger.h"
 #include "main/keyframetrack.h"
 #include "main/passtimer.h"
@@ -131,13 +132,33 @@ public:
     // Sets keepLastGood on every program (see Shader): the editor's choice.
     void keepLastGoodPrograms(bool keep);
 
+    // What a frame's sample of the score feeds besides the "ScoreValues" block and the
+    // filter's alpha2, which always take it.
+    enum class Feed {
+        // The sliders take layer A's values (and give them to the first map pass's
+        // "slider<k>"); the second map pass's "slider<k>" take layer B's.
+        Score,
+        // The sliders keep the values they hold (dragged by hand) and give them to the first
+        // pass; the second pass takes layer B's values.
+        SecondPass,
+        // The sliders keep their values and feed the first pass; the second pass's uniforms
+        // stay as they were. The paused frame loop.
+        Nothing,
+    };
+
     // One frame's update at the GLFW timer's reading: advance(glfwGetTime()).
     void update() override;
-    // The frame's update at clock reading `clock` (seconds on the driver's clock): the time
-    // base, the simulation passes, the tracks into the sliders and uniforms, the "update"
-    // dispatch. When show time has passed the end, it stops after the point-cloud reseed
-    // check and `showEnded` becomes true.
+    // The frame loop's update at clock reading `clock` (seconds on the driver's clock): the
+    // time base (paused, the offset absorbs the clock's advance), then `step`'s work with
+    // Feed::Score while playing and Feed::Nothing while paused.
     void advance(double clock);
+    // The update of a driver that hands in show time itself (show time 0 was placed at clock
+    // 0, see placeShowTime): the clock reading is `showTime`, whether or not the production
+    // plays. The simulation passes, one sample of the score at the show time (see Feed) into
+    // the filter, the sliders and the map passes' uniforms, the "update" dispatch. When show
+    // time has passed the end, it stops after the point-cloud reseed check and `showEnded`
+    // becomes true; the score is sampled all the same, for the "AppInfo" upload.
+    void step(double showTime, Feed feed = Feed::Score);
     // Whether the last advance saw show time past the end of the show.
     bool showEnded() const { return ended; }
 
@@ -231,8 +252,29 @@ private:
     std::unique_ptr<ProgramWarmer> warmer;
     Score scoreInUse;
 
-    // Fills the "ScoreValues" block with the score's values at show time `showTime`.
-    void writeScoreValues(float showTime);
+    // The score's values at one show time, sampled once from both track lists with alpha2:
+    // a frame feeds its sliders, "slider<k>" uniforms and "ScoreValues" block from it.
+    struct ScoreSample {
+        float showTime = 0.0f;
+        gpu::ScoreValues values{};
+    };
+    // The last sample taken, for the "AppInfo" upload at the same show time; none before
+    // the first step and after a new score.
+    std::optional<ScoreSample> sampled;
+    // The track time (show time + trackTimeOffset) of the last sample: a sample at an
+    // earlier time starts the tracks' cursors from their first keys.
+    float lastTrackTime = 0.0f;
+
+    // Samples both track lists and alpha2 at show time `showTime` and keeps the sample.
+    // The tracks' forward-only cursors only spare the search: a time before the last one
+    // starts them again from their first keys, so every value is the curve's at that time,
+    // whatever was sampled before.
+    const gpu::ScoreValues& sampleScore(float showTime);
+    // Writes `values` into the "ScoreValues" block.
+    void writeScoreValues(const gpu::ScoreValues& values);
+    // The time base's part of an update: the clock reading becomes "AppInfo"'s clock, and
+    // the rest of the update runs at show time timeOffset + clock.
+    void updateAt(float clock, Feed feed);
 
     // Runs one work group of a program that reads and writes the "GameState" storage block.
     void dispatchGameState(const Shader& program);

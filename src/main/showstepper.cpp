@@ -14,14 +14,14 @@ void ShowStepper::keep(double time) {
     // A kept step draws nothing, so a pass timer would only forget its frame: set aside, it
     // costs the steps no pipeline drains.
     PassTimer* const timer = std::exchange(demo.passTimer, nullptr);
-    demo.advance(time);
+    demo.step(time);
     demo.passTimer = timer;
     // The frame loop's render uploads "AppInfo"; the next step's passes read it.
     demo.uploadAppInfo();
 }
 
 void ShowStepper::keepDrawn(double time, const std::function<void()>& inspect) {
-    demo.advance(time);
+    demo.step(time);
     demo.render();
     if (inspect) inspect();
 }
@@ -31,7 +31,7 @@ void ShowStepper::drawUndone(double time, const std::function<void()>& update, c
     if (update) {
         update();
     } else {
-        demo.advance(time);
+        demo.step(time);
     }
     demo.render();
     if (inspect) inspect();

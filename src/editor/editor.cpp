@@ -21,8 +21,7 @@ constexpr const char* windowTitle = "Brimo52 - Korvel12 - editor";
 Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
                double stepsPerSecond, const std::string& scoreFile)
     : Demo(options.width, options.height, windowTitle, false, shaderDir, Builds::Beside),
-      stepGrid(stepsPerSecond),
-      schedule(stepGrid),
+      schedule(timegrid::StepGrid(stepsPerSecond)),
       passMethod(options.passQueries ? PassTimer::Method::TimerQueries : PassTimer::Method::FinishCpu) {
     if (!initialized) return;
     windowWidth = width;
@@ -33,7 +32,8 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     // The production's own pause is not used: the stepper makes it play and hands in the
     // show time itself as the clock (show time 0 at clock 0), so every step and frame sees
     // exactly the time it is meant for. Pausing is the editor's business.
-    stepper = std::make_unique<ShowStepper>(*this);
+    seeker = std::make_unique<ShowSeeker>(*this, stepsPerSecond);
+    seeker->afterStep = [this](int64_t k) { copyBeatAfter(k); };
 
     // The score file replaces the compiled-in score before anything is stepped, so the
     // start-up passes' "ScoreValues" are put back with it.
@@ -80,31 +80,21 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
 Editor::~Editor() { passTimer = nullptr; }
 
 void Editor::takeRoot() {
-    lastStep = -1;
-    takeStep(0);
+    seeker->resumeFrom(-1);
+    seeker->takeStep(0);
 }
 
-void Editor::takeStep(int64_t k) {
-    stepper->keep(stepGrid.timeOf(k));
-    lastStep = k;
+void Editor::copyBeatAfter(int64_t k) {
     if (const std::optional<int> beat = schedule.wanted(k)) {
         beatStates[static_cast<size_t>(*beat)]->save();
         schedule.markTaken(*beat);
     }
 }
 
-bool Editor::stepUpTo(int64_t toStep, SteadyClock::time_point deadline) {
-    while (lastStep < toStep) {
-        takeStep(lastStep + 1);
-        if (lastStep < toStep && SteadyClock::now() >= deadline) return false;
-    }
-    return true;
-}
-
 void Editor::show(double showTime) {
     // The frame is one more step at its exact time, undone once drawn: the kept state only
     // ever holds grid steps.
-    stepper->drawUndone(showTime, [this, showTime] { frameUpdate(showTime); });
+    seeker->drawUndone(showTime, [this, showTime] { frameUpdate(showTime); });
 }
 
 void Editor::frameUpdate(double showTime) {
@@ -150,7 +140,7 @@ void Editor::startSeek(double showTime) {
     // The root (beat 0) is always there, so there is always a plan.
     const SnapshotSchedule::Plan plan = *schedule.plan(target);
     beatStates[static_cast<size_t>(plan.beat)]->restore();
-    lastStep = plan.fromStep;
+    seeker->resumeFrom(plan.fromStep);
     for (KeyframeTrack& track : tracksA) track.rewind();
     for (KeyframeTrack& track : tracksB) track.rewind();
     pending = SeekJob{target, plan.toStep, std::max<int64_t>(plan.steps(), 1)};
@@ -177,7 +167,7 @@ void Editor::seek(double showTime) {
 
 void Editor::finishSeek() {
     if (!pending) return;
-    stepUpTo(pending->toStep, SteadyClock::time_point::max());
+    seeker->stepUpTo(pending->toStep);
     const SeekJob job = *pending;
     pending.reset();
     // The score's values at the target, whatever was dragged into the sliders before: the
@@ -260,11 +250,11 @@ void Editor::frame() {
 
     if (pending) {
         // A long seek is spread over frames, each showing where it has got to.
-        if (stepUpTo(pending->toStep, start + std::chrono::duration_cast<SteadyClock::duration>(
+        if (seeker->stepUpTo(pending->toStep, start + std::chrono::duration_cast<SteadyClock::duration>(
                                                   std::chrono::duration<double>(seekSliceSeconds)))) {
             finishSeek();
         } else {
-            show(stepGrid.timeOf(lastStep));
+            show(seeker->grid().timeOf(seeker->lastStep()));
         }
         return;
     }
@@ -296,7 +286,7 @@ void Editor::present(double clockShowTime) {
             if (slider->dragging) held.emplace_back(slider, slider->value);
         }
     }
-    stepUpTo(stepGrid.stepAtOrBefore(target), SteadyClock::time_point::max());
+    seeker->stepUpTo(seeker->grid().stepAtOrBefore(target));
     for (const auto& [slider, value] : held) slider->value = value;
     if (transport.playing()) {
         record(target);

@@ -84,7 +84,7 @@
 #include "editor/timedisplay.h"
 #include "editor/timegrid.h"
 #include "main/demo.h"
-#include "main/showstepper.h"
+#include "main/showseeker.h"
 #include "main/simulationstate.h"
 #include "platform/audiostream.h"
 #include "score/scoredocument.h"
@@ -92,9 +92,6 @@
 
 class Editor : public Demo {
 public:
-    // The simulation's step rate. Any rate that puts a whole number of steps in a beat
-    // works (2, 4, 6, ... per second); tests use coarse ones to get through the show fast.
-    static constexpr double defaultStepsPerSecond = 30.0;
     // Wall time a frame may spend on a seek's steps before it shows its progress.
     static constexpr double seekSliceSeconds = 0.25;
     // The slider column's place in the window: the top left corner, this wide and high.
@@ -107,7 +104,7 @@ public:
     // it is done). Without the music (missing file, no audio device) the editor runs
     // silently.
     Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
-           double stepsPerSecond = defaultStepsPerSecond, const std::string& scoreFile = "data\\score.txt");
+           double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond, const std::string& scoreFile = "data\\score.txt");
     ~Editor();
 
     // One iteration of the frame loop before the event poll: reads the clock, wraps the
@@ -139,9 +136,9 @@ public:
     // Show time of the last frame shown (a seek's target while it is under way).
     double time() const { return transport.time(); }
     // The grid step whose state the simulation holds; -1 before the first step.
-    int64_t simulationStep() const { return lastStep; }
+    int64_t simulationStep() const { return seeker->lastStep(); }
     const SnapshotSchedule& snapshots() const { return schedule; }
-    const timegrid::StepGrid& grid() const { return stepGrid; }
+    const timegrid::StepGrid& grid() const { return seeker->grid(); }
 
     // For rebuilding simulation programs: puts back the "AppInfo" the production started
     // with, runs `rebuild` (which rebuilds programs and reruns the production's start-up
@@ -238,12 +235,8 @@ private:
     std::optional<MusicReading> musicReading() const;
     // Starts the music at the time shown; the timer's reckoning starts again there.
     void startMusic();
-    // Takes grid step k as a kept step (no picture); copies the state when k starts a beat
-    // not copied yet.
-    void takeStep(int64_t k);
-    // Takes every grid step after the last one up to `toStep`, or as many as fit before
-    // `deadline`; true when all were taken.
-    bool stepUpTo(int64_t toStep, std::chrono::steady_clock::time_point deadline);
+    // After kept grid step k: copies the state when k starts a beat not copied yet.
+    void copyBeatAfter(int64_t k);
     // Shows the frame at `showTime` from the state of the last kept step, then undoes it.
     void show(double showTime);
     // The update of such a frame: the score into the sliders and passes while playing or
@@ -294,14 +287,14 @@ private:
     // The method as the --passes option names it.
     static const char* passMethodName(PassTimer::Method method);
 
-    timegrid::StepGrid stepGrid;
     SnapshotSchedule schedule;
     // The state the production had when it was built: a rebuilt simulation starts from it.
     std::unique_ptr<SimulationState> initialState;
     // Entry b: the state after the first grid step of beat b, once taken.
     std::vector<std::unique_ptr<SimulationState>> beatStates;
-    // Kept steps and the frames shown between them, undone once drawn.
-    std::unique_ptr<ShowStepper> stepper;
+    // The grid of steps, the kept steps and the frames shown between them, undone once
+    // drawn; present when the editor started.
+    std::unique_ptr<ShowSeeker> seeker;
     // The state the show stands in, set aside while the root copy is taken again.
     std::unique_ptr<SimulationState> asideState;
     AudioStream music;
@@ -382,7 +375,6 @@ private:
     };
     std::optional<ValueField> valueField;
 
-    int64_t lastStep = -1;
     std::optional<SeekJob> pending;
     // Play, pause, the time shown, the loop and the clock policy.
     Transport transport{0.0, 0.0};

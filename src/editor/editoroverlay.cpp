@@ -37,7 +37,7 @@ void Editor::drawOverlay() {
     info.frameMilliseconds = frameMilliseconds;
     if (pending) {
         info.state = EditorState::Seeking;
-        const int64_t done = pending->total - (pending->toStep - lastStep);
+        const int64_t done = pending->total - (pending->toStep - seeker->lastStep());
         info.progress = static_cast<double>(done) / static_cast<double>(pending->total);
     } else if (transport.playing()) {
         info.state = transport.loop() ? EditorState::Looping : EditorState::Playing;

@@ -623,14 +623,14 @@ void Editor::followDocument(std::optional<double> changed) {
         // "ScoreValues" must be the new score's.
         // The state the show stands in is set aside meanwhile: a recording pass goes on
         // from it (see below).
-        const int64_t kept = lastStep;
+        const int64_t kept = seeker->lastStep();
         asideState->save();
         initialState->restore();
         refreshScoreValues();
         initialState->save();
         takeRoot();
         asideState->restore();
-        lastStep = kept;
+        seeker->resumeFrom(kept);
     }
     // While a pass records, the show plays on with the values the slider plays in; the
     // copies it made wrong are forgotten, and the next seek or repetition of the loop steps
@@ -638,7 +638,7 @@ void Editor::followDocument(std::optional<double> changed) {
     if (recorder) return;
     // A change after the last kept step leaves the simulation as it is: the next frame
     // only samples the new tracks at the playhead (into the sliders too, paused or not).
-    if (!pending && lastStep >= 0 && *changed > stepGrid.timeOf(lastStep)) {
+    if (!pending && seeker->lastStep() >= 0 && *changed > seeker->grid().timeOf(seeker->lastStep())) {
         sampleScoreOnce = true;
         return;
     }

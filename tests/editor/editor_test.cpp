@@ -48,7 +48,7 @@ float uniformOf(const Shader& shader, const std::string& name) {
 class EditorTest : public ::testing::Test {
 protected:
     // Opens the editor and waits for its start-up seek; false when no window could be had.
-    bool open(double at, double stepsPerSecond = Editor::defaultStepsPerSecond, bool passQueries = false) {
+    bool open(double at, double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond, bool passQueries = false) {
         EditorOptions options;
         options.width = kWidth;
         options.height = kHeight;

@@ -27,7 +27,6 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     windowWidth = width;
     windowHeight = height;
     handDragged.assign(ui->sliders.size(), false);
-    placeSliders(0, 0, sliderColumnWidth, sliderColumnHeight);
 
     // The production's own pause is not used: the stepper makes it play and hands in the
     // show time itself as the clock (show time 0 at clock 0), so every step and frame sees
@@ -76,8 +75,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     lastFrameStart = SteadyClock::now();
 }
 
-// The production keeps no pointer to the timer that goes with the editor's members.
-Editor::~Editor() { passTimer = nullptr; }
+Editor::~Editor() = default;
 
 void Editor::takeRoot() {
     seeker->resumeFrom(-1);
@@ -94,7 +92,7 @@ void Editor::copyBeatAfter(int64_t k) {
 void Editor::show(double showTime) {
     // The frame is one more step at its exact time, undone once drawn: the kept state only
     // ever holds grid steps.
-    seeker->drawUndone(showTime, [this, showTime] { frameUpdate(showTime); });
+    seeker->drawUndone(showTime, [this, showTime] { frameUpdate(showTime); }, {}, passTiming.get());
 }
 
 void Editor::frameUpdate(double showTime) {
@@ -103,24 +101,24 @@ void Editor::frameUpdate(double showTime) {
         // for it are being written behind the playhead.
         UiSlider& slider = *ui->sliders[static_cast<size_t>(recordingChannel)];
         const float hand = slider.value;
-        step(showTime);
+        step(showTime, Feed::Score, passTiming.get());
         slider.value = hand;
         if (mapShaderA.isValid) {
             glUseProgram(mapShaderA.programId);
-            mapShaderA.setUniform("slider" + std::to_string(recordingChannel), hand);
+            mapShaderA.setUniform(sliderUniform(static_cast<size_t>(recordingChannel)), hand);
         }
     } else if (transport.playing() || sampleScoreOnce) {
         // Sampling writes layer A into the sliders: a column showing layer B takes the
         // new values of both lists.
         const bool columnB = columnShowsB;
         if (columnB) showColumn(ScoreList::A);
-        step(showTime);
+        step(showTime, Feed::Score, passTiming.get());
         if (columnB) showColumn(ScoreList::B);
         sampleScoreOnce = false;
     } else {
         // Paused, the sliders keep the values dragged into them and feed the first pass as
         // they are; layer B's values are those of the same time as before and so stand still.
-        step(showTime, Feed::SecondPass);
+        step(showTime, Feed::SecondPass, passTiming.get());
         if (columnShowsB) {
             // The column holds layer B: the first pass gets layer A's held values, the
             // second the sliders'.
@@ -129,7 +127,7 @@ void Editor::frameUpdate(double showTime) {
                 if (!map->isValid) continue;
                 glUseProgram(map->programId);
                 for (size_t k = 0; k < ui->sliders.size(); ++k)
-                    map->setUniform("slider" + std::to_string(k), held ? (*held)[k] : ui->sliders[k]->value);
+                    map->setUniform(sliderUniform(k), held ? (*held)[k] : ui->sliders[k]->value);
             }
         }
     }
@@ -186,6 +184,8 @@ void Editor::play(bool on) {
     // The score drives both lists while playing: the column goes back to layer A.
     if (on) showColumn(ScoreList::A);
     transport.setPlaying(on, glfwGetTime());
+    // The production's own flag follows the transport, the one place playing is decided.
+    setPlaying(on);
     // During a seek the music waits; it starts with the picture once the seek has arrived.
     if (pending) return;
     if (on) {

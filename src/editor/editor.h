@@ -18,7 +18,8 @@
 // clock to the timer from where the music was (Transport::musicGone), for good.
 //
 // Simulation. The particles and "GameState" are stepped on a fixed grid (stepsPerSecond
-// steps per second of show time from -3, timegrid::StepGrid), whatever the frame rate:
+// steps per second of show time from -3, timegrid::StepGrid) by a ShowSeeker, the same
+// stepping the offline renderer uses, whatever the frame rate:
 // each frame first takes the grid steps up to its show time, then shows the frame at that
 // exact time as one more step that is undone after drawing, so the kept state never depends
 // on when frames happened to be drawn. That makes a seek exact: the state at the first step
@@ -53,14 +54,14 @@
 // a recovery file with other edits than the score file's is announced; Ctrl+Shift+R loads
 // them as one undo step, Ctrl+Shift+D deletes the file.
 //
-// Pass figures. P attaches a PassTimer of the editor's own to the production and shows what
-// each pass of the drawn frames cost, a mean over the last half second (PassFigures), below
-// the readout; P again detaches and drops it. The figures are off until asked for: the
+// Pass figures. P makes a PassTimer of the editor's own, handed to the production's step and
+// render of every drawn frame, and shows what each pass of those frames cost, a mean over the last half second (PassFigures), below
+// the readout; P again drops it. The figures are off until asked for: the
 // timer (by default) drains the pipeline around each pass, which the frames then pay for.
 // Every frame, paused too, is drawn anew and measured; the kept steps between them draw
 // nothing and are not.
 //
-// Ownership: owns the music stream, one SimulationState per beat of the show (plus the state
+// Ownership: owns the music stream, the seeker, one SimulationState per beat of the show (plus the state
 // the production started with) and, while the pass figures are on, their timer; the rest is
 // the Demo's. Needs the GL context current on the calling thread for every operation; when
 // the window or context could not be had (`initialized` false) nothing but destruction may
@@ -94,9 +95,6 @@ class Editor : public Demo {
 public:
     // Wall time a frame may spend on a seek's steps before it shows its progress.
     static constexpr double seekSliceSeconds = 0.25;
-    // The slider column's place in the window: the top left corner, this wide and high.
-    static constexpr float sliderColumnWidth = 200.0f;
-    static constexpr float sliderColumnHeight = 240.0f;
 
     // Opens the window at the options' size, loads the shaders from `shaderDir`, the music
     // from `soundtrack` and the score from `scoreFile` (logical paths), and starts a seek,
@@ -104,7 +102,7 @@ public:
     // it is done). Without the music (missing file, no audio device) the editor runs
     // silently.
     Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
-           double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond, const std::string& scoreFile = "data\\score.txt");
+           double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond, const std::string& scoreFile = ::scoreFile);
     ~Editor();
 
     // One iteration of the frame loop before the event poll: reads the clock, wraps the
@@ -211,6 +209,8 @@ public:
     // and shows its figures with the time display, or detaches and drops it. Logs the change.
     void showPassTimes(bool on);
     bool passTimesShown() const { return passTiming != nullptr; }
+    // The timer measuring the drawn frames while the pass times are shown; nullptr otherwise.
+    const PassTimer* passTimer() const { return passTiming.get(); }
     // The figures shown; they stay empty while the pass times are not shown.
     const PassFigures& passFigures() const { return figures; }
 
@@ -392,7 +392,8 @@ private:
     double frameMilliseconds = 0.0;
 
     PassTimer::Method passMethod = PassTimer::Method::FinishCpu;
-    // Attached to the production (Demo::passTimer) while the pass figures are on.
+    // Measures the drawn frames (handed to each frame's step and render) while the pass
+    // figures are on.
     std::unique_ptr<PassTimer> passTiming;
     PassFigures figures;
 };

@@ -8,6 +8,7 @@
 
 #include "main/score.h"
 #include "main/timeline.h"
+#include "ui/ui.h"
 #include "ui/uifont.h"
 
 namespace {
@@ -16,8 +17,8 @@ constexpr float margin = 8.0f;
 // The timeline strip's top lies this far above the window's bottom edge.
 constexpr float stripTop = 30.0f;
 constexpr float gapAboveStrip = 6.0f;
-// Below the slider column (240 pixels high) where the window is tall enough.
-constexpr float topBelowSliders = 248.0f;
+// Below the slider column, a margin lower, where the window is tall enough.
+constexpr float topBelowSliders = Ui::editingHeight + margin;
 constexpr float labelColumn = 128.0f;
 constexpr float statusHeight = 16.0f;
 // How near (pixels) a click must be to a key's mark to take it.

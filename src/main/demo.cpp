@@ -79,7 +79,7 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
         tracksB.push_back(defaultTrack());
     }
     if (editing) {
-        ui->setGeometry(0, 0, 200, 240);
+        ui->setGeometry(0, 0, Ui::editingWidth, Ui::editingHeight);
     } else {
         ui->setGeometry(-1, -1, 1, 1);
     }
@@ -227,12 +227,12 @@ void Demo::advance(double clockReading) {
     if (!playing) timeOffset += appInfo[2];
     const float clock = static_cast<float>(clockReading);
     if (!playing) timeOffset -= clock;
-    updateAt(clock, playing ? Feed::Score : Feed::Nothing);
+    updateAt(clock, playing ? Feed::Score : Feed::Nothing, nullptr);
 }
 
-void Demo::step(double showTime, Feed feed) { updateAt(static_cast<float>(showTime), feed); }
+void Demo::step(double showTime, Feed feed, PassTimer* timer) { updateAt(static_cast<float>(showTime), feed, timer); }
 
-void Demo::updateAt(float clock, Feed feed) {
+void Demo::updateAt(float clock, Feed feed, PassTimer* passTimer) {
     if (passTimer) passTimer->beginFrame();
     appInfo[2] = clock;
 
@@ -263,11 +263,11 @@ void Demo::updateAt(float clock, Feed feed) {
     const size_t channels = std::min(ui->sliders.size(), static_cast<size_t>(scoreChannelCount));
     for (size_t i = 0; i < channels; ++i) {
         if (feed == Feed::Score) ui->sliders[i]->value = values.channelsA[i];
-        mapShaderA.setUniform("slider" + std::to_string(i), ui->sliders[i]->value);
+        mapShaderA.setUniform(sliderUniform(i), ui->sliders[i]->value);
     }
     if (feed != Feed::Nothing) {
         use(mapShaderB);
-        for (size_t j = 0; j < channels; ++j) mapShaderB.setUniform("slider" + std::to_string(j), values.channelsB[j]);
+        for (size_t j = 0; j < channels; ++j) mapShaderB.setUniform(sliderUniform(j), values.channelsB[j]);
     }
 
     dispatchGameState(updateShader);
@@ -325,7 +325,9 @@ void Demo::refreshScoreValues() {
     writeScoreValues(sampleScore(held.showTime));
 }
 
-void Demo::render() {
+void Demo::render() { render(nullptr); }
+
+void Demo::render(PassTimer* passTimer) {
     uploadAppInfo();
 
     // Only the traced corner of a scene layer and the mark row above it are ever read, so

@@ -42,6 +42,7 @@
 #include "main/keyframetrack.h"
 #include "main/passtimer.h"
 #include "main/timeline.h"
+#include "platform/datafolder.h"
 #include "score/score.h"
 #include "shader/programwarmer.h"
 #include "shader/shader.h"
@@ -65,7 +66,7 @@ public:
     //    Without a second context they are built here.
     enum class Builds { Here, Beside };
     Demo(int32_t width, int32_t height, const char* title, bool playback,
-         const std::string& shaderDir = "data\\shaders", Builds builds = Builds::Here);
+         const std::string& shaderDir = shaderFolder, Builds builds = Builds::Here);
     // Deletes the production's own GL objects; the members then release theirs while the
     // context still exists (the App base goes last).
     ~Demo();
@@ -158,7 +159,9 @@ public:
     // the filter, the sliders and the map passes' uniforms, the "update" dispatch. When show
     // time has passed the end, it stops after the point-cloud reseed check and `showEnded`
     // becomes true; the score is sampled all the same, for the "AppInfo" upload.
-    void step(double showTime, Feed feed = Feed::Score);
+    // `timer`, when given, opens a frame and measures the passes (not owned): the measuring
+    // driver's, for a step that is drawn with render(timer).
+    void step(double showTime, Feed feed = Feed::Score, PassTimer* timer = nullptr);
     // Whether the last advance saw show time past the end of the show.
     bool showEnded() const { return ended; }
 
@@ -169,10 +172,17 @@ public:
     void restart() { placeShowTime(0.0); }
     void setPlaying(bool play) { playing = play; }
     bool isPlaying() const { return playing; }
+    // The map passes' uniform that channel k's value is given to.
+    static std::string sliderUniform(size_t k) { return "slider" + std::to_string(k); }
     // Places the slider column in window coordinates (a width or height of 1 at -1, -1
     // keeps it out of sight).
     void placeSliders(float x, float y, float w, float h);
+    // The frame: render(nullptr).
     void render() override;
+    // The three layers, the composite, the slider column, the pre-roll blackout, the
+    // overlay and the swap; `timer`, when given, measures the passes and closes the frame
+    // its step opened (not owned).
+    void render(PassTimer* timer);
     void onKey(int key, int scancode, int action, int mods) override;
     void onCursorPos(double x, double y) override;
     void onMouseButton(int button, int action, int mods) override;
@@ -227,8 +237,6 @@ public:
     float timeOffset = static_cast<float>(timeline::showStart);
     float trackTimeOffset = 0.0f;
     bool editing = false;
-    // When set, every frame's passes are measured by it; not owned.
-    PassTimer* passTimer = nullptr;
     // Builds programs beside this thread (a hidden window sharing objects with `window`,
     // and its worker), for construction (Builds::Beside) and for a driver's builds beside
     // the frame loop. Made on the first call (or by construction), which on a software
@@ -274,7 +282,7 @@ private:
     void writeScoreValues(const gpu::ScoreValues& values);
     // The time base's part of an update: the clock reading becomes "AppInfo"'s clock, and
     // the rest of the update runs at show time timeOffset + clock.
-    void updateAt(float clock, Feed feed);
+    void updateAt(float clock, Feed feed, PassTimer* timer);
 
     // Runs one work group of a program that reads and writes the "GameState" storage block.
     void dispatchGameState(const Shader& program);

@@ -15,6 +15,7 @@ ShowRenderer::ShowRenderer(Demo& d, double stepsPerSecond)
     : demo(d),
       lastTime(-std::numeric_limits<double>::infinity()),
       seeker(d, std::clamp(stepsPerSecond, 1e-3, maxStepsPerSecond)) {
+    demo.setPlaying(true);
     demo.placeSliders(-1, -1, 1, 1);
 }
 
@@ -52,11 +53,11 @@ bool ShowRenderer::renderAt(double time, const std::function<void()>& inspect) {
     // On the grid, the frame is the grid step itself; between grid steps it is an extra step
     // that is undone once inspected, so every later frame is the same with or without it.
     if (time == seeker.grid().timeOf(nextGridStep) && time > lastTime) {
-        seeker.takeStepDrawn(nextGridStep, timed(start, inspect));
+        seeker.takeStepDrawn(nextGridStep, timed(start, inspect), passTimer);
         lastTime = time;
         ++nextGridStep;
     } else {
-        seeker.drawUndone(time, {}, timed(start, inspect));
+        seeker.drawUndone(time, {}, timed(start, inspect), passTimer);
     }
     return true;
 }

@@ -40,6 +40,7 @@
 #include "main/timeline.h"
 
 class Demo;
+class PassTimer;
 
 // A picture read back from the window: RGBA, 8 bits per channel, top row first.
 struct ShowFrame {
@@ -86,6 +87,10 @@ public:
     // in the cases of advanceTo or when the rate is not in (0, maxStepsPerSecond].
     bool stepSpan(double time, double stepsPerSecond);
 
+    // Every rendered frame's passes are measured by `timer` from now on (nullptr: none);
+    // not owned. Steps that are not drawn are never measured.
+    void measureWith(PassTimer* timer) { passTimer = timer; }
+
     // Wall time in seconds of the last rendered frame's update and render, up to glFinish
     // (read-back and inspection not included).
     double lastFrameSeconds() const { return frameSeconds; }
@@ -114,5 +119,6 @@ private:
     // Show time of the last kept step.
     double lastTime;
     double frameSeconds = 0.0;
+    PassTimer* passTimer = nullptr;
     ShowSeeker seeker;
 };

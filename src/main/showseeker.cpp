@@ -10,8 +10,8 @@ void ShowSeeker::takeStep(int64_t k) {
     if (afterStep) afterStep(k);
 }
 
-void ShowSeeker::takeStepDrawn(int64_t k, const std::function<void()>& inspect) {
-    stepper.keepDrawn(steps.timeOf(k), inspect);
+void ShowSeeker::takeStepDrawn(int64_t k, const std::function<void()>& inspect, PassTimer* timer) {
+    stepper.keepDrawn(steps.timeOf(k), inspect, timer);
     last = k;
     if (afterStep) afterStep(k);
 }
@@ -24,6 +24,7 @@ bool ShowSeeker::stepUpTo(int64_t toStep, std::chrono::steady_clock::time_point 
     return true;
 }
 
-void ShowSeeker::drawUndone(double time, const std::function<void()>& update, const std::function<void()>& inspect) {
-    stepper.drawUndone(time, update, inspect);
+void ShowSeeker::drawUndone(double time, const std::function<void()>& update, const std::function<void()>& inspect,
+                            PassTimer* timer) {
+    stepper.drawUndone(time, update, inspect, timer);
 }

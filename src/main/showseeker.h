@@ -35,8 +35,9 @@ public:
 
     // Takes grid step k as a kept step (nothing drawn), then calls `afterStep`.
     void takeStep(int64_t k);
-    // Takes grid step k drawn (ShowStepper::keepDrawn), then calls `afterStep`.
-    void takeStepDrawn(int64_t k, const std::function<void()>& inspect = {});
+    // Takes grid step k drawn (ShowStepper::keepDrawn, measured by `timer` when given),
+    // then calls `afterStep`.
+    void takeStepDrawn(int64_t k, const std::function<void()>& inspect = {}, PassTimer* timer = nullptr);
     // Takes every grid step after the last one up to `toStep`, or as many as fit before
     // `deadline`; true when all were taken.
     bool stepUpTo(int64_t toStep,
@@ -47,7 +48,8 @@ public:
 
     // The frame at any `time`, drawn from the state of the last kept step and undone
     // (ShowStepper::drawUndone).
-    void drawUndone(double time, const std::function<void()>& update = {}, const std::function<void()>& inspect = {});
+    void drawUndone(double time, const std::function<void()>& update = {}, const std::function<void()>& inspect = {},
+                    PassTimer* timer = nullptr);
     // A kept step at a time off the grid (a span stepped at another rate): the books of the
     // grid are the caller's from then on.
     void keepOffGrid(double time) { stepper.keep(time); }

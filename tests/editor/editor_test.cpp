@@ -510,15 +510,15 @@ TEST_F(EditorTest, TheLayersFollowTheFramebufferAndThePictureStaysWhole) {
 TEST_F(EditorTest, PassTimingsMeasureEveryDrawnFrameShowTheFiguresAndGoAwayWithTheirTimer) {
     ASSERT_TRUE(open(12.0, 10.0));
     ASSERT_GE(nvgFindFont(editor->vg, UiFontName), 0) << "no font (fonts-dejavu-core) to draw the figures with";
-    EXPECT_EQ(editor->passTimer, nullptr);
+    EXPECT_EQ(editor->passTimer(), nullptr);
     editor->present(12.0);
     const std::vector<unsigned char> withoutTable = passTablePixels();
 
     LogCapture log;
     editor->onKey(GLFW_KEY_P, 0, GLFW_PRESS, 0);
     ASSERT_TRUE(editor->passTimesShown());
-    ASSERT_NE(editor->passTimer, nullptr);
-    const PassTimer& timer = *editor->passTimer;
+    ASSERT_NE(editor->passTimer(), nullptr);
+    const PassTimer& timer = *editor->passTimer();
     EXPECT_EQ(timer.method(), PassTimer::Method::FinishCpu);
     // Paused, every frame is still drawn, and measured.
     for (int i = 0; i < 4; ++i) editor->frame();
@@ -568,7 +568,7 @@ TEST_F(EditorTest, PassTimingsMeasureEveryDrawnFrameShowTheFiguresAndGoAwayWithT
     // Off: the production has no timer any more, the figures are gone, and so is the table.
     editor->onKey(GLFW_KEY_P, 0, GLFW_PRESS, 0);
     EXPECT_FALSE(editor->passTimesShown());
-    EXPECT_EQ(editor->passTimer, nullptr);
+    EXPECT_EQ(editor->passTimer(), nullptr);
     EXPECT_EQ(editor->passFigures().frames(), 0u);
     editor->frame();
     EXPECT_EQ(passTablePixels(), withoutTable);
@@ -606,15 +606,15 @@ TEST_F(EditorTest, PassTimingsByTimerQueriesArriveFramesLater) {
     ASSERT_TRUE(open(12.0, 10.0, true));
     LogCapture log;
     editor->showPassTimes(true);
-    ASSERT_NE(editor->passTimer, nullptr);
-    EXPECT_EQ(editor->passTimer->method(), PassTimer::Method::TimerQueries);
+    ASSERT_NE(editor->passTimer(), nullptr);
+    EXPECT_EQ(editor->passTimer()->method(), PassTimer::Method::TimerQueries);
     for (int i = 0; i < 5; ++i) {
         editor->frame();
         // So that each frame's queries are done when they are read.
         glFinish();
     }
-    ASSERT_TRUE(editor->passTimer->latest().has_value());
-    EXPECT_EQ(editor->passTimer->latest()->frame, 5u - 1u - PassTimer::queryLatency);
+    ASSERT_TRUE(editor->passTimer()->latest().has_value());
+    EXPECT_EQ(editor->passTimer()->latest()->frame, 5u - 1u - PassTimer::queryLatency);
     EXPECT_GE(editor->passFigures().frames(), 1u);
     for (size_t k = 0; k < passCount; ++k) {
         const std::optional<double> ms = editor->passFigures().mean(static_cast<Pass>(k));

@@ -269,11 +269,11 @@ TEST(ShowRendering, SameShowTimeGivesTheSamePictureInEveryRun) {
 
 TEST_F(ShowTest, APassTimerOnTheProductionMeasuresEveryPassOfTheDrawnFrameOnly) {
     PassTimer timer(PassTimer::Method::FinishCpu);
-    show->demo->passTimer = &timer;
+    renderer().measureWith(&timer);
     // The renderer draws only the frame at 30 s; the steps before it are taken without
     // drawing and are not measured: the frame is the timer's first.
     ASSERT_TRUE(renderer().renderAt(30.0));
-    show->demo->passTimer = nullptr;
+    renderer().measureWith(nullptr);
     ASSERT_TRUE(timer.latest().has_value());
     EXPECT_EQ(timer.latest()->frame, 0u);
     for (size_t k = 0; k < passCount; ++k) {

@@ -26,7 +26,14 @@ void mouseButtonCallback(GLFWwindow* w, int button, int action, int mods) {
 }
 void scrollCallback(GLFWwindow* w, double dx, double dy) { appOf(w)->onScroll(dx, dy); }
 void windowCloseCallback(GLFWwindow* w) { appOf(w)->onWindowClose(); }
-void windowSizeCallback(GLFWwindow* w, int width, int height) { appOf(w)->onWindowSize(width, height); }
+void windowSizeCallback(GLFWwindow* w, int width, int height) {
+    App* app = appOf(w);
+    if (app->followWindowSize) {
+        app->width = width;
+        app->height = height;
+    }
+    app->onWindowSize(width, height);
+}
 void framebufferSizeCallback(GLFWwindow* w, int width, int height) {
     appOf(w)->onFramebufferSize(width, height);
 }

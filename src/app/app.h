@@ -48,10 +48,14 @@ public:
     virtual void onIconify(int /*iconified*/) {}
     virtual void onFocus(int /*focused*/) {}
 
-    // Window size as created; App never updates it after a resize (a subclass that follows
-    // resizes may, and pixelRatio then divides by the new width).
+    // Window size as created, or with followWindowSize the size the window was last given
+    // (before onWindowSize hears of it); pixelRatio divides by this width.
     int32_t width = 0;
     int32_t height = 0;
+    // Off: the size stays as created (playback's fullscreen window). On: it follows every
+    // resize of the window (the editor's resizable window, whose slider column and overlays
+    // are drawn and hit at the window's size).
+    bool followWindowSize = false;
     GLFWwindow* window = nullptr;
     NVGcontext* vg = nullptr;
     bool initialized = false;

@@ -24,6 +24,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
       schedule(timegrid::StepGrid(stepsPerSecond)),
       passMethod(options.passQueries ? PassTimer::Method::TimerQueries : PassTimer::Method::FinishCpu) {
     if (!initialized) return;
+    followWindowSize = true;
     windowWidth = width;
     windowHeight = height;
     handDragged.assign(ui->sliders.size(), false);
@@ -314,10 +315,9 @@ void Editor::onFramebufferSize(int w, int h) {
 }
 
 void Editor::onWindowSize(int w, int h) {
+    // The production draws its slider column at the window size App keeps (it follows the
+    // window, see followWindowSize), so that the sliders and the time display are hit where
+    // they are drawn; the overlays take the same size from here.
     windowWidth = w;
     windowHeight = h;
-    // The production draws its slider column at the window size it knows; it follows the
-    // window here, so that the sliders and the time display are hit where they are drawn.
-    width = w;
-    height = h;
 }

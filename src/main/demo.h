@@ -6,15 +6,18 @@
 // behind the "AppInfo" and "GameState" blocks, the slider column (the parameter store) and
 // the two lists of keyframe tracks that make up the score.
 //
-// Each frame its driver calls update or advance (clock, simulation, tracks into sliders and
-// uniforms), then render (three layers, composite, slider column, pre-roll blackout, swap),
-// then polls events, which reach the key, cursor, button, scroll and framebuffer handlers.
+// Each frame its driver calls update, advance or step (clock, simulation, one sample of the
+// score into the sliders, the uniforms and the "ScoreValues" block), then render (three
+// layers, composite, slider column, pre-roll blackout, swap), then polls events, which
+// reach the key, cursor, button, scroll and framebuffer handlers.
 //
-// Time is an input: `advance` takes the driver's clock reading. The playback frame loop
-// hands in the GLFW timer (that is all `update` does); the offline stepper and the editor
-// hand in clocks of their own. Show time is `timeOffset` + clock in single precision, so a
-// driver that places show time at clock 0 (see `placeShowTime`) and then hands in show times as
-// clock readings gets exactly float(show time) in "AppInfo".
+// Time is an input. `advance` takes the frame loop's clock reading and pauses by letting the
+// offset absorb it: the playback frame loop hands in the GLFW timer (that is all `update`
+// does). Drivers that keep show time themselves (the offline stepper, the editor, through a
+// ShowSeeker) place show time 0 at clock 0 (see `placeShowTime`) and call `step` with show
+// times as clock readings, and get exactly float(show time) in "AppInfo"; show time is
+// `timeOffset` + clock in single precision. A driver that measures the passes hands its
+// PassTimer to `step` and `render`.
 //
 // The production never ends the process itself: once show time passes the end, `advance`
 // skips the rest of the frame's update and `showEnded` reports it; the driver decides what

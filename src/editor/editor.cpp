@@ -20,19 +20,21 @@ constexpr const char* windowTitle = "Brimo52 - Korvel12 - editor";
 
 Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
                double stepsPerSecond, const std::string& scoreFile)
-    : Demo(options.width, options.height, windowTitle, false, shaderDir, Builds::Beside),
+    : demo(options.width, options.height, windowTitle, false, shaderDir, Demo::Builds::Beside),
       schedule(timegrid::StepGrid(stepsPerSecond)),
       passMethod(options.passQueries ? PassTimer::Method::TimerQueries : PassTimer::Method::FinishCpu) {
-    if (!initialized) return;
-    followWindowSize = true;
-    windowWidth = width;
-    windowHeight = height;
-    handDragged.assign(ui->sliders.size(), false);
+    if (!demo.initialized) return;
+    demo.followWindowSize = true;
+    demo.routeEventsTo(this);
+    demo.overlay = [this] { drawOverlay(); };
+    windowWidth = demo.width;
+    windowHeight = demo.height;
+    handDragged.assign(demo.ui->sliders.size(), false);
 
-    // The production's own pause is not used: the stepper makes it play and hands in the
-    // show time itself as the clock (show time 0 at clock 0), so every step and frame sees
-    // exactly the time it is meant for. Pausing is the editor's business.
-    seeker = std::make_unique<ShowSeeker>(*this, stepsPerSecond);
+    // The production's own pause is not used: the seeker hands in the show time itself as
+    // the clock (show time 0 at clock 0), so every step and frame sees exactly the time it
+    // is meant for. Pausing is the transport's business.
+    seeker = std::make_unique<ShowSeeker>(demo, stepsPerSecond);
     seeker->afterStep = [this](int64_t k) { copyBeatAfter(k); };
 
     // The score file replaces the compiled-in score before anything is stepped, so the
@@ -42,7 +44,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     if (reading.parse.score) {
         LOG(Info) << "Score read from " << scoreWatch->path();
         scoreReadFromFile = true;
-        setScore(*reading.parse.score);
+        demo.setScore(*reading.parse.score);
     } else {
         takeScoreReading(reading);
     }
@@ -54,17 +56,17 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     recovery = std::make_unique<ScoreRecovery>(scoreWatch->path());
     announceRecovery(recovery->find(score()));
     captionSliders();
-    refreshScoreValues();
+    demo.refreshScoreValues();
 
-    initialState = std::make_unique<SimulationState>(*this);
+    initialState = std::make_unique<SimulationState>(demo);
     initialState->save();
-    asideState = std::make_unique<SimulationState>(*this);
+    asideState = std::make_unique<SimulationState>(demo);
     beatStates.resize(static_cast<size_t>(schedule.beatCount()));
-    for (auto& state : beatStates) state = std::make_unique<SimulationState>(*this);
+    for (auto& state : beatStates) state = std::make_unique<SimulationState>(demo);
     takeRoot();
 
     // A rebuilt simulation program restarts the show's stepping from its start, as F5 does.
-    live = std::make_unique<LiveRebuild>(*this,
+    live = std::make_unique<LiveRebuild>(demo,
                                          [this](const std::function<void()>& restart) { rebuildSimulation(restart); });
 
     musicOpen = music.open(soundtrack);
@@ -76,7 +78,11 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     lastFrameStart = SteadyClock::now();
 }
 
-Editor::~Editor() = default;
+// The production's window no longer sends events or frames to the editor's members.
+Editor::~Editor() {
+    demo.routeEventsTo(nullptr);
+    demo.overlay = nullptr;
+}
 
 void Editor::takeRoot() {
     seeker->resumeFrom(-1);
@@ -100,35 +106,35 @@ void Editor::frameUpdate(double showTime) {
     if (transport.playing() && recorder) {
         // The slider being recorded keeps the value the hand plays in; the score's keys
         // for it are being written behind the playhead.
-        UiSlider& slider = *ui->sliders[static_cast<size_t>(recordingChannel)];
+        UiSlider& slider = *demo.ui->sliders[static_cast<size_t>(recordingChannel)];
         const float hand = slider.value;
-        step(showTime, Feed::Score, passTiming.get());
+        demo.step(showTime, Demo::Feed::Score, passTiming.get());
         slider.value = hand;
-        if (mapShaderA.isValid) {
-            glUseProgram(mapShaderA.programId);
-            mapShaderA.setUniform(sliderUniform(static_cast<size_t>(recordingChannel)), hand);
+        if (demo.mapShaderA.isValid) {
+            glUseProgram(demo.mapShaderA.programId);
+            demo.mapShaderA.setUniform(Demo::sliderUniform(static_cast<size_t>(recordingChannel)), hand);
         }
     } else if (transport.playing() || sampleScoreOnce) {
         // Sampling writes layer A into the sliders: a column showing layer B takes the
         // new values of both lists.
         const bool columnB = columnShowsB;
         if (columnB) showColumn(ScoreList::A);
-        step(showTime, Feed::Score, passTiming.get());
+        demo.step(showTime, Demo::Feed::Score, passTiming.get());
         if (columnB) showColumn(ScoreList::B);
         sampleScoreOnce = false;
     } else {
         // Paused, the sliders keep the values dragged into them and feed the first pass as
         // they are; layer B's values are those of the same time as before and so stand still.
-        step(showTime, Feed::SecondPass, passTiming.get());
+        demo.step(showTime, Demo::Feed::SecondPass, passTiming.get());
         if (columnShowsB) {
             // The column holds layer B: the first pass gets layer A's held values, the
             // second the sliders'.
-            const std::pair<Shader*, const std::vector<float>*> passes[] = {{&mapShaderA, &heldA}, {&mapShaderB, nullptr}};
+            const std::pair<Shader*, const std::vector<float>*> passes[] = {{&demo.mapShaderA, &heldA}, {&demo.mapShaderB, nullptr}};
             for (const auto& [map, held] : passes) {
                 if (!map->isValid) continue;
                 glUseProgram(map->programId);
-                for (size_t k = 0; k < ui->sliders.size(); ++k)
-                    map->setUniform(sliderUniform(k), held ? (*held)[k] : ui->sliders[k]->value);
+                for (size_t k = 0; k < demo.ui->sliders.size(); ++k)
+                    map->setUniform(Demo::sliderUniform(k), held ? (*held)[k] : demo.ui->sliders[k]->value);
             }
         }
     }
@@ -140,8 +146,7 @@ void Editor::startSeek(double showTime) {
     const SnapshotSchedule::Plan plan = *schedule.plan(target);
     beatStates[static_cast<size_t>(plan.beat)]->restore();
     seeker->resumeFrom(plan.fromStep);
-    for (KeyframeTrack& track : tracksA) track.rewind();
-    for (KeyframeTrack& track : tracksB) track.rewind();
+    demo.rewindTracks();
     pending = SeekJob{target, plan.toStep, std::max<int64_t>(plan.steps(), 1)};
 }
 
@@ -186,7 +191,7 @@ void Editor::play(bool on) {
     if (on) showColumn(ScoreList::A);
     transport.setPlaying(on, glfwGetTime());
     // The production's own flag follows the transport, the one place playing is decided.
-    setPlaying(on);
+    demo.setPlaying(on);
     // During a seek the music waits; it starts with the picture once the seek has arrived.
     if (pending) return;
     if (on) {
@@ -240,8 +245,8 @@ void Editor::frame() {
     live->poll(now);
     if (std::optional<ScoreFileReading> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
     followRecovery(now);
-    for (size_t k = 0; k < ui->sliders.size() && !columnShowsB; ++k) {
-        if (ui->sliders[k]->dragging) handDragged[k] = true;
+    for (size_t k = 0; k < demo.ui->sliders.size() && !columnShowsB; ++k) {
+        if (demo.ui->sliders[k]->dragging) handDragged[k] = true;
     }
 
     if (musicOpen && music.deviceLost()) {
@@ -283,7 +288,7 @@ void Editor::present(double clockShowTime) {
     // pass records keeps the hand's value through them.
     std::vector<std::pair<UiSlider*, float>> held;
     if (recordArmed) {
-        for (UiSlider* slider : ui->sliders) {
+        for (UiSlider* slider : demo.ui->sliders) {
             if (slider->dragging) held.emplace_back(slider, slider->value);
         }
     }
@@ -307,11 +312,11 @@ void Editor::rebuildSimulation(const std::function<void()>& rebuild) {
 }
 
 void Editor::onFramebufferSize(int w, int h) {
-    Demo::onFramebufferSize(w, h);
+    demo.onFramebufferSize(w, h);
     // A minimised window has no framebuffer; the layers keep their size until it returns.
     if (w <= 0 || h <= 0) return;
-    filter->resize(w, h);
-    pointCloud.texture = filter->framebuffers[0]->textures[0];
+    demo.filter->resize(w, h);
+    demo.pointCloud.texture = demo.filter->framebuffers[0]->textures[0];
 }
 
 void Editor::onWindowSize(int w, int h) {

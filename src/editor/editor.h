@@ -8,8 +8,8 @@
 // frame; editorpasses.cpp the pass timer's life; editorscore.cpp the score file and its
 // editing, with the track view's keys and mouse.
 //
-// The Editor is the production (a Demo) opened windowed and paused; the entry point calls
-// frame() and polls events until the window is asked to close. The end of the show never
+// The Editor holds the production (a Demo) opened windowed and paused, and drives it; the
+// entry point calls frame() and polls events until the window is asked to close. The end of the show never
 // ends the process: the editor stops there, paused.
 //
 // Time. While the music plays, the position of what is heard is the clock; while paused,
@@ -61,11 +61,12 @@
 // Every frame, paused too, is drawn anew and measured; the kept steps between them draw
 // nothing and are not.
 //
-// Ownership: owns the music stream, the seeker, one SimulationState per beat of the show (plus the state
-// the production started with) and, while the pass figures are on, their timer; the rest is
-// the Demo's. Needs the GL context current on the calling thread for every operation; when
-// the window or context could not be had (`initialized` false) nothing but destruction may
-// be called.
+// Ownership: owns the production (which owns the window and everything the show is made
+// of), the music stream, the seeker, one SimulationState per beat of the show (plus the
+// state the production started with) and, while the pass figures are on, their timer.
+// Needs the GL context current on the calling thread for every operation; when the window
+// or context could not be had (the production's `initialized` false) nothing but
+// destruction may be called.
 
 #include <chrono>
 #include <functional>
@@ -91,7 +92,7 @@
 #include "score/scoredocument.h"
 #include "score/scoreedits.h"
 
-class Editor : public Demo {
+class Editor : public WindowEvents {
 public:
     // Wall time a frame may spend on a seek's steps before it shows its progress.
     static constexpr double seekSliceSeconds = 0.25;
@@ -104,6 +105,17 @@ public:
     Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
            double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond, const std::string& scoreFile = ::scoreFile);
     ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // The production the editor drives: it places show time and steps it (through its
+    // ShowSeeker), draws its frames with the editor's overlay, installs the score and
+    // rebuilds its programs. The window's events come to the editor first (see
+    // App::routeEventsTo), which passes on what the production should hear.
+    Demo& production() { return demo; }
+    const Demo& production() const { return demo; }
+    // The score in use (the production's).
+    const Score& score() const { return demo.score(); }
 
     // One iteration of the frame loop before the event poll: reads the clock, wraps the
     // loop, stops at the show's end, works on a pending seek, steps the simulation and
@@ -214,6 +226,7 @@ public:
     // The figures shown; they stay empty while the pass times are not shown.
     const PassFigures& passFigures() const { return figures; }
 
+    // The window's events, routed here from the production's window.
     void onKey(int key, int scancode, int action, int mods) override;
     void onCursorPos(double x, double y) override;
     void onMouseButton(int button, int action, int mods) override;
@@ -221,10 +234,10 @@ public:
     void onFramebufferSize(int width, int height) override;
     void onWindowSize(int width, int height) override;
 
-protected:
-    void drawOverlay() override;
-
 private:
+    // Drawn over each finished frame (the production's overlay).
+    void drawOverlay();
+
     struct SeekJob {
         double target;
         int64_t toStep;
@@ -287,6 +300,8 @@ private:
     // The method as the --passes option names it.
     static const char* passMethodName(PassTimer::Method method);
 
+    // First, so that it is made before and goes after everything that refers to it.
+    Demo demo;
     SnapshotSchedule schedule;
     // The state the production had when it was built: a rebuilt simulation starts from it.
     std::unique_ptr<SimulationState> initialState;

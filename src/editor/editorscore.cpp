@@ -184,8 +184,8 @@ void Editor::keepUnsavedEdits() { recovery->keep(*scoreDocument); }
 
 float Editor::valueForNewKey(const LaneRef& lane) const {
     const ScoreList shown = columnShowsB ? ScoreList::B : ScoreList::A;
-    if (lane.list == shown && !transport.playing() && static_cast<size_t>(lane.channel) < ui->sliders.size())
-        return ui->sliders[static_cast<size_t>(lane.channel)]->value;
+    if (lane.list == shown && !transport.playing() && static_cast<size_t>(lane.channel) < demo.ui->sliders.size())
+        return demo.ui->sliders[static_cast<size_t>(lane.channel)]->value;
     return sampleChannel(score().list(lane.list)[static_cast<size_t>(lane.channel)], static_cast<float>(transport.time()));
 }
 
@@ -222,12 +222,12 @@ bool Editor::onScoreKey(int key, int mods) {
                 showColumn(ScoreList::A);
                 EditResult result{score(), {}};
                 std::vector<KeyRef> made;
-                for (size_t k = 0; k < ui->sliders.size(); ++k) {
+                for (size_t k = 0; k < demo.ui->sliders.size(); ++k) {
                     if (!handDragged[k]) continue;
                     const LaneRef channel{ScoreList::A, static_cast<int32_t>(k)};
                     const ScoreChannel& data = result.score.channelsA[k];
                     result = insertKey(result.score, channel,
-                                       {now, ui->sliders[k]->value, interpolationAt(data, now)});
+                                       {now, demo.ui->sliders[k]->value, interpolationAt(data, now)});
                     made.insert(made.end(), result.keys.begin(), result.keys.end());
                 }
                 if (made.empty()) {
@@ -477,8 +477,8 @@ void Editor::record(double showTime) {
     if (!recordArmed) return;
     // The slider being dragged, if any; recording follows one at a time.
     int dragged = -1;
-    for (size_t k = 0; k < ui->sliders.size(); ++k) {
-        if (ui->sliders[k]->dragging) dragged = static_cast<int>(k);
+    for (size_t k = 0; k < demo.ui->sliders.size(); ++k) {
+        if (demo.ui->sliders[k]->dragging) dragged = static_cast<int>(k);
     }
     if (dragged < 0) {
         endRecording();
@@ -495,7 +495,7 @@ void Editor::record(double showTime) {
     }
     bool added = false;
     for (double t = recordedUpTo + editGrid; t <= showTime + 1e-9; t += editGrid) {
-        recorder->add(static_cast<float>(t), ui->sliders[static_cast<size_t>(dragged)]->value);
+        recorder->add(static_cast<float>(t), demo.ui->sliders[static_cast<size_t>(dragged)]->value);
         recordedUpTo = t;
         added = true;
     }
@@ -512,9 +512,9 @@ void Editor::endRecording() {
 
 void Editor::captionSliders() {
     const ScoreList list = columnShowsB ? ScoreList::B : ScoreList::A;
-    for (size_t k = 0; k < ui->sliders.size(); ++k) {
+    for (size_t k = 0; k < demo.ui->sliders.size(); ++k) {
         const ScoreChannel& channel = score().list(list)[k];
-        UiSlider& slider = *ui->sliders[k];
+        UiSlider& slider = *demo.ui->sliders[k];
         slider.caption = channelCaption(score(), list, static_cast<int32_t>(k));
         // A slider's width spans its channel's usual range, so that a travel of 2.4 can be
         // dragged.
@@ -594,12 +594,12 @@ void Editor::showColumn(ScoreList list) {
         // Layer A's values are held aside; the sliders take layer B's as the score has them
         // at the playhead.
         heldA.clear();
-        for (size_t k = 0; k < ui->sliders.size(); ++k) {
-            heldA.push_back(ui->sliders[k]->value);
-            ui->sliders[k]->value = sampleChannel(score().channelsB[k], static_cast<float>(transport.time()));
+        for (size_t k = 0; k < demo.ui->sliders.size(); ++k) {
+            heldA.push_back(demo.ui->sliders[k]->value);
+            demo.ui->sliders[k]->value = sampleChannel(score().channelsB[k], static_cast<float>(transport.time()));
         }
     } else {
-        for (size_t k = 0; k < ui->sliders.size() && k < heldA.size(); ++k) ui->sliders[k]->value = heldA[k];
+        for (size_t k = 0; k < demo.ui->sliders.size() && k < heldA.size(); ++k) demo.ui->sliders[k]->value = heldA[k];
     }
     captionSliders();
 }
@@ -609,7 +609,7 @@ void Editor::applyScore(const Score& newScore) { followDocument(scoreDocument->a
 void Editor::followDocument(std::optional<double> changed) {
     // What the last save said is old news once the score changed again.
     saveNote.clear();
-    setScore(scoreDocument->score());
+    demo.setScore(scoreDocument->score());
     captionSliders();
     // Keys selected may be gone; a selection is only ever of keys that exist.
     std::erase_if(keysSelected, [this](const KeyRef& ref) {
@@ -626,7 +626,7 @@ void Editor::followDocument(std::optional<double> changed) {
         const int64_t kept = seeker->lastStep();
         asideState->save();
         initialState->restore();
-        refreshScoreValues();
+        demo.refreshScoreValues();
         initialState->save();
         takeRoot();
         asideState->restore();

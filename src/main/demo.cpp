@@ -390,7 +390,7 @@ void Demo::render(PassTimer* passTimer) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    drawOverlay();
+    if (overlay) overlay();
     glfwSwapBuffers(window);
     if (passTimer) passTimer->endFrame();
 }
@@ -415,9 +415,13 @@ void Demo::onKey(int key, int /*scancode*/, int action, int /*mods*/) {
     }
 }
 
-void Demo::placeShowTime(double showTime) {
+void Demo::rewindTracks() {
     for (KeyframeTrack& track : tracksA) track.rewind();
     for (KeyframeTrack& track : tracksB) track.rewind();
+}
+
+void Demo::placeShowTime(double showTime) {
+    rewindTracks();
     timeOffset = static_cast<float>(showTime) - appInfo[2];
 }
 

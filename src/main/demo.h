@@ -172,6 +172,9 @@ public:
     // so the next advance continues from it (playing) or stays there (paused), with the
     // tracks sampled at the new time. F6 is placeShowTime(0).
     void placeShowTime(double showTime);
+    // Rewinds both track lists (KeyframeTrack::rewind): for a driver that put back the state
+    // of an earlier time and steps on from there.
+    void rewindTracks();
     void restart() { placeShowTime(0.0); }
     void setPlaying(bool play) { playing = play; }
     bool isPlaying() const { return playing; }
@@ -251,12 +254,11 @@ public:
     // did: show_bench measures its reference floor that way. Playback and the editor leave
     // it on.
     bool limitLayerPasses = true;
-
-protected:
-    // Drawn by render last, over the finished frame (after the pre-roll blackout) and just
-    // before the buffer swap; the production draws nothing there. The editor draws its time
-    // display there. Framebuffer 0 is bound and the UI pass's GL state is in place.
-    virtual void drawOverlay() {}
+    // A driver's drawing over the finished frame: called by render last (after the pre-roll
+    // blackout) and just before the buffer swap, with framebuffer 0 bound and the UI pass's
+    // GL state in place. Empty, nothing is drawn there; the editor draws its time display,
+    // track view and error box.
+    std::function<void()> overlay;
 
 private:
     bool ended = false;

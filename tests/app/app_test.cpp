@@ -163,6 +163,28 @@ TEST(App, AWindowThatFollowsItsSizeHasTheNewSizeBeforeItsHandler) {
     EXPECT_FLOAT_EQ(app.pixelRatio(), 1.0f);
 }
 
+// A driver installed on the App hears the window's events in its place, until it is taken
+// away again.
+TEST(App, AnInstalledDriverHearsTheWindowsEventsInsteadOfTheApp) {
+    struct Driver : WindowEvents {
+        std::vector<std::string> calls;
+        void onWindowSize(int w, int h) override { calls.push_back("size " + std::to_string(w) + " " + std::to_string(h)); }
+    };
+    RecordingApp app(320, 240, "app test", false);
+    ASSERT_TRUE(app.initialized);
+    Driver driver;
+    app.routeEventsTo(&driver);
+    glfwSetWindowSize(app.window, 400, 300);
+    EXPECT_TRUE(pollUntil([&] { return !driver.calls.empty(); }));
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"size 400 300"});
+    EXPECT_FALSE(app.saw("size 400 300"));
+
+    app.routeEventsTo(nullptr);
+    glfwSetWindowSize(app.window, 360, 280);
+    EXPECT_TRUE(pollUntil([&] { return app.saw("size 360 280"); }));
+    EXPECT_EQ(driver.calls.size(), 1u);
+}
+
 TEST(App, StartsAgainAndAgainInOneProcess) {
     // Each App terminates GLFW, closing its display connection. Were that the process's
     // last connection, an X server with no other client would reset, and a start that

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     if (!enterShowData()) return 1;
     // No music: the benchmark measures the picture's side only.
     Editor editor(options, shaderFolder, "bench\\seek\\no-music.wav");
-    if (!showWindowOpened(editor, "seek_bench")) return 1;
+    if (!showWindowOpened(editor.production(), "seek_bench")) return 1;
 
     auto start = Clock::now();
     editor.seek(timeline::showEnd);

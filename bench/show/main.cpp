@@ -131,7 +131,7 @@ double msSince(std::chrono::steady_clock::time_point start) {
 PerSection timeShow(Demo& demo, double every, PassTimer* timer) {
     PerSection perSection(sectionCount);
     ShowRenderer renderer(demo);
-    demo.passTimer = timer;
+    renderer.measureWith(timer);
     // Frames by the timer's number, so figures that arrive late (timer queries) find their
     // frame: section and index in it.
     std::map<uint64_t, std::pair<size_t, size_t>> byFrame;
@@ -158,7 +158,6 @@ PerSection timeShow(Demo& demo, double every, PassTimer* timer) {
             if (found != byFrame.end()) perSection[found->second.first][found->second.second].passes = timer->latest();
         }
     }
-    demo.passTimer = nullptr;
     return perSection;
 }
 

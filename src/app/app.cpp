@@ -16,23 +16,36 @@ namespace {
 
 App* appOf(GLFWwindow* window) { return static_cast<App*>(glfwGetWindowUserPointer(window)); }
 
-void keyCallback(GLFWwindow* w, int key, int scancode, int action, int mods) {
-    appOf(w)->onKey(key, scancode, action, mods);
-}
-void cursorPosCallback(GLFWwindow* w, double x, double y) { appOf(w)->onCursorPos(x, y); }
-void cursorEnterCallback(GLFWwindow* w, int entered) { appOf(w)->onCursorEnter(entered); }
-void mouseButtonCallback(GLFWwindow* w, int button, int action, int mods) {
-    appOf(w)->onMouseButton(button, action, mods);
-}
-void scrollCallback(GLFWwindow* w, double dx, double dy) { appOf(w)->onScroll(dx, dy); }
-void windowCloseCallback(GLFWwindow* w) { appOf(w)->onWindowClose(); }
-void windowSizeCallback(GLFWwindow* w, int width, int height) { appOf(w)->onWindowSize(width, height); }
-void framebufferSizeCallback(GLFWwindow* w, int width, int height) {
-    appOf(w)->onFramebufferSize(width, height);
-}
-void windowPosCallback(GLFWwindow* w, int x, int y) { appOf(w)->onWindowPos(x, y); }
-void iconifyCallback(GLFWwindow* w, int iconified) { appOf(w)->onIconify(iconified); }
-void focusCallback(GLFWwindow* w, int focused) { appOf(w)->onFocus(focused); }
+}  // namespace
+
+// The GLFW callbacks: each hands its event to the App's event target.
+struct AppEvents {
+    static WindowEvents* of(GLFWwindow* window) { return appOf(window)->events; }
+    static void key(GLFWwindow* w, int key, int scancode, int action, int mods) {
+        of(w)->onKey(key, scancode, action, mods);
+    }
+    static void cursorPos(GLFWwindow* w, double x, double y) { of(w)->onCursorPos(x, y); }
+    static void cursorEnter(GLFWwindow* w, int entered) { of(w)->onCursorEnter(entered); }
+    static void mouseButton(GLFWwindow* w, int button, int action, int mods) {
+        of(w)->onMouseButton(button, action, mods);
+    }
+    static void scroll(GLFWwindow* w, double dx, double dy) { of(w)->onScroll(dx, dy); }
+    static void windowClose(GLFWwindow* w) { of(w)->onWindowClose(); }
+    static void windowSize(GLFWwindow* w, int width, int height) {
+        App* app = appOf(w);
+        if (app->followWindowSize) {
+            app->width = width;
+            app->height = height;
+        }
+        app->events->onWindowSize(width, height);
+    }
+    static void framebufferSize(GLFWwindow* w, int width, int height) { of(w)->onFramebufferSize(width, height); }
+    static void windowPos(GLFWwindow* w, int x, int y) { of(w)->onWindowPos(x, y); }
+    static void iconify(GLFWwindow* w, int iconified) { of(w)->onIconify(iconified); }
+    static void focus(GLFWwindow* w, int focused) { of(w)->onFocus(focused); }
+};
+
+namespace {
 
 // GLFW's one funnel for its errors: each becomes an Error record, so a start that fails
 // (no display, no OpenGL 4.5 context) says why.
@@ -107,17 +120,17 @@ bool App::init(int32_t w, int32_t h, const char* title, bool fullscreen) {
     }
     LOG(Info) << "Running over OpenGL " << GLAD_VERSION_MAJOR(version) << "." << GLAD_VERSION_MINOR(version);
 
-    glfwSetKeyCallback(window, keyCallback);
-    glfwSetCursorPosCallback(window, cursorPosCallback);
-    glfwSetCursorEnterCallback(window, cursorEnterCallback);
-    glfwSetMouseButtonCallback(window, mouseButtonCallback);
-    glfwSetScrollCallback(window, scrollCallback);
-    glfwSetWindowCloseCallback(window, windowCloseCallback);
-    glfwSetWindowSizeCallback(window, windowSizeCallback);
-    glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
-    glfwSetWindowPosCallback(window, windowPosCallback);
-    glfwSetWindowIconifyCallback(window, iconifyCallback);
-    glfwSetWindowFocusCallback(window, focusCallback);
+    glfwSetKeyCallback(window, AppEvents::key);
+    glfwSetCursorPosCallback(window, AppEvents::cursorPos);
+    glfwSetCursorEnterCallback(window, AppEvents::cursorEnter);
+    glfwSetMouseButtonCallback(window, AppEvents::mouseButton);
+    glfwSetScrollCallback(window, AppEvents::scroll);
+    glfwSetWindowCloseCallback(window, AppEvents::windowClose);
+    glfwSetWindowSizeCallback(window, AppEvents::windowSize);
+    glfwSetFramebufferSizeCallback(window, AppEvents::framebufferSize);
+    glfwSetWindowPosCallback(window, AppEvents::windowPos);
+    glfwSetWindowIconifyCallback(window, AppEvents::iconify);
+    glfwSetWindowFocusCallback(window, AppEvents::focus);
 
     glfwMakeContextCurrent(window);
 

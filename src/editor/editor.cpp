@@ -20,20 +20,22 @@ constexpr const char* windowTitle = "Brimo52 - Korvel12 - editor";
 
 Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
                double stepsPerSecond, const std::string& scoreFile)
-    : Demo(options.width, options.height, windowTitle, false, shaderDir, Builds::Beside),
-      stepGrid(stepsPerSecond),
-      schedule(stepGrid),
+    : demo(options.width, options.height, windowTitle, false, shaderDir, Demo::Builds::Beside),
+      schedule(timegrid::StepGrid(stepsPerSecond)),
       passMethod(options.passQueries ? PassTimer::Method::TimerQueries : PassTimer::Method::FinishCpu) {
-    if (!initialized) return;
-    windowWidth = width;
-    windowHeight = height;
-    handDragged.assign(ui->sliders.size(), false);
-    placeSliders(0, 0, sliderColumnWidth, sliderColumnHeight);
+    if (!demo.initialized) return;
+    demo.followWindowSize = true;
+    demo.routeEventsTo(this);
+    demo.overlay = [this] { drawOverlay(); };
+    windowWidth = demo.width;
+    windowHeight = demo.height;
+    handDragged.assign(demo.ui->sliders.size(), false);
 
-    // The production's own pause is not used: the stepper makes it play and hands in the
-    // show time itself as the clock (show time 0 at clock 0), so every step and frame sees
-    // exactly the time it is meant for. Pausing is the editor's business.
-    stepper = std::make_unique<ShowStepper>(*this);
+    // The production's own pause is not used: the seeker hands in the show time itself as
+    // the clock (show time 0 at clock 0), so every step and frame sees exactly the time it
+    // is meant for. Pausing is the transport's business.
+    seeker = std::make_unique<ShowSeeker>(demo, stepsPerSecond);
+    seeker->afterStep = [this](int64_t k) { copyBeatAfter(k); };
 
     // The score file replaces the compiled-in score before anything is stepped, so the
     // start-up passes' "ScoreValues" are put back with it.
@@ -42,7 +44,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     if (reading.parse.score) {
         LOG(Info) << "Score read from " << scoreWatch->path();
         scoreReadFromFile = true;
-        setScore(*reading.parse.score);
+        demo.setScore(*reading.parse.score);
     } else {
         takeScoreReading(reading);
     }
@@ -54,17 +56,17 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     recovery = std::make_unique<ScoreRecovery>(scoreWatch->path());
     announceRecovery(recovery->find(score()));
     captionSliders();
-    refreshScoreValues();
+    demo.refreshScoreValues();
 
-    initialState = std::make_unique<SimulationState>(*this);
+    initialState = std::make_unique<SimulationState>(demo);
     initialState->save();
-    asideState = std::make_unique<SimulationState>(*this);
+    asideState = std::make_unique<SimulationState>(demo);
     beatStates.resize(static_cast<size_t>(schedule.beatCount()));
-    for (auto& state : beatStates) state = std::make_unique<SimulationState>(*this);
+    for (auto& state : beatStates) state = std::make_unique<SimulationState>(demo);
     takeRoot();
 
     // A rebuilt simulation program restarts the show's stepping from its start, as F5 does.
-    live = std::make_unique<LiveRebuild>(*this,
+    live = std::make_unique<LiveRebuild>(demo,
                                          [this](const std::function<void()>& restart) { rebuildSimulation(restart); });
 
     musicOpen = music.open(soundtrack);
@@ -76,74 +78,63 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     lastFrameStart = SteadyClock::now();
 }
 
-// The production keeps no pointer to the timer that goes with the editor's members.
-Editor::~Editor() { passTimer = nullptr; }
-
-void Editor::takeRoot() {
-    lastStep = -1;
-    takeStep(0);
+// The production's window no longer sends events or frames to the editor's members.
+Editor::~Editor() {
+    demo.routeEventsTo(nullptr);
+    demo.overlay = nullptr;
 }
 
-void Editor::takeStep(int64_t k) {
-    stepper->keep(stepGrid.timeOf(k));
-    lastStep = k;
+void Editor::takeRoot() {
+    seeker->resumeFrom(-1);
+    seeker->takeStep(0);
+}
+
+void Editor::copyBeatAfter(int64_t k) {
     if (const std::optional<int> beat = schedule.wanted(k)) {
         beatStates[static_cast<size_t>(*beat)]->save();
         schedule.markTaken(*beat);
     }
 }
 
-bool Editor::stepUpTo(int64_t toStep, SteadyClock::time_point deadline) {
-    while (lastStep < toStep) {
-        takeStep(lastStep + 1);
-        if (lastStep < toStep && SteadyClock::now() >= deadline) return false;
-    }
-    return true;
-}
-
 void Editor::show(double showTime) {
     // The frame is one more step at its exact time, undone once drawn: the kept state only
     // ever holds grid steps.
-    stepper->drawUndone(showTime, [this, showTime] { frameUpdate(showTime); });
+    seeker->drawUndone(showTime, [this, showTime] { frameUpdate(showTime); }, {}, passTiming.get());
 }
 
 void Editor::frameUpdate(double showTime) {
     if (transport.playing() && recorder) {
         // The slider being recorded keeps the value the hand plays in; the score's keys
         // for it are being written behind the playhead.
-        UiSlider& slider = *ui->sliders[static_cast<size_t>(recordingChannel)];
+        UiSlider& slider = *demo.ui->sliders[static_cast<size_t>(recordingChannel)];
         const float hand = slider.value;
-        advance(showTime);
+        demo.step(showTime, Demo::Feed::Score, passTiming.get());
         slider.value = hand;
-        if (mapShaderA.isValid) {
-            glUseProgram(mapShaderA.programId);
-            mapShaderA.setUniform("slider" + std::to_string(recordingChannel), hand);
+        if (demo.mapShaderA.isValid) {
+            glUseProgram(demo.mapShaderA.programId);
+            demo.mapShaderA.setUniform(Demo::sliderUniform(static_cast<size_t>(recordingChannel)), hand);
         }
     } else if (transport.playing() || sampleScoreOnce) {
         // Sampling writes layer A into the sliders: a column showing layer B takes the
         // new values of both lists.
         const bool columnB = columnShowsB;
         if (columnB) showColumn(ScoreList::A);
-        advance(showTime);
+        demo.step(showTime, Demo::Feed::Score, passTiming.get());
         if (columnB) showColumn(ScoreList::B);
         sampleScoreOnce = false;
     } else {
-        // Paused, the sliders keep the values dragged into them: the layer-A tracks are set
-        // aside for this step, so the production feeds the sliders to its first pass as
-        // they are. Layer B's tracks sample the same time as before and so stand still.
-        std::vector<KeyframeTrack> aside;
-        std::swap(aside, tracksA);
-        advance(showTime);
-        std::swap(aside, tracksA);
+        // Paused, the sliders keep the values dragged into them and feed the first pass as
+        // they are; layer B's values are those of the same time as before and so stand still.
+        demo.step(showTime, Demo::Feed::SecondPass, passTiming.get());
         if (columnShowsB) {
             // The column holds layer B: the first pass gets layer A's held values, the
             // second the sliders'.
-            const std::pair<Shader*, const std::vector<float>*> passes[] = {{&mapShaderA, &heldA}, {&mapShaderB, nullptr}};
+            const std::pair<Shader*, const std::vector<float>*> passes[] = {{&demo.mapShaderA, &heldA}, {&demo.mapShaderB, nullptr}};
             for (const auto& [map, held] : passes) {
                 if (!map->isValid) continue;
                 glUseProgram(map->programId);
-                for (size_t k = 0; k < ui->sliders.size(); ++k)
-                    map->setUniform("slider" + std::to_string(k), held ? (*held)[k] : ui->sliders[k]->value);
+                for (size_t k = 0; k < demo.ui->sliders.size(); ++k)
+                    map->setUniform(Demo::sliderUniform(k), held ? (*held)[k] : demo.ui->sliders[k]->value);
             }
         }
     }
@@ -154,9 +145,8 @@ void Editor::startSeek(double showTime) {
     // The root (beat 0) is always there, so there is always a plan.
     const SnapshotSchedule::Plan plan = *schedule.plan(target);
     beatStates[static_cast<size_t>(plan.beat)]->restore();
-    lastStep = plan.fromStep;
-    for (KeyframeTrack& track : tracksA) track.rewind();
-    for (KeyframeTrack& track : tracksB) track.rewind();
+    seeker->resumeFrom(plan.fromStep);
+    demo.rewindTracks();
     pending = SeekJob{target, plan.toStep, std::max<int64_t>(plan.steps(), 1)};
 }
 
@@ -181,7 +171,7 @@ void Editor::seek(double showTime) {
 
 void Editor::finishSeek() {
     if (!pending) return;
-    stepUpTo(pending->toStep, SteadyClock::time_point::max());
+    seeker->stepUpTo(pending->toStep);
     const SeekJob job = *pending;
     pending.reset();
     // The score's values at the target, whatever was dragged into the sliders before: the
@@ -200,6 +190,8 @@ void Editor::play(bool on) {
     // The score drives both lists while playing: the column goes back to layer A.
     if (on) showColumn(ScoreList::A);
     transport.setPlaying(on, glfwGetTime());
+    // The production's own flag follows the transport, the one place playing is decided.
+    demo.setPlaying(on);
     // During a seek the music waits; it starts with the picture once the seek has arrived.
     if (pending) return;
     if (on) {
@@ -253,8 +245,8 @@ void Editor::frame() {
     live->poll(now);
     if (std::optional<ScoreFileReading> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
     followRecovery(now);
-    for (size_t k = 0; k < ui->sliders.size() && !columnShowsB; ++k) {
-        if (ui->sliders[k]->dragging) handDragged[k] = true;
+    for (size_t k = 0; k < demo.ui->sliders.size() && !columnShowsB; ++k) {
+        if (demo.ui->sliders[k]->dragging) handDragged[k] = true;
     }
 
     if (musicOpen && music.deviceLost()) {
@@ -264,11 +256,11 @@ void Editor::frame() {
 
     if (pending) {
         // A long seek is spread over frames, each showing where it has got to.
-        if (stepUpTo(pending->toStep, start + std::chrono::duration_cast<SteadyClock::duration>(
+        if (seeker->stepUpTo(pending->toStep, start + std::chrono::duration_cast<SteadyClock::duration>(
                                                   std::chrono::duration<double>(seekSliceSeconds)))) {
             finishSeek();
         } else {
-            show(stepGrid.timeOf(lastStep));
+            show(seeker->grid().timeOf(seeker->lastStep()));
         }
         return;
     }
@@ -296,11 +288,11 @@ void Editor::present(double clockShowTime) {
     // pass records keeps the hand's value through them.
     std::vector<std::pair<UiSlider*, float>> held;
     if (recordArmed) {
-        for (UiSlider* slider : ui->sliders) {
+        for (UiSlider* slider : demo.ui->sliders) {
             if (slider->dragging) held.emplace_back(slider, slider->value);
         }
     }
-    stepUpTo(stepGrid.stepAtOrBefore(target), SteadyClock::time_point::max());
+    seeker->stepUpTo(seeker->grid().stepAtOrBefore(target));
     for (const auto& [slider, value] : held) slider->value = value;
     if (transport.playing()) {
         record(target);
@@ -320,18 +312,17 @@ void Editor::rebuildSimulation(const std::function<void()>& rebuild) {
 }
 
 void Editor::onFramebufferSize(int w, int h) {
-    Demo::onFramebufferSize(w, h);
+    demo.onFramebufferSize(w, h);
     // A minimised window has no framebuffer; the layers keep their size until it returns.
     if (w <= 0 || h <= 0) return;
-    filter->resize(w, h);
-    pointCloud.texture = filter->framebuffers[0]->textures[0];
+    demo.filter->resize(w, h);
+    demo.pointCloud.texture = demo.filter->framebuffers[0]->textures[0];
 }
 
 void Editor::onWindowSize(int w, int h) {
+    // The production draws its slider column at the window size App keeps (it follows the
+    // window, see followWindowSize), so that the sliders and the time display are hit where
+    // they are drawn; the overlays take the same size from here.
     windowWidth = w;
     windowHeight = h;
-    // The production draws its slider column at the window size it knows; it follows the
-    // window here, so that the sliders and the time display are hit where they are drawn.
-    width = w;
-    height = h;
 }

@@ -21,8 +21,8 @@
 //    error box, the pass figures and the help (F1);
 //  - rebuild/: the shaders rebuilt on save beside the frames (liverebuild).
 //
-// The Editor is the production (a Demo) opened windowed and paused; the entry point calls
-// frame() and polls events until the window is asked to close. The end of the show never
+// The Editor holds the production (a Demo) opened windowed and paused, and drives it; the
+// entry point calls frame() and polls events until the window is asked to close. The end of the show never
 // ends the process: the editor stops there, paused.
 //
 // Time. While the music plays, the position of what is heard is the clock; while paused,
@@ -31,7 +31,8 @@
 // clock to the timer from where the music was (Transport::musicGone), for good.
 //
 // Simulation. The particles and "GameState" are stepped on a fixed grid (stepsPerSecond
-// steps per second of show time from -3, timegrid::StepGrid), whatever the frame rate:
+// steps per second of show time from -3, StepGrid) by a ShowSeeker, the same
+// stepping the offline renderer uses, whatever the frame rate:
 // each frame first takes the grid steps up to its show time, then shows the frame at that
 // exact time as one more step that is undone after drawing, so the kept state never depends
 // on when frames happened to be drawn. That makes a seek exact: the state at the first step
@@ -66,18 +67,19 @@
 // a recovery file with other edits than the score file's is announced; Ctrl+Shift+R loads
 // them as one undo step, Ctrl+Shift+D deletes the file.
 //
-// Pass figures. P attaches a PassTimer of the editor's own to the production and shows what
-// each pass of the drawn frames cost, a mean over the last half second (PassFigures), below
-// the readout; P again detaches and drops it. The figures are off until asked for: the
+// Pass figures. P makes a PassTimer of the editor's own, handed to the production's step and
+// render of every drawn frame, and shows what each pass of those frames cost, a mean over the last half second (PassFigures), below
+// the readout; P again drops it. The figures are off until asked for: the
 // timer (by default) drains the pipeline around each pass, which the frames then pay for.
 // Every frame, paused too, is drawn anew and measured; the kept steps between them draw
 // nothing and are not.
 //
-// Ownership: owns the music stream, one SimulationState per beat of the show (plus the state
-// the production started with) and, while the pass figures are on, their timer; the rest is
-// the Demo's. Needs the GL context current on the calling thread for every operation; when
-// the window or context could not be had (`initialized` false) nothing but destruction may
-// be called.
+// Ownership: owns the production (which owns the window and everything the show is made
+// of), the music stream, the seeker, one SimulationState per beat of the show (plus the
+// state the production started with) and, while the pass figures are on, their timer.
+// Needs the GL context current on the calling thread for every operation; when the window
+// or context could not be had (the production's `initialized` false) nothing but
+// destruction may be called.
 
 #include <chrono>
 #include <functional>
@@ -99,22 +101,16 @@
 #include "editor/transport/timegrid.h"
 #include "main/demo.h"
 #include "main/keytable.h"
-#include "main/showstepper.h"
+#include "main/showseeker.h"
 #include "main/simulationstate.h"
 #include "platform/audiostream.h"
 #include "score/scoredocument.h"
 #include "score/scoreedits.h"
 
-class Editor : public Demo {
+class Editor : public WindowEvents {
 public:
-    // The simulation's step rate. Any rate that puts a whole number of steps in a beat
-    // works (2, 4, 6, ... per second); tests use coarse ones to get through the show fast.
-    static constexpr double defaultStepsPerSecond = 30.0;
     // Wall time a frame may spend on a seek's steps before it shows its progress.
     static constexpr double seekSliceSeconds = 0.25;
-    // The slider column's place in the window: the top left corner, this wide and high.
-    static constexpr float sliderColumnWidth = 200.0f;
-    static constexpr float sliderColumnHeight = 240.0f;
 
     // Opens the window at the options' size, loads the shaders from `shaderDir`, the music
     // from `soundtrack` and the score from `scoreFile` (logical paths), and starts a seek,
@@ -122,8 +118,19 @@ public:
     // it is done). Without the music (missing file, no audio device) the editor runs
     // silently.
     Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
-           double stepsPerSecond = defaultStepsPerSecond, const std::string& scoreFile = "data\\score.txt");
+           double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond, const std::string& scoreFile = ::scoreFile);
     ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // The production the editor drives: it places show time and steps it (through its
+    // ShowSeeker), draws its frames with the editor's overlay, installs the score and
+    // rebuilds its programs. The window's events come to the editor first (see
+    // App::routeEventsTo), which passes on what the production should hear.
+    Demo& production() { return demo; }
+    const Demo& production() const { return demo; }
+    // The score in use (the production's).
+    const Score& score() const { return demo.score(); }
 
     // One iteration of the frame loop before the event poll: reads the clock, wraps the
     // loop, stops at the show's end, works on a pending seek, steps the simulation and
@@ -154,9 +161,9 @@ public:
     // Show time of the last frame shown (a seek's target while it is under way).
     double time() const { return transport.time(); }
     // The grid step whose state the simulation holds; -1 before the first step.
-    int64_t simulationStep() const { return lastStep; }
+    int64_t simulationStep() const { return seeker->lastStep(); }
     const SnapshotSchedule& snapshots() const { return schedule; }
-    const timegrid::StepGrid& grid() const { return stepGrid; }
+    const timegrid::StepGrid& grid() const { return seeker->grid(); }
 
     // For rebuilding simulation programs: puts back the "AppInfo" the production started
     // with, runs `rebuild` (which rebuilds programs and reruns the production's start-up
@@ -235,9 +242,12 @@ public:
     // and shows its figures with the time display, or detaches and drops it. Logs the change.
     void showPassTimes(bool on);
     bool passTimesShown() const { return passTiming != nullptr; }
+    // The timer measuring the drawn frames while the pass times are shown; nullptr otherwise.
+    const PassTimer* passTimer() const { return passTiming.get(); }
     // The figures shown; they stay empty while the pass times are not shown.
     const PassFigures& passFigures() const { return figures; }
 
+    // The window's events, routed here from the production's window.
     void onKey(int key, int scancode, int action, int mods) override;
     void onCursorPos(double x, double y) override;
     void onMouseButton(int button, int action, int mods) override;
@@ -245,10 +255,10 @@ public:
     void onFramebufferSize(int width, int height) override;
     void onWindowSize(int width, int height) override;
 
-protected:
-    void drawOverlay() override;
-
 private:
+    // Drawn over each finished frame (the production's overlay).
+    void drawOverlay();
+
     struct SeekJob {
         double target;
         int64_t toStep;
@@ -259,12 +269,8 @@ private:
     std::optional<MusicReading> musicReading() const;
     // Starts the music at the time shown; the timer's reckoning starts again there.
     void startMusic();
-    // Takes grid step k as a kept step (no picture); copies the state when k starts a beat
-    // not copied yet.
-    void takeStep(int64_t k);
-    // Takes every grid step after the last one up to `toStep`, or as many as fit before
-    // `deadline`; true when all were taken.
-    bool stepUpTo(int64_t toStep, std::chrono::steady_clock::time_point deadline);
+    // After kept grid step k: copies the state when k starts a beat not copied yet.
+    void copyBeatAfter(int64_t k);
     // Shows the frame at `showTime` from the state of the last kept step, then undoes it.
     void show(double showTime);
     // The update of such a frame: the score into the sliders and passes while playing or
@@ -319,14 +325,16 @@ private:
     // The method as the --passes option names it.
     static const char* passMethodName(PassTimer::Method method);
 
-    timegrid::StepGrid stepGrid;
+    // First, so that it is made before and goes after everything that refers to it.
+    Demo demo;
     SnapshotSchedule schedule;
     // The state the production had when it was built: a rebuilt simulation starts from it.
     std::unique_ptr<SimulationState> initialState;
     // Entry b: the state after the first grid step of beat b, once taken.
     std::vector<std::unique_ptr<SimulationState>> beatStates;
-    // Kept steps and the frames shown between them, undone once drawn.
-    std::unique_ptr<ShowStepper> stepper;
+    // The grid of steps, the kept steps and the frames shown between them, undone once
+    // drawn; present when the editor started.
+    std::unique_ptr<ShowSeeker> seeker;
     // The state the show stands in, set aside while the root copy is taken again.
     std::unique_ptr<SimulationState> asideState;
     AudioStream music;
@@ -409,7 +417,6 @@ private:
     };
     std::optional<ValueField> valueField;
 
-    int64_t lastStep = -1;
     std::optional<SeekJob> pending;
     // Play, pause, the time shown, the loop and the clock policy.
     Transport transport{0.0, 0.0};
@@ -428,7 +435,8 @@ private:
     double frameMilliseconds = 0.0;
 
     PassTimer::Method passMethod = PassTimer::Method::FinishCpu;
-    // Attached to the production (Demo::passTimer) while the pass figures are on.
+    // Measures the drawn frames (handed to each frame's step and render) while the pass
+    // figures are on.
     std::unique_ptr<PassTimer> passTiming;
     PassFigures figures;
 };

@@ -76,12 +76,12 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
             }
             // Quitting without the edits: they are not kept for recovery either.
             recovery->forget(*scoreDocument);
-            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            glfwSetWindowShouldClose(demo.window, GLFW_TRUE);
             break;
         case KeyAction::Rebuild:
             // Every program is rebuilt; the copies were made by the old ones, so the show is
             // stepped again from its start with the new ones.
-            rebuildSimulation([this] { reloadShaders(); });
+            rebuildSimulation([this] { demo.reloadShaders(); });
             live->rebuiltElsewhere();
             break;
         case KeyAction::ToShowStart:
@@ -133,8 +133,8 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
 
 std::vector<std::string> Editor::keysFromSliders() const {
     std::vector<float> values;
-    values.reserve(ui->sliders.size());
-    for (const UiSlider* slider : ui->sliders) values.push_back(slider->value);
+    values.reserve(demo.ui->sliders.size());
+    for (const UiSlider* slider : demo.ui->sliders) values.push_back(slider->value);
     std::vector<std::string> captions;
     for (int32_t k = 0; k < scoreChannelCount; ++k) captions.push_back(channelCaption(score(), ScoreList::A, k));
     return keyRows(static_cast<float>(transport.time()), values, score().channelsA, captions);
@@ -154,17 +154,17 @@ void Editor::onCursorPos(double x, double y) {
     if (pending) {
         // A seek's steps are under way: the simulation takes no pokes until it has arrived,
         // so it arrives where a continuous run would be. The sliders still follow.
-        ui->clearMark();
-        ui->updateHover();
-        ui->onCursorPos(static_cast<int>(x), static_cast<int>(y));
+        demo.ui->clearMark();
+        demo.ui->updateHover();
+        demo.ui->onCursorPos(static_cast<int>(x), static_cast<int>(y));
         return;
     }
-    Demo::onCursorPos(x, y);
+    demo.onCursorPos(x, y);
 }
 
 void Editor::onScroll(double dx, double dy) {
     if (onTrackViewScroll(dx, dy)) return;
-    if (!pending) Demo::onScroll(dx, dy);
+    if (!pending) demo.onScroll(dx, dy);
 }
 
 void Editor::onMouseButton(int button, int action, int mods) {
@@ -178,7 +178,7 @@ void Editor::onMouseButton(int button, int action, int mods) {
     }
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) scrubbing = false;
     if (onTrackViewButton(button, action, mods)) return;
-    Demo::onMouseButton(button, action, mods);
+    demo.onMouseButton(button, action, mods);
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) endRecording();
 }
 

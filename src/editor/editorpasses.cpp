@@ -25,14 +25,12 @@ void Editor::collectPassFigures() {
 void Editor::showPassTimes(bool on) {
     if (on == passTimesShown()) return;
     if (!on) {
-        passTimer = nullptr;
         passTiming.reset();
         figures.clear();
         LOG(Info) << "Pass timings off";
         return;
     }
     passTiming = std::make_unique<PassTimer>(passMethod);
-    passTimer = passTiming.get();
     LOG(Info) << "Pass timings on (" << passMethodName(passMethod) << ")"
               << (showOverlay ? "" : ", hidden with the time display (H shows it)");
 }

@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
     }
 
     Editor editor(options, shaderFolder, soundtrackFile);
-    if (!editor.initialized) return 1;
+    if (!editor.production().initialized) return 1;
     noteStopSignals();
-    while (!glfwWindowShouldClose(editor.window)) {
+    while (!glfwWindowShouldClose(editor.production().window)) {
         if (const StopRequest stop = stopRequested(); stop != StopRequest::None) {
             LOG(Info) << (stop == StopRequest::Interrupt ? "Interrupted" : "Terminated") << ": the editor stops";
             editor.keepUnsavedEdits();

@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -79,7 +80,7 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
         tracksB.push_back(defaultTrack());
     }
     if (editing) {
-        ui->setGeometry(0, 0, 200, 240);
+        ui->setGeometry(0, 0, Ui::editingWidth, Ui::editingHeight);
     } else {
         ui->setGeometry(-1, -1, 1, 1);
     }
@@ -87,7 +88,7 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     setScore(compiledScore());
     // The "AppInfo" buffer starts out at show time 0 (all zeros), and the start-up passes of
     // reloadShaders read both blocks.
-    writeScoreValues(0.0f);
+    writeScoreValues(sampleScore(0.0f));
 
     pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f)));
     // Texture 0 samples as black, which is what an incomplete first layer holds.
@@ -223,12 +224,18 @@ void Demo::dispatchGameState(const Shader& program) {
 void Demo::update() { advance(glfwGetTime()); }
 
 void Demo::advance(double clockReading) {
-    if (passTimer) passTimer->beginFrame();
     // While paused the offset absorbs every clock advance, so show time stands still.
     if (!playing) timeOffset += appInfo[2];
-    float clock = static_cast<float>(clockReading);
-    appInfo[2] = clock;
+    const float clock = static_cast<float>(clockReading);
     if (!playing) timeOffset -= clock;
+    updateAt(clock, playing ? Feed::Score : Feed::Nothing, nullptr);
+}
+
+void Demo::step(double showTime, Feed feed, PassTimer* timer) { updateAt(static_cast<float>(showTime), feed, timer); }
+
+void Demo::updateAt(float clock, Feed feed, PassTimer* passTimer) {
+    if (passTimer) passTimer->beginFrame();
+    appInfo[2] = clock;
 
     camera.update(clock);
 
@@ -239,10 +246,13 @@ void Demo::advance(double clockReading) {
         pointCloud.updatePoints();
     }
 
-    float e = timeOffset + clock;
+    const float e = timeOffset + clock;
+    // The one sample of the frame: the filter, the sliders, the map passes and, with the
+    // "AppInfo" upload, the "ScoreValues" block all take their values from it.
+    const gpu::ScoreValues& values = sampleScore(e);
 
     use(filter->program);
-    filter->program.setUniform("alpha2", alpha2(e));
+    filter->program.setUniform("alpha2", values.alpha2);
 
     // Re-seed the particles on the frames just after show time 0.
     if (e > 0.0f && static_cast<double>(e) < timeline::reseedUntil) pointCloud.resetPoints();
@@ -250,36 +260,49 @@ void Demo::advance(double clockReading) {
     ended = static_cast<double>(e) > timeline::showEnd;
     if (ended) return;
 
-    float t = e + trackTimeOffset;
     use(mapShaderA);
-    const int32_t channels = static_cast<int32_t>(ui->sliders.size());
-    for (int32_t i = 0; i < channels; ++i) {
-        if (playing && static_cast<size_t>(i) < tracksA.size()) ui->sliders[i]->value = tracksA[i].sample(t);
-        mapShaderA.setUniform("slider" + std::to_string(i), ui->sliders[i]->value);
+    const size_t channels = std::min(ui->sliders.size(), static_cast<size_t>(scoreChannelCount));
+    for (size_t i = 0; i < channels; ++i) {
+        if (feed == Feed::Score) ui->sliders[i]->value = values.channelsA[i];
+        mapShaderA.setUniform(sliderUniform(i), ui->sliders[i]->value);
     }
-    use(mapShaderB);
-    for (int32_t j = 0; j < channels; ++j) {
-        if (playing && static_cast<size_t>(j) < tracksB.size())
-            mapShaderB.setUniform("slider" + std::to_string(j), tracksB[j].sample(t));
+    if (feed != Feed::Nothing) {
+        use(mapShaderB);
+        for (size_t j = 0; j < channels; ++j) mapShaderB.setUniform(sliderUniform(j), values.channelsB[j]);
     }
 
     dispatchGameState(updateShader);
 }
 
+const gpu::ScoreValues& Demo::sampleScore(float showTime) {
+    const float t = showTime + trackTimeOffset;
+    if (t < lastTrackTime) {
+        for (KeyframeTrack& track : tracksA) track.cursor = 0;
+        for (KeyframeTrack& track : tracksB) track.cursor = 0;
+    }
+    lastTrackTime = t;
+    ScoreSample sample;
+    sample.showTime = showTime;
+    for (size_t k = 0; k < static_cast<size_t>(scoreChannelCount); ++k) {
+        // The lists always hold a track per channel; a missing one reads as the default.
+        sample.values.channelsA[k] = k < tracksA.size() ? tracksA[k].sample(t) : defaultTrack().sample(t);
+        sample.values.channelsB[k] = k < tracksB.size() ? tracksB[k].sample(t) : defaultTrack().sample(t);
+    }
+    sample.values.alpha2 = alpha2(showTime);
+    sampled = sample;
+    return sampled->values;
+}
+
 void Demo::uploadAppInfo() {
     const float upload[4] = {appInfo[0], appInfo[1], appInfo[2] + timeOffset, 0.0f};
     glNamedBufferData(appInfoBuffer, sizeof upload, upload, GL_DYNAMIC_DRAW);
-    writeScoreValues(upload[2]);
+    // The frame's sample when it was taken at this show time; a driver that placed show time
+    // anew since, or installed a score, gets one taken now.
+    const bool sameTime = sampled && std::bit_cast<uint32_t>(sampled->showTime) == std::bit_cast<uint32_t>(upload[2]);
+    writeScoreValues(sameTime ? sampled->values : sampleScore(upload[2]));
 }
 
-void Demo::writeScoreValues(float showTime) {
-    gpu::ScoreValues values{};
-    const float t = showTime + trackTimeOffset;
-    for (size_t k = 0; k < static_cast<size_t>(scoreChannelCount); ++k) {
-        values.channelsA[k] = sampleChannel(scoreInUse.channelsA[k], t);
-        values.channelsB[k] = sampleChannel(scoreInUse.channelsB[k], t);
-    }
-    values.alpha2 = alpha2(showTime);
+void Demo::writeScoreValues(const gpu::ScoreValues& values) {
     glNamedBufferSubData(scoreValuesBuffer, 0, sizeof values, &values);
     // Nothing else uses this point; binding it with every write keeps it right even for a
     // driver that borrowed it.
@@ -294,15 +317,18 @@ void Demo::setScore(const Score& newScore) {
     };
     build(scoreInUse.channelsA, tracksA);
     build(scoreInUse.channelsB, tracksB);
+    sampled.reset();
 }
 
 void Demo::refreshScoreValues() {
     gpu::AppInfo held{};
     glGetNamedBufferSubData(appInfoBuffer, 0, sizeof held, &held);
-    writeScoreValues(held.showTime);
+    writeScoreValues(sampleScore(held.showTime));
 }
 
-void Demo::render() {
+void Demo::render() { render(nullptr); }
+
+void Demo::render(PassTimer* passTimer) {
     uploadAppInfo();
 
     // Only the traced corner of a scene layer and the mark row above it are ever read, so
@@ -365,7 +391,7 @@ void Demo::render() {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    drawOverlay();
+    if (overlay) overlay();
     glfwSwapBuffers(window);
     if (passTimer) passTimer->endFrame();
 }
@@ -393,9 +419,13 @@ void Demo::onKey(int key, int /*scancode*/, int action, int mods) {
     }
 }
 
-void Demo::placeShowTime(double showTime) {
+void Demo::rewindTracks() {
     for (KeyframeTrack& track : tracksA) track.rewind();
     for (KeyframeTrack& track : tracksB) track.rewind();
+}
+
+void Demo::placeShowTime(double showTime) {
+    rewindTracks();
     timeOffset = static_cast<float>(showTime) - appInfo[2];
 }
 

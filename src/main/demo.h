@@ -6,15 +6,18 @@
 // behind the "AppInfo" and "GameState" blocks, the slider column (the parameter store) and
 // the two lists of keyframe tracks that make up the score.
 //
-// Each frame its driver calls update or advance (clock, simulation, tracks into sliders and
-// uniforms), then render (three layers, composite, slider column, pre-roll blackout, swap),
-// then polls events, which reach the key, cursor, button, scroll and framebuffer handlers.
+// Each frame its driver calls update, advance or step (clock, simulation, one sample of the
+// score into the sliders, the uniforms and the "ScoreValues" block), then render (three
+// layers, composite, slider column, pre-roll blackout, swap), then polls events, which
+// reach the key, cursor, button, scroll and framebuffer handlers.
 //
-// Time is an input: `advance` takes the driver's clock reading. The playback frame loop
-// hands in the GLFW timer (that is all `update` does); the offline stepper and the editor
-// hand in clocks of their own. Show time is `timeOffset` + clock in single precision, so a
-// driver that places show time at clock 0 (see `placeShowTime`) and then hands in show times as
-// clock readings gets exactly float(show time) in "AppInfo".
+// Time is an input. `advance` takes the frame loop's clock reading and pauses by letting the
+// offset absorb it: the playback frame loop hands in the GLFW timer (that is all `update`
+// does). Drivers that keep show time themselves (the offline stepper, the editor, through a
+// ShowSeeker) place show time 0 at clock 0 (see `placeShowTime`) and call `step` with show
+// times as clock readings, and get exactly float(show time) in "AppInfo"; show time is
+// `timeOffset` + clock in single precision. A driver that measures the passes hands its
+// PassTimer to `step` and `render`.
 //
 // The production never ends the process itself: once show time passes the end, `advance`
 // skips the rest of the frame's update and `showEnded` reports it; the driver decides what
@@ -37,9 +40,11 @@
 #include "camera/camera.h"
 #include "globject/glfilter.h"
 #include "globject/glpointcloud.h"
+#include "globject/gpublocks.h"
 #include "logger/logger.h"
 #include "main/keyframetrack.h"
 #include "main/passtimer.h"
+#include "platform/datafolder.h"
 #include "timeline/timeline.h"
 #include "score/score.h"
 #include "shader/programwarmer.h"
@@ -64,7 +69,7 @@ public:
     //    Without a second context they are built here.
     enum class Builds { Here, Beside };
     Demo(int32_t width, int32_t height, const char* title, bool playback,
-         const std::string& shaderDir = "data\\shaders", Builds builds = Builds::Here);
+         const std::string& shaderDir = shaderFolder, Builds builds = Builds::Here);
     // Deletes the production's own GL objects; the members then release theirs while the
     // context still exists (the App base goes last).
     ~Demo();
@@ -131,13 +136,35 @@ public:
     // Sets keepLastGood on every program (see Shader): the editor's choice.
     void keepLastGoodPrograms(bool keep);
 
+    // What a frame's sample of the score feeds besides the "ScoreValues" block and the
+    // filter's alpha2, which always take it.
+    enum class Feed {
+        // The sliders take layer A's values (and give them to the first map pass's
+        // "slider<k>"); the second map pass's "slider<k>" take layer B's.
+        Score,
+        // The sliders keep the values they hold (dragged by hand) and give them to the first
+        // pass; the second pass takes layer B's values.
+        SecondPass,
+        // The sliders keep their values and feed the first pass; the second pass's uniforms
+        // stay as they were. The paused frame loop.
+        Nothing,
+    };
+
     // One frame's update at the GLFW timer's reading: advance(glfwGetTime()).
     void update() override;
-    // The frame's update at clock reading `clock` (seconds on the driver's clock): the time
-    // base, the simulation passes, the tracks into the sliders and uniforms, the "update"
-    // dispatch. When show time has passed the end, it stops after the point-cloud reseed
-    // check and `showEnded` becomes true.
+    // The frame loop's update at clock reading `clock` (seconds on the driver's clock): the
+    // time base (paused, the offset absorbs the clock's advance), then `step`'s work with
+    // Feed::Score while playing and Feed::Nothing while paused.
     void advance(double clock);
+    // The update of a driver that hands in show time itself (show time 0 was placed at clock
+    // 0, see placeShowTime): the clock reading is `showTime`, whether or not the production
+    // plays. The simulation passes, one sample of the score at the show time (see Feed) into
+    // the filter, the sliders and the map passes' uniforms, the "update" dispatch. When show
+    // time has passed the end, it stops after the point-cloud reseed check and `showEnded`
+    // becomes true; the score is sampled all the same, for the "AppInfo" upload.
+    // `timer`, when given, opens a frame and measures the passes (not owned): the measuring
+    // driver's, for a step that is drawn with render(timer).
+    void step(double showTime, Feed feed = Feed::Score, PassTimer* timer = nullptr);
     // Whether the last advance saw show time past the end of the show.
     bool showEnded() const { return ended; }
 
@@ -145,13 +172,23 @@ public:
     // so the next advance continues from it (playing) or stays there (paused), with the
     // tracks sampled at the new time. F6 is placeShowTime(0).
     void placeShowTime(double showTime);
+    // Rewinds both track lists (KeyframeTrack::rewind): for a driver that put back the state
+    // of an earlier time and steps on from there.
+    void rewindTracks();
     void restart() { placeShowTime(0.0); }
     void setPlaying(bool play) { playing = play; }
     bool isPlaying() const { return playing; }
+    // The map passes' uniform that channel k's value is given to.
+    static std::string sliderUniform(size_t k) { return "slider" + std::to_string(k); }
     // Places the slider column in window coordinates (a width or height of 1 at -1, -1
     // keeps it out of sight).
     void placeSliders(float x, float y, float w, float h);
+    // The frame: render(nullptr).
     void render() override;
+    // The three layers, the composite, the slider column, the pre-roll blackout, the
+    // overlay and the swap; `timer`, when given, measures the passes and closes the frame
+    // its step opened (not owned).
+    void render(PassTimer* timer);
     void onKey(int key, int scancode, int action, int mods) override;
     void onCursorPos(double x, double y) override;
     void onMouseButton(int button, int action, int mods) override;
@@ -206,8 +243,6 @@ public:
     float timeOffset = static_cast<float>(timeline::showStart);
     float trackTimeOffset = 0.0f;
     bool editing = false;
-    // When set, every frame's passes are measured by it; not owned.
-    PassTimer* passTimer = nullptr;
     // Builds programs beside this thread (a hidden window sharing objects with `window`,
     // and its worker), for construction (Builds::Beside) and for a driver's builds beside
     // the frame loop. Made on the first call (or by construction), which on a software
@@ -219,20 +254,40 @@ public:
     // did: show_bench measures its reference floor that way. Playback and the editor leave
     // it on.
     bool limitLayerPasses = true;
-
-protected:
-    // Drawn by render last, over the finished frame (after the pre-roll blackout) and just
-    // before the buffer swap; the production draws nothing there. The editor draws its time
-    // display there. Framebuffer 0 is bound and the UI pass's GL state is in place.
-    virtual void drawOverlay() {}
+    // A driver's drawing over the finished frame: called by render last (after the pre-roll
+    // blackout) and just before the buffer swap, with framebuffer 0 bound and the UI pass's
+    // GL state in place. Empty, nothing is drawn there; the editor draws its time display,
+    // track view and error box.
+    std::function<void()> overlay;
 
 private:
     bool ended = false;
     std::unique_ptr<ProgramWarmer> warmer;
     Score scoreInUse;
 
-    // Fills the "ScoreValues" block with the score's values at show time `showTime`.
-    void writeScoreValues(float showTime);
+    // The score's values at one show time, sampled once from both track lists with alpha2:
+    // a frame feeds its sliders, "slider<k>" uniforms and "ScoreValues" block from it.
+    struct ScoreSample {
+        float showTime = 0.0f;
+        gpu::ScoreValues values{};
+    };
+    // The last sample taken, for the "AppInfo" upload at the same show time; none before
+    // the first step and after a new score.
+    std::optional<ScoreSample> sampled;
+    // The track time (show time + trackTimeOffset) of the last sample: a sample at an
+    // earlier time starts the tracks' cursors from their first keys.
+    float lastTrackTime = 0.0f;
+
+    // Samples both track lists and alpha2 at show time `showTime` and keeps the sample.
+    // The tracks' forward-only cursors only spare the search: a time before the last one
+    // starts them again from their first keys, so every value is the curve's at that time,
+    // whatever was sampled before.
+    const gpu::ScoreValues& sampleScore(float showTime);
+    // Writes `values` into the "ScoreValues" block.
+    void writeScoreValues(const gpu::ScoreValues& values);
+    // The time base's part of an update: the clock reading becomes "AppInfo"'s clock, and
+    // the rest of the update runs at show time timeOffset + clock.
+    void updateAt(float clock, Feed feed, PassTimer* timer);
 
     // Runs one work group of a program that reads and writes the "GameState" storage block.
     void dispatchGameState(const Shader& program);

@@ -13,15 +13,13 @@
 
 ShowRenderer::ShowRenderer(Demo& d, double stepsPerSecond)
     : demo(d),
-      rate(std::clamp(stepsPerSecond, 1e-3, maxStepsPerSecond)),
       lastTime(-std::numeric_limits<double>::infinity()),
-      stepper(d) {
+      seeker(d, std::clamp(stepsPerSecond, 1e-3, maxStepsPerSecond)) {
+    demo.setPlaying(true);
     demo.placeSliders(-1, -1, 1, 1);
 }
 
 ShowRenderer::~ShowRenderer() = default;
-
-double ShowRenderer::gridTime(int64_t k) const { return showStart + static_cast<double>(k) / rate; }
 
 bool ShowRenderer::reachable(double time) const { return std::isfinite(time) && time <= showEnd && time >= lastTime; }
 
@@ -35,9 +33,9 @@ std::function<void()> ShowRenderer::timed(std::chrono::steady_clock::time_point 
 }
 
 void ShowRenderer::stepGridBefore(double time) {
-    for (double t = gridTime(nextGridStep); t < time; t = gridTime(++nextGridStep)) {
+    for (double t = seeker.grid().timeOf(nextGridStep); t < time; t = seeker.grid().timeOf(++nextGridStep)) {
         if (t <= lastTime) continue;  // the grid restarts after a step span
-        stepper.keep(t);
+        seeker.takeStep(nextGridStep);
         lastTime = t;
     }
 }
@@ -54,12 +52,12 @@ bool ShowRenderer::renderAt(double time, const std::function<void()>& inspect) {
     const auto start = std::chrono::steady_clock::now();
     // On the grid, the frame is the grid step itself; between grid steps it is an extra step
     // that is undone once inspected, so every later frame is the same with or without it.
-    if (time == gridTime(nextGridStep) && time > lastTime) {
-        stepper.keepDrawn(time, timed(start, inspect));
+    if (time == seeker.grid().timeOf(nextGridStep) && time > lastTime) {
+        seeker.takeStepDrawn(nextGridStep, timed(start, inspect), passTimer);
         lastTime = time;
         ++nextGridStep;
     } else {
-        stepper.drawUndone(time, {}, timed(start, inspect));
+        seeker.drawUndone(time, {}, timed(start, inspect), passTimer);
     }
     return true;
 }
@@ -77,7 +75,7 @@ bool ShowRenderer::stepSpan(double time, double stepsPerSecond) {
     for (int64_t j = 1; j <= steps; ++j) {
         const double t = j == steps ? time : from + (time - from) * static_cast<double>(j) / static_cast<double>(steps);
         if (t <= lastTime) continue;
-        stepper.keep(t);
+        seeker.keepOffGrid(t);
         lastTime = t;
     }
     return true;

@@ -14,7 +14,7 @@
 // draw with, so the first frame drawn is the frame any later run draws at that time.
 //
 // Ownership and state: the renderer does not own the Demo; it steps it through its own
-// ShowStepper. Construction makes the Demo play, places show time 0 at clock 0 (which
+// ShowSeeker, on that seeker's grid. Construction makes the Demo play, places show time 0 at clock 0 (which
 // rewinds its tracks) and moves its slider column out of sight.
 // Events are never polled: a stray cursor event would poke the simulation. The picture of
 // a captured frame is read from the window's back buffer right after render's swap (Mesa's
@@ -35,10 +35,13 @@
 #include <glad/gl.h>
 
 #include "globject/glpointcloud.h"
+#include "main/showseeker.h"
 #include "main/showstepper.h"
+#include "main/stepgrid.h"
 #include "timeline/timeline.h"
 
 class Demo;
+class PassTimer;
 
 // A picture read back from the window: RGBA, 8 bits per channel, top row first.
 struct ShowFrame {
@@ -51,19 +54,18 @@ class ShowRenderer {
 public:
     static constexpr double showStart = timeline::showStart;
     static constexpr double showEnd = timeline::showEnd;
-    static constexpr double defaultStepsPerSecond = 30.0;
     // Finer grids than this would take hours to step through the show.
     static constexpr double maxStepsPerSecond = 1000.0;
 
     // Prepares `demo` (see above); takes no step. `stepsPerSecond` is clamped to
     // [0.001, maxStepsPerSecond].
-    explicit ShowRenderer(Demo& demo, double stepsPerSecond = defaultStepsPerSecond);
+    explicit ShowRenderer(Demo& demo, double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond);
     ~ShowRenderer();
 
     ShowRenderer(const ShowRenderer&) = delete;
     ShowRenderer& operator=(const ShowRenderer&) = delete;
 
-    double stepsPerSecond() const { return rate; }
+    double stepsPerSecond() const { return seeker.grid().stepsPerSecond(); }
     // Show time of the last step the simulation has kept (a frame rendered between grid
     // steps does not count); minus infinity until the first step.
     double showTime() const { return lastTime; }
@@ -86,6 +88,10 @@ public:
     // in the cases of advanceTo or when the rate is not in (0, maxStepsPerSecond].
     bool stepSpan(double time, double stepsPerSecond);
 
+    // Every rendered frame's passes are measured by `timer` from now on (nullptr: none);
+    // not owned. Steps that are not drawn are never measured.
+    void measureWith(PassTimer* timer) { passTimer = timer; }
+
     // Wall time in seconds of the last rendered frame's update and render, up to glFinish
     // (read-back and inspection not included).
     double lastFrameSeconds() const { return frameSeconds; }
@@ -102,8 +108,6 @@ public:
     int32_t layerHeight() const;
 
 private:
-    // Show time of grid step k.
-    double gridTime(int64_t k) const;
     bool reachable(double time) const;
     // `inspect` after the frame's work is done (glFinish), with the frame's wall time taken.
     std::function<void()> timed(std::chrono::steady_clock::time_point start, const std::function<void()>& inspect);
@@ -111,10 +115,11 @@ private:
     void stepGridBefore(double time);
 
     Demo& demo;
-    double rate;
+    // The next grid step not passed yet (taken, or skipped after a step span).
     int64_t nextGridStep = 0;
     // Show time of the last kept step.
     double lastTime;
     double frameSeconds = 0.0;
-    ShowStepper stepper;
+    PassTimer* passTimer = nullptr;
+    ShowSeeker seeker;
 };

@@ -5,9 +5,10 @@
 // renderer (ShowRenderer) and the editor both step through it; each keeps its own books
 // of which steps it took (the editor adds its copies of the state at every beat).
 //
-// Time is handed in: construction makes the production play and places show time 0 at
-// clock 0, so the clock reading given to each step is the show time itself and "AppInfo"
-// holds exactly float(show time).
+// Time is handed in: construction places show time 0 at clock 0, and every step is the
+// production's Demo::step, so the clock reading given to each step is the show time itself
+// and "AppInfo" holds exactly float(show time), whether the production plays or not (the
+// editor's follows its transport).
 //
 // Ownership and state: refers to the Demo, which must outlive it; owns one SimulationState
 // (the copy a drawn frame is undone with). Every operation needs the Demo's GL context
@@ -16,6 +17,8 @@
 #include <functional>
 
 #include "main/simulationstate.h"
+
+class PassTimer;
 
 class Demo;
 
@@ -31,13 +34,17 @@ public:
     // and no pass timer measures it.
     void keep(double time);
     // One kept step at `time`, drawn: the update, then the render (which uploads "AppInfo").
-    // `inspect` runs after the render, while its results are in place.
-    void keepDrawn(double time, const std::function<void()>& inspect = {});
+    // `inspect` runs after the render, while its results are in place. `timer`, when given,
+    // measures the frame's passes (the measuring driver's; not owned).
+    void keepDrawn(double time, const std::function<void()>& inspect = {}, PassTimer* timer = nullptr);
     // The frame at `time`: one more step, drawn, then undone, so the kept state never holds
     // it. `update` makes the step's update (the production's advance at `time` unless one
     // is given: the editor sets tracks or sliders around it); `inspect` runs after the
-    // render, while its results are in place.
-    void drawUndone(double time, const std::function<void()>& update = {}, const std::function<void()>& inspect = {});
+    // render, while its results are in place. `timer`, when given, measures the render's
+    // passes (and the default update's); an `update` of the driver's own passes it to its
+    // step itself.
+    void drawUndone(double time, const std::function<void()>& update = {}, const std::function<void()>& inspect = {},
+                    PassTimer* timer = nullptr);
 
 private:
     Demo& demo;

@@ -17,6 +17,9 @@ inline constexpr const char* shaderFolder = "data\\shaders";
 // The soundtrack, as a logical path relative to the working directory once the data folder
 // is entered.
 inline constexpr const char* soundtrackFile = "data\\sound\\track.wav";
+// The score file the editor plays and edits, and the build compiles into the program (the
+// build reads this line), as a logical path like soundtrackFile.
+inline constexpr const char* scoreFile = "data\\score.txt";
 // The font the program ships for the text it draws (DejaVu Sans, copied there by the build
 // and installed with the data), as a logical path like soundtrackFile.
 inline constexpr const char* shippedFontFile = "data\\fonts\\DejaVuSans.ttf";

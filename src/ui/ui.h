@@ -20,6 +20,11 @@ public:
     // root once all sliders exist.
     UiSlider* addSlider();
 
+    // Where the editing mode keeps the column: the window's top left corner, this wide and
+    // high (playback keeps it out of sight).
+    static constexpr float editingWidth = 200.0f;
+    static constexpr float editingHeight = 240.0f;
+
     // The sliders made by addSlider, in creation order; owned by the root.
     std::vector<UiSlider*> sliders;
 };

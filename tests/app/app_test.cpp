@@ -143,6 +143,48 @@ TEST(App, ResizesReachTheWindowAndFramebufferHandlers) {
     EXPECT_FLOAT_EQ(app.pixelRatio(), 400.0f / 320.0f);
 }
 
+// A window that follows its resizes has its size before its handler hears of the resize.
+TEST(App, AWindowThatFollowsItsSizeHasTheNewSizeBeforeItsHandler) {
+    struct SizeApp : RecordingApp {
+        using RecordingApp::RecordingApp;
+        void onWindowSize(int w, int h) override {
+            RecordingApp::onWindowSize(w, h);
+            calls.push_back("known " + std::to_string(width) + " " + std::to_string(height));
+        }
+    };
+    SizeApp app(320, 240, "app test", false);
+    ASSERT_TRUE(app.initialized);
+    app.followWindowSize = true;
+    glfwSetWindowSize(app.window, 400, 300);
+    EXPECT_TRUE(pollUntil([&] { return app.saw("size 400 300") && app.saw("framebuffer 400 300"); }));
+    EXPECT_TRUE(app.saw("known 400 300"));
+    EXPECT_EQ(app.width, 400);
+    EXPECT_EQ(app.height, 300);
+    EXPECT_FLOAT_EQ(app.pixelRatio(), 1.0f);
+}
+
+// A driver installed on the App hears the window's events in its place, until it is taken
+// away again.
+TEST(App, AnInstalledDriverHearsTheWindowsEventsInsteadOfTheApp) {
+    struct Driver : WindowEvents {
+        std::vector<std::string> calls;
+        void onWindowSize(int w, int h) override { calls.push_back("size " + std::to_string(w) + " " + std::to_string(h)); }
+    };
+    RecordingApp app(320, 240, "app test", false);
+    ASSERT_TRUE(app.initialized);
+    Driver driver;
+    app.routeEventsTo(&driver);
+    glfwSetWindowSize(app.window, 400, 300);
+    EXPECT_TRUE(pollUntil([&] { return !driver.calls.empty(); }));
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"size 400 300"});
+    EXPECT_FALSE(app.saw("size 400 300"));
+
+    app.routeEventsTo(nullptr);
+    glfwSetWindowSize(app.window, 360, 280);
+    EXPECT_TRUE(pollUntil([&] { return app.saw("size 360 280"); }));
+    EXPECT_EQ(driver.calls.size(), 1u);
+}
+
 TEST(App, StartsAgainAndAgainInOneProcess) {
     // Each App terminates GLFW, closing its display connection. Were that the process's
     // last connection, an X server with no other client would reset, and a start that

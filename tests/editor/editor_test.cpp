@@ -48,14 +48,14 @@ float uniformOf(const Shader& shader, const std::string& name) {
 class EditorTest : public ::testing::Test {
 protected:
     // Opens the editor and waits for its start-up seek; false when no window could be had.
-    bool open(double at, double stepsPerSecond = Editor::defaultStepsPerSecond, bool passQueries = false) {
+    bool open(double at, double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond, bool passQueries = false) {
         EditorOptions options;
         options.width = kWidth;
         options.height = kHeight;
         options.at = at;
         options.passQueries = passQueries;
         editor = std::make_unique<Editor>(options, "data\\shaders", noMusic, stepsPerSecond);
-        if (!editor->initialized) return false;
+        if (!editor->production().initialized) return false;
         editor->finishSeek();
         return true;
     }
@@ -66,7 +66,7 @@ protected:
     std::vector<unsigned char> picture() const {
         int w = 0;
         int h = 0;
-        glfwGetFramebufferSize(editor->window, &w, &h);
+        glfwGetFramebufferSize(editor->production().window, &w, &h);
         std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
@@ -80,7 +80,7 @@ protected:
         std::vector<unsigned char> pixels = picture();
         int w = 0;
         int h = 0;
-        glfwGetFramebufferSize(editor->window, &w, &h);
+        glfwGetFramebufferSize(editor->production().window, &w, &h);
         pixels.resize(static_cast<size_t>(w) * (h - 40) * 4);
         return pixels;
     }
@@ -105,8 +105,8 @@ protected:
         }
         return area;
     }
-    std::vector<float> points() const { return readBuffer(editor->pointCloud.vertexBuffer, 10240 * 4); }
-    std::vector<float> gameState() const { return readBuffer(editor->gameStateBuffer, 24); }
+    std::vector<float> points() const { return readBuffer(editor->production().pointCloud.vertexBuffer, 10240 * 4); }
+    std::vector<float> gameState() const { return readBuffer(editor->production().gameStateBuffer, 24); }
 
     std::unique_ptr<Editor> editor;
 };
@@ -116,15 +116,15 @@ TEST_F(EditorTest, OpensPausedAtTheGivenTimeWithNamedSlidersAtTheTopLeft) {
     EXPECT_FALSE(editor->playing());
     EXPECT_FALSE(editor->seeking());
     EXPECT_DOUBLE_EQ(editor->time(), 2.0);
-    EXPECT_FLOAT_EQ(editor->showTime(), 2.0f);
-    ASSERT_EQ(editor->ui->sliders.size(), 12u);
-    EXPECT_EQ(editor->ui->sliders[0]->innerRect.x, 0);
-    EXPECT_EQ(editor->ui->sliders[0]->innerRect.y, 0);
-    EXPECT_EQ(editor->ui->sliders[0]->innerRect.w, 200);
-    EXPECT_EQ(editor->ui->sliders[11]->innerRect.y, 220);
+    EXPECT_FLOAT_EQ(editor->production().showTime(), 2.0f);
+    ASSERT_EQ(editor->production().ui->sliders.size(), 12u);
+    EXPECT_EQ(editor->production().ui->sliders[0]->innerRect.x, 0);
+    EXPECT_EQ(editor->production().ui->sliders[0]->innerRect.y, 0);
+    EXPECT_EQ(editor->production().ui->sliders[0]->innerRect.w, 200);
+    EXPECT_EQ(editor->production().ui->sliders[11]->innerRect.y, 220);
     // A0 at 2 s: the score's line from 0 at 0 to 0.3 at 3.
-    EXPECT_EQ(editor->ui->sliders[0]->labelText(), "A0 travel 0.20");
-    EXPECT_EQ(editor->ui->sliders[6]->labelText(), "A6 fade 1.00");
+    EXPECT_EQ(editor->production().ui->sliders[0]->labelText(), "A0 travel 0.20");
+    EXPECT_EQ(editor->production().ui->sliders[6]->labelText(), "A6 fade 1.00");
     // Paused: frames keep the picture (outside the readout) and the simulation's state.
     editor->present(2.0);
     const auto first = pictureBelowReadout();
@@ -258,23 +258,23 @@ TEST_F(EditorTest, ALoopRepeatsTheSameFrames) {
 
 TEST_F(EditorTest, PausedSlidersKeepHandValuesUntilASeekSamplesTheScore) {
     ASSERT_TRUE(open(4.0));
-    UiSlider& a3 = *editor->ui->sliders[3];
+    UiSlider& a3 = *editor->production().ui->sliders[3];
     EXPECT_FLOAT_EQ(a3.value, 0.8f);  // A3 steps to 0.8 at 3 s
     a3.value = 0.25f;
     editor->present(4.0);
     editor->frame();
     EXPECT_FLOAT_EQ(a3.value, 0.25f);
-    EXPECT_FLOAT_EQ(uniformOf(editor->mapShaderA, "slider3"), 0.25f);
+    EXPECT_FLOAT_EQ(uniformOf(editor->production().mapShaderA, "slider3"), 0.25f);
     const std::vector<std::string> rows = editor->keysFromSliders();
     ASSERT_EQ(rows.size(), 12u);
     EXPECT_EQ(rows[3], "4 0.25 step  # A3 twist");
     // A0 runs Linear there, its value as the score sampled it.
-    EXPECT_EQ(rows[0], "4 " + scoreNumber(editor->ui->sliders[0]->value) + " linear  # A0 travel");
+    EXPECT_EQ(rows[0], "4 " + scoreNumber(editor->production().ui->sliders[0]->value) + " linear  # A0 travel");
 
     editor->seek(4.5);
     editor->finishSeek();
     EXPECT_FLOAT_EQ(a3.value, 0.8f);
-    EXPECT_FLOAT_EQ(uniformOf(editor->mapShaderA, "slider3"), 0.8f);
+    EXPECT_FLOAT_EQ(uniformOf(editor->production().mapShaderA, "slider3"), 0.8f);
     EXPECT_FALSE(editor->playing());
 }
 
@@ -286,10 +286,10 @@ TEST_F(EditorTest, TheEndOfTheShowPausesThere) {
     editor->present(80.4);
     EXPECT_FALSE(editor->playing());
     EXPECT_DOUBLE_EQ(editor->time(), 80.0);
-    EXPECT_FALSE(editor->showEnded());
+    EXPECT_FALSE(editor->production().showEnded());
     editor->frame();
     EXPECT_DOUBLE_EQ(editor->time(), 80.0);
-    EXPECT_FALSE(glfwWindowShouldClose(editor->window));
+    EXPECT_FALSE(glfwWindowShouldClose(editor->production().window));
 }
 
 // The music's device goes away while the show plays, the way SDL loses any device (see
@@ -305,7 +305,7 @@ TEST_F(EditorTest, ALostAudioDeviceHandsTheShowToTheTimerWithoutAJump) {
     options.height = kHeight;
     options.at = 0.0;
     editor = std::make_unique<Editor>(options, "data\\shaders", "data\\sound\\track.wav");
-    ASSERT_TRUE(editor->initialized);
+    ASSERT_TRUE(editor->production().initialized);
     editor->finishSeek();
     const auto lossReports = [&] {
         size_t n = 0;
@@ -372,7 +372,7 @@ TEST_F(EditorTest, RebuildingTheSimulationDropsTheCopiesAndStepsAgainToTheSameSt
     const auto before = picture();
     const auto statesBefore = points();
     ASSERT_EQ(editor->snapshots().count(), 19);
-    editor->rebuildSimulation([this] { editor->reloadShaders(); });
+    editor->rebuildSimulation([this] { editor->production().reloadShaders(); });
     EXPECT_TRUE(editor->seeking());
     editor->finishSeek();
     // The same programs again: the same state and picture; copies only up to 2.3 s now.
@@ -459,26 +459,26 @@ TEST_F(EditorTest, AScoreChangedBeforeTheShowStartsStepsAgainFromTheStart) {
     renamed.channelsA[0].name = "distance";
     editor->applyScore(renamed);
     EXPECT_FALSE(editor->seeking());
-    EXPECT_EQ(editor->ui->sliders[0]->caption, "A0 distance");
+    EXPECT_EQ(editor->production().ui->sliders[0]->caption, "A0 distance");
 }
 
 TEST_F(EditorTest, TheLayersFollowTheFramebufferAndThePictureStaysWhole) {
     ASSERT_TRUE(open(12.0, 10.0));
-    glfwSetWindowSize(editor->window, 960, 540);
+    glfwSetWindowSize(editor->production().window, 960, 540);
     // The size query answers at once; the resize events come with a later poll.
-    for (int i = 0; i < 200 && editor->filter->framebuffers[0]->width != 960; ++i) glfwWaitEventsTimeout(0.05);
+    for (int i = 0; i < 200 && editor->production().filter->framebuffers[0]->width != 960; ++i) glfwWaitEventsTimeout(0.05);
     int w = 0;
     int h = 0;
-    glfwGetFramebufferSize(editor->window, &w, &h);
+    glfwGetFramebufferSize(editor->production().window, &w, &h);
     ASSERT_EQ(w, 960);
     ASSERT_EQ(h, 540);
-    for (const auto& layer : editor->filter->framebuffers) {
+    for (const auto& layer : editor->production().filter->framebuffers) {
         EXPECT_EQ(layer->width, 960);
         EXPECT_EQ(layer->height, 540);
     }
-    EXPECT_EQ(editor->pointCloud.texture, editor->filter->framebuffers[0]->textures[0]);
-    EXPECT_EQ(editor->width, 960);
-    EXPECT_EQ(editor->height, 540);
+    EXPECT_EQ(editor->production().pointCloud.texture, editor->production().filter->framebuffers[0]->textures[0]);
+    EXPECT_EQ(editor->production().width, 960);
+    EXPECT_EQ(editor->production().height, 540);
 
     editor->present(12.0);
     const auto pixels = picture();
@@ -509,16 +509,16 @@ TEST_F(EditorTest, TheLayersFollowTheFramebufferAndThePictureStaysWhole) {
 // anything takes.
 TEST_F(EditorTest, PassTimingsMeasureEveryDrawnFrameShowTheFiguresAndGoAwayWithTheirTimer) {
     ASSERT_TRUE(open(12.0, 10.0));
-    ASSERT_GE(nvgFindFont(editor->vg, UiFontName), 0) << "no font (fonts-dejavu-core) to draw the figures with";
-    EXPECT_EQ(editor->passTimer, nullptr);
+    ASSERT_GE(nvgFindFont(editor->production().vg, UiFontName), 0) << "no font (fonts-dejavu-core) to draw the figures with";
+    EXPECT_EQ(editor->passTimer(), nullptr);
     editor->present(12.0);
     const std::vector<unsigned char> withoutTable = passTablePixels();
 
     LogCapture log;
     editor->onKey(GLFW_KEY_P, 0, GLFW_PRESS, 0);
     ASSERT_TRUE(editor->passTimesShown());
-    ASSERT_NE(editor->passTimer, nullptr);
-    const PassTimer& timer = *editor->passTimer;
+    ASSERT_NE(editor->passTimer(), nullptr);
+    const PassTimer& timer = *editor->passTimer();
     EXPECT_EQ(timer.method(), PassTimer::Method::FinishCpu);
     // Paused, every frame is still drawn, and measured.
     for (int i = 0; i < 4; ++i) editor->frame();
@@ -568,7 +568,7 @@ TEST_F(EditorTest, PassTimingsMeasureEveryDrawnFrameShowTheFiguresAndGoAwayWithT
     // Off: the production has no timer any more, the figures are gone, and so is the table.
     editor->onKey(GLFW_KEY_P, 0, GLFW_PRESS, 0);
     EXPECT_FALSE(editor->passTimesShown());
-    EXPECT_EQ(editor->passTimer, nullptr);
+    EXPECT_EQ(editor->passTimer(), nullptr);
     EXPECT_EQ(editor->passFigures().frames(), 0u);
     editor->frame();
     EXPECT_EQ(passTablePixels(), withoutTable);
@@ -606,15 +606,15 @@ TEST_F(EditorTest, PassTimingsByTimerQueriesArriveFramesLater) {
     ASSERT_TRUE(open(12.0, 10.0, true));
     LogCapture log;
     editor->showPassTimes(true);
-    ASSERT_NE(editor->passTimer, nullptr);
-    EXPECT_EQ(editor->passTimer->method(), PassTimer::Method::TimerQueries);
+    ASSERT_NE(editor->passTimer(), nullptr);
+    EXPECT_EQ(editor->passTimer()->method(), PassTimer::Method::TimerQueries);
     for (int i = 0; i < 5; ++i) {
         editor->frame();
         // So that each frame's queries are done when they are read.
         glFinish();
     }
-    ASSERT_TRUE(editor->passTimer->latest().has_value());
-    EXPECT_EQ(editor->passTimer->latest()->frame, 5u - 1u - PassTimer::queryLatency);
+    ASSERT_TRUE(editor->passTimer()->latest().has_value());
+    EXPECT_EQ(editor->passTimer()->latest()->frame, 5u - 1u - PassTimer::queryLatency);
     EXPECT_GE(editor->passFigures().frames(), 1u);
     for (size_t k = 0; k < passCount; ++k) {
         const std::optional<double> ms = editor->passFigures().mean(static_cast<Pass>(k));

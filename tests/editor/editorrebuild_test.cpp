@@ -54,7 +54,7 @@ protected:
         options.height = kHeight;
         options.at = -3.0;
         editor = std::make_unique<Editor>(options, "data\\shaders", "data\\sound\\none.wav", 10.0);
-        ASSERT_TRUE(editor->initialized);
+        ASSERT_TRUE(editor->production().initialized);
         editor->finishSeek();
         editor->seek(6.0);
         editor->finishSeek();
@@ -91,7 +91,7 @@ protected:
     std::vector<float> points() const {
         std::vector<float> values(10240 * 4);
         glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-        glGetNamedBufferSubData(editor->pointCloud.vertexBuffer, 0, values.size() * sizeof(float), values.data());
+        glGetNamedBufferSubData(editor->production().pointCloud.vertexBuffer, 0, values.size() * sizeof(float), values.data());
         return values;
     }
     // A pixel of the last frame at window coordinates (y down).
@@ -110,11 +110,11 @@ protected:
 
 TEST_F(EditorRebuildTest, ADrawingProgramsRebuildKeepsTheCopies) {
     StreamCapture log(std::cerr);
-    const GLuint before = editor->filter->program.programId;
+    const GLuint before = editor->production().filter->program.programId;
     const std::string filter = "data/shaders/filter.frag.glsl";
     saveByRename(filter, readFile(filter) + "\n// edited\n");
-    frameAfterSave([&] { return editor->filter->program.programId != before; });
-    EXPECT_NE(editor->filter->program.programId, before) << "the save was not picked up";
+    frameAfterSave([&] { return editor->production().filter->program.programId != before; });
+    EXPECT_NE(editor->production().filter->program.programId, before) << "the save was not picked up";
     EXPECT_FALSE(editor->seeking()) << "the show is not stepped again";
     EXPECT_EQ(editor->snapshots().count(), 19) << "the copies past the playhead were dropped";
 }
@@ -124,12 +124,12 @@ TEST_F(EditorRebuildTest, ASimulationProgramsRebuildStepsTheShowAgainToTheSameSt
     frames();
     const std::vector<float> before = points();
     const std::string update = "data/shaders/update.comp.glsl";
-    const GLuint oldProgram = editor->updateShader.programId;
+    const GLuint oldProgram = editor->production().updateShader.programId;
     saveByRename(update, readFile(update) + "\n// edited\n");
-    frameAfterSave([&] { return editor->updateShader.programId != oldProgram; });
+    frameAfterSave([&] { return editor->production().updateShader.programId != oldProgram; });
     // The copies were made by the old program: they went, and the show is stepped again
     // to the playhead only (on an idle machine within the same frame).
-    EXPECT_NE(editor->updateShader.programId, oldProgram) << "the save was not picked up";
+    EXPECT_NE(editor->production().updateShader.programId, oldProgram) << "the save was not picked up";
     frames();
     EXPECT_EQ(editor->snapshots().count(), kSteppedAgain);
     EXPECT_EQ(points(), before) << "the same program steps to the same state";
@@ -141,25 +141,25 @@ TEST_F(EditorRebuildTest, AFailedBuildKeepsTheCopiesAndShowsItsErrors) {
     const std::string update = "data/shaders/update.comp.glsl";
     const std::string good = readFile(update);
     saveByRename(update, good + "\nnot glsl\n");
-    frameAfterSave([&] { return !editor->buildErrors().empty(); });
+    frameAfterSave([&] { return !editor->production().buildErrors().empty(); });
     EXPECT_FALSE(editor->seeking()) << "a failed build steps nothing again";
     EXPECT_EQ(editor->snapshots().count(), 19) << "the copies past the playhead were dropped";
-    ASSERT_FALSE(editor->buildErrors().empty());
-    EXPECT_EQ(editor->buildErrors().front().rfind("data/shaders/update.comp.glsl:", 0), 0u);
+    ASSERT_FALSE(editor->production().buildErrors().empty());
+    EXPECT_EQ(editor->production().buildErrors().front().rfind("data/shaders/update.comp.glsl:", 0), 0u);
     // The box's red stripe along its left edge, over the picture.
     const OverlayBox box = OverlayBox::inWindow(kWidth, kHeight, OverlayBox::capacity(kHeight));
     const std::vector<int> stripe = pixel(static_cast<int>(box.x) + 1, static_cast<int>(box.y + box.h) - 4);
     EXPECT_GT(stripe[0], 150);
     EXPECT_LT(stripe[1], 110);
 
-    const GLuint lastGood = editor->updateShader.programId;
+    const GLuint lastGood = editor->production().updateShader.programId;
     saveByRename(update, good);
-    frameAfterSave([&] { return editor->updateShader.programId != lastGood; });
+    frameAfterSave([&] { return editor->production().updateShader.programId != lastGood; });
     // The repaired program is a new one: the show is stepped again with it.
-    EXPECT_NE(editor->updateShader.programId, lastGood) << "the repair was not picked up";
+    EXPECT_NE(editor->production().updateShader.programId, lastGood) << "the repair was not picked up";
     frames();
     EXPECT_EQ(editor->snapshots().count(), kSteppedAgain);
-    EXPECT_TRUE(editor->buildErrors().empty());
+    EXPECT_TRUE(editor->production().buildErrors().empty());
     const std::vector<int> after = pixel(static_cast<int>(box.x) + 1, static_cast<int>(box.y + box.h) - 4);
     EXPECT_NE(after, stripe) << "the box is gone";
 }

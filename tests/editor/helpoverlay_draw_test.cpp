@@ -29,7 +29,7 @@ protected:
         options.height = kHeight;
         options.at = 5.0;
         editor = std::make_unique<Editor>(options, "data\\shaders", noMusic, 2.0);
-        if (!editor->initialized) return false;
+        if (!editor->production().initialized) return false;
         editor->finishSeek();
         editor->onKey(GLFW_KEY_H, 0, GLFW_PRESS, 0);
         editor->frame();
@@ -43,7 +43,7 @@ protected:
     std::vector<unsigned char> helpArea() const {
         int w = 0;
         int h = 0;
-        glfwGetFramebufferSize(editor->window, &w, &h);
+        glfwGetFramebufferSize(editor->production().window, &w, &h);
         std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
@@ -110,7 +110,7 @@ TEST_P(HelpOverlayKeys, OpensOverTheFrameAndTheNextKeyClosesItDoingNothingElse) 
     EXPECT_FALSE(editor->playing());
     EXPECT_FALSE(editor->seeking());
     EXPECT_EQ(editor->time(), time);
-    EXPECT_FALSE(glfwWindowShouldClose(editor->window));
+    EXPECT_FALSE(glfwWindowShouldClose(editor->production().window));
     EXPECT_FALSE(editor->trackViewVisible());
     EXPECT_FALSE(editor->overlayVisible());
     editor->frame();

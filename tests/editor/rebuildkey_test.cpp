@@ -57,7 +57,7 @@ protected:
         options.height = 360;
         options.at = 6.0;
         editor = std::make_unique<Editor>(options, "data\\shaders", "data\\sound\\none.wav", 2.0);
-        ASSERT_TRUE(editor->initialized);
+        ASSERT_TRUE(editor->production().initialized);
         editor->finishSeek();
     }
     void TearDown() override {
@@ -66,7 +66,7 @@ protected:
     }
     std::vector<GLuint> programsInUse() {
         std::vector<GLuint> ids;
-        for (const Demo::Program& program : editor->programs()) ids.push_back(program.shader->programId);
+        for (const Demo::Program& program : editor->production().programs()) ids.push_back(program.shader->programId);
         return ids;
     }
     // Frames until a pending seek is done.
@@ -76,7 +76,7 @@ protected:
     }
     // The first pixel of layer A after the last frame.
     std::vector<float> layerA() {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, editor->filter->framebuffers[0]->framebufferId);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, editor->production().filter->framebuffers[0]->framebufferId);
         std::vector<float> rgba = readPixelsRgba32f(1, 1, 1, 1);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         return rgba;
@@ -88,13 +88,13 @@ protected:
 };
 
 TEST_F(RebuildKeyTest, F5DuringABuildDropsItsResultAndTheProgramsInUseAreF5s) {
-    ASSERT_TRUE(editor->programWarmer().available());
+    ASSERT_TRUE(editor->production().programWarmer().available());
     // The program objects that are not the production's (NanoVG's): they stay as they are.
     std::set<GLuint> others = livePrograms();
     for (const GLuint id : programsInUse()) others.erase(id);
 
     // A save starts a build beside the frames; its result is held back until F5 is in.
-    editor->programWarmer().holdResults(true);
+    editor->production().programWarmer().holdResults(true);
     saveByRename("data/shaders/map.frag.glsl", flatMap(0.25f, 0.5f, 0.75f));
     const auto saved = std::chrono::steady_clock::now();
     // The bound only keeps a save that is never noticed from hanging the suite.
@@ -109,13 +109,13 @@ TEST_F(RebuildKeyTest, F5DuringABuildDropsItsResultAndTheProgramsInUseAreF5s) {
     for (const GLuint id : f5) EXPECT_NE(id, 0u);
 
     // The dropped build's result arrives and is taken by the next frame.
-    editor->programWarmer().holdResults(false);
-    editor->programWarmer().waitForResult();
+    editor->production().programWarmer().holdResults(false);
+    editor->production().programWarmer().waitForResult();
     frames();
     frames();
     EXPECT_EQ(programsInUse(), f5);
     EXPECT_FALSE(editor->shaderBuildUnderWay());
-    EXPECT_TRUE(editor->buildErrors().empty());
+    EXPECT_TRUE(editor->production().buildErrors().empty());
     // F5 read the saved file: layer A is its colour.
     EXPECT_EQ(layerA(), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
     // The dropped build's programs are gone: the program objects are F5's and the others.

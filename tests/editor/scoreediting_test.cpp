@@ -48,7 +48,7 @@ protected:
         options.height = kHeight;
         options.at = at;
         editor = std::make_unique<Editor>(options, "data\\shaders", noMusic, stepsPerSecond, scorePath);
-        if (!editor->initialized) return false;
+        if (!editor->production().initialized) return false;
         editor->finishSeek();
         // The time display's frame time changes from frame to frame.
         key(GLFW_KEY_H);
@@ -73,7 +73,7 @@ protected:
     std::vector<float> points() const {
         std::vector<float> values(10240 * 4);
         glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-        glGetNamedBufferSubData(editor->pointCloud.vertexBuffer, 0, static_cast<GLsizeiptr>(values.size() * sizeof(float)),
+        glGetNamedBufferSubData(editor->production().pointCloud.vertexBuffer, 0, static_cast<GLsizeiptr>(values.size() * sizeof(float)),
                                 values.data());
         return values;
     }
@@ -95,7 +95,7 @@ TEST_F(ScoreEditingTest, AnEditAtThePlayheadShowsAndUndoGivesBackTheFrameExactly
     key(GLFW_KEY_T);
     key(GLFW_KEY_DOWN);
     ASSERT_EQ(editor->selectedLane(), 1);
-    editor->ui->sliders[1]->value = 2.0f;
+    editor->production().ui->sliders[1]->value = 2.0f;
     key(GLFW_KEY_I);
     const std::vector<ScoreKey>& keys = channel(ScoreList::A, 1).keys;
     ASSERT_EQ(keys.size(), 2u);
@@ -107,13 +107,13 @@ TEST_F(ScoreEditingTest, AnEditAtThePlayheadShowsAndUndoGivesBackTheFrameExactly
     settle();
     const auto edited = picture();
     EXPECT_NE(edited, before);
-    EXPECT_EQ(editor->ui->sliders[1]->value, 2.0f);
+    EXPECT_EQ(editor->production().ui->sliders[1]->value, 2.0f);
 
     key(GLFW_KEY_Z, GLFW_MOD_CONTROL);
     settle();
     EXPECT_EQ(editor->document().score(), compiledScore());
     EXPECT_FALSE(editor->document().unsaved());
-    EXPECT_EQ(editor->ui->sliders[1]->value, 0.0f);
+    EXPECT_EQ(editor->production().ui->sliders[1]->value, 0.0f);
     EXPECT_EQ(picture(), before);
     // Redo brings the edit back, picture and all.
     key(GLFW_KEY_Z, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT);
@@ -179,11 +179,11 @@ TEST_F(ScoreEditingTest, SaveWritesTheFileUndoAndSaveGiveItsOldBytesBackAndEscap
     key(GLFW_KEY_I);
     for (int k = 0; k < scoreChannelCount - 2; ++k) key(GLFW_KEY_UP);
     ASSERT_EQ(editor->selectedLane(), 2);
-    editor->ui->sliders[2]->value = 0.3f;
+    editor->production().ui->sliders[2]->value = 0.3f;
     key(GLFW_KEY_J);
     // The first Escape only warns; nothing is written behind the author's back.
     key(GLFW_KEY_ESCAPE);
-    EXPECT_FALSE(glfwWindowShouldClose(editor->window));
+    EXPECT_FALSE(glfwWindowShouldClose(editor->production().window));
     EXPECT_EQ(fileText(scorePath), original);
 
     key(GLFW_KEY_S, GLFW_MOD_CONTROL);
@@ -209,7 +209,7 @@ TEST_F(ScoreEditingTest, SaveWritesTheFileUndoAndSaveGiveItsOldBytesBackAndEscap
     EXPECT_EQ(fileText(scorePath), original);
     // Nothing unsaved: one Escape quits.
     key(GLFW_KEY_ESCAPE);
-    EXPECT_TRUE(glfwWindowShouldClose(editor->window));
+    EXPECT_TRUE(glfwWindowShouldClose(editor->production().window));
 }
 
 TEST_F(ScoreEditingTest, ARecordingPassWritesKeysAtGridTimesAsOneUndoStep) {
@@ -217,7 +217,7 @@ TEST_F(ScoreEditingTest, ARecordingPassWritesKeysAtGridTimesAsOneUndoStep) {
     key(GLFW_KEY_R);
     ASSERT_TRUE(editor->recordingArmed());
     // A slider of A9 (light) held by a drag while the show plays from 12 to 13.
-    UiSlider& light = *editor->ui->sliders[9];
+    UiSlider& light = *editor->production().ui->sliders[9];
     light.dragging = true;
     editor->play(true);
     for (int k = 1; k <= 16; ++k) {
@@ -269,20 +269,20 @@ float uniformOf(const Shader& shader, const std::string& name) {
 TEST_F(ScoreEditingTest, PausedTheSlidersCanHoldLayerBAndItsValuesBecomeKeys) {
     ASSERT_TRUE(open(30.0));
     settle();
-    const float travel = editor->ui->sliders[0]->value;
+    const float travel = editor->production().ui->sliders[0]->value;
     const float bTwo = sampleChannel(compiledScore().channelsB[2], 30.0f);
     key(GLFW_KEY_B);
     ASSERT_TRUE(editor->columnShowingB());
-    EXPECT_EQ(editor->ui->sliders[2]->caption, "B2 brightness");
-    EXPECT_EQ(editor->ui->sliders[2]->value, bTwo);
+    EXPECT_EQ(editor->production().ui->sliders[2]->caption, "B2 brightness");
+    EXPECT_EQ(editor->production().ui->sliders[2]->value, bTwo);
     // B0 (orbit) spans its range 0..500 across the slider.
-    EXPECT_EQ(editor->ui->sliders[0]->high, 500.0f);
-    editor->ui->sliders[2]->value = 0.25f;
+    EXPECT_EQ(editor->production().ui->sliders[0]->high, 500.0f);
+    editor->production().ui->sliders[2]->value = 0.25f;
     settle();
-    EXPECT_EQ(uniformOf(editor->mapShaderB, "slider2"), 0.25f);
+    EXPECT_EQ(uniformOf(editor->production().mapShaderB, "slider2"), 0.25f);
     // Layer A's first pass keeps layer A's values meanwhile.
-    EXPECT_EQ(uniformOf(editor->mapShaderA, "slider0"), travel);
-    EXPECT_EQ(uniformOf(editor->mapShaderA, "slider2"), sampleChannel(compiledScore().channelsA[2], 30.0f));
+    EXPECT_EQ(uniformOf(editor->production().mapShaderA, "slider0"), travel);
+    EXPECT_EQ(uniformOf(editor->production().mapShaderA, "slider2"), sampleChannel(compiledScore().channelsA[2], 30.0f));
 
     // The dragged value becomes a key of B2 at the playhead.
     key(GLFW_KEY_T);
@@ -296,8 +296,8 @@ TEST_F(ScoreEditingTest, PausedTheSlidersCanHoldLayerBAndItsValuesBecomeKeys) {
     // Back to layer A: its values as they were.
     key(GLFW_KEY_B);
     EXPECT_FALSE(editor->columnShowingB());
-    EXPECT_EQ(editor->ui->sliders[0]->value, travel);
-    EXPECT_EQ(editor->ui->sliders[2]->caption, "A2 line width");
+    EXPECT_EQ(editor->production().ui->sliders[0]->value, travel);
+    EXPECT_EQ(editor->production().ui->sliders[2]->caption, "A2 line width");
     // Playing always shows layer A.
     key(GLFW_KEY_B);
     editor->play(true);

@@ -69,7 +69,7 @@ protected:
         options.height = kHeight;
         options.at = at;
         editor = std::make_unique<Editor>(options, "data\\shaders", noMusic, 2.0, scorePath().string());
-        if (!editor->initialized) return false;
+        if (!editor->production().initialized) return false;
         editor->finishSeek();
         return true;
     }
@@ -88,7 +88,7 @@ TEST_F(ScorePromisesTest, AFileChangedUnderUnsavedEditsKeepsThemAndCtrlRReadsItA
     // An edit: a key of A1 (exposure) at the playhead, 2 from its slider.
     key(GLFW_KEY_T);
     key(GLFW_KEY_DOWN);
-    editor->ui->sliders[1]->value = 2.0f;
+    editor->production().ui->sliders[1]->value = 2.0f;
     key(GLFW_KEY_I);
     const Score edited = documentScore();
     ASSERT_NE(edited, compiledScore());
@@ -161,10 +161,10 @@ TEST_F(ScorePromisesTest, WithoutAReadableFileTheBuiltInScorePlaysAndTheReadoutS
         EXPECT_EQ(documentScore(), c.plays);
         // What plays, sampled: layer A in the sliders, layer B in the second pass's uniforms.
         for (int k = 0; k < scoreChannelCount; ++k) {
-            EXPECT_EQ(editor->ui->sliders[static_cast<size_t>(k)]->value,
+            EXPECT_EQ(editor->production().ui->sliders[static_cast<size_t>(k)]->value,
                       sampleChannel(c.plays.channelsA[static_cast<size_t>(k)], static_cast<float>(at)))
                 << "A" << k;
-            EXPECT_EQ(uniformOf(editor->mapShaderB, "slider" + std::to_string(k)),
+            EXPECT_EQ(uniformOf(editor->production().mapShaderB, "slider" + std::to_string(k)),
                       sampleChannel(c.plays.channelsB[static_cast<size_t>(k)], static_cast<float>(at)))
                 << "B" << k;
         }

@@ -78,7 +78,7 @@ protected:
         options.at = at;
         editor = std::make_unique<Editor>(options, "data\\shaders", noMusic, stepsPerSecond,
                                           (files.path() / "score.txt").string());
-        if (!editor->initialized) return false;
+        if (!editor->production().initialized) return false;
         editor->finishSeek();
         key(GLFW_KEY_H);
         key(GLFW_KEY_T);
@@ -215,11 +215,11 @@ TEST_F(TrackViewKeysTest, ShiftIKeysEveryLayerAChannelDraggedByHandSinceTheLastS
     // A1 and A4 dragged by hand over a frame.
     const std::pair<size_t, float> dragged[] = {{1, 1.25f}, {4, -0.5f}};
     for (const auto& [slider, value] : dragged) {
-        editor->ui->sliders[slider]->dragging = true;
-        editor->ui->sliders[slider]->value = value;
+        editor->production().ui->sliders[slider]->dragging = true;
+        editor->production().ui->sliders[slider]->value = value;
     }
     editor->frame();
-    for (const auto& [slider, value] : dragged) editor->ui->sliders[slider]->dragging = false;
+    for (const auto& [slider, value] : dragged) editor->production().ui->sliders[slider]->dragging = false;
     key(GLFW_KEY_I, GLFW_MOD_SHIFT);
     Score expected = compiledScore();
     keysOf(expected, ScoreList::A, 1).push_back(made(30.0f, 1.25f, Step));
@@ -352,7 +352,7 @@ TEST_F(TrackViewKeysTest, EnterOpensTheValueFieldTabSwitchesToTheTimeEnterSetsEs
     key(GLFW_KEY_9);
     key(GLFW_KEY_ESCAPE);
     EXPECT_EQ(score(), compiledScore());
-    EXPECT_FALSE(glfwWindowShouldClose(editor->window));
+    EXPECT_FALSE(glfwWindowShouldClose(editor->production().window));
     // Tab outside the field cycles the key's interpolation: step to linear.
     key(GLFW_KEY_TAB);
     Score expected = compiledScore();

@@ -17,6 +17,7 @@
 
 #include "capture.h"
 #include "globject/gpublocks.h"
+#include "main/score.h"
 #include "logcapture.h"
 #include "glcontext.h"
 #include "tempdir.h"
@@ -234,6 +235,32 @@ TEST_F(DemoTest, TracksDriveTheSlidersAndBothMapPrograms) {
     EXPECT_FLOAT_EQ(uniformOf(demo->mapShaderB, "slider10"), 1.0f);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(uniformOf(demo->mapShaderA, "slider" + std::to_string(i)), demo->ui->sliders[i]->value) << i;
+}
+
+// A step samples the score once: the sliders, both passes' "slider<k>" and the
+// "ScoreValues" block get the same floats, the curve's own at the step's time, whatever
+// time was sampled before (a driver stepping back without placing the time anew included).
+TEST_F(DemoTest, OneSampleOfTheScoreFeedsTheSlidersBothPassesAndTheScoreValuesBlock) {
+    const Score& score = demo->score();
+    demo->placeShowTime(demo->clock());
+    // Key times and jumps of A0 (6, 9, 15, 21, 24), between them, and one step back.
+    for (const double time : {-2.5, 0.0, 3.0, 6.0, 7.5, 9.0, 12.0, 4.5, 6.0, 15.0, 21.0, 24.0, 30.0}) {
+        SCOPED_TRACE("show time " + std::to_string(time));
+        demo->step(time);
+        demo->uploadAppInfo();
+        gpu::ScoreValues block{};
+        glGetNamedBufferSubData(demo->scoreValuesBuffer, 0, sizeof block, &block);
+        const float t = static_cast<float>(time);
+        for (size_t k = 0; k < 12; ++k) {
+            const std::string name = "slider" + std::to_string(k);
+            EXPECT_EQ(block.channelsA[k], sampleChannel(score.channelsA[k], t)) << "A" << k;
+            EXPECT_EQ(block.channelsB[k], sampleChannel(score.channelsB[k], t)) << "B" << k;
+            EXPECT_EQ(demo->ui->sliders[k]->value, block.channelsA[k]) << "A" << k;
+            EXPECT_EQ(uniformOf(demo->mapShaderA, name), block.channelsA[k]) << "A" << k;
+            EXPECT_EQ(uniformOf(demo->mapShaderB, name), block.channelsB[k]) << "B" << k;
+        }
+        EXPECT_EQ(block.alpha2, alpha2(t));
+    }
 }
 
 TEST_F(DemoTest, DraggingASliderWhilePausedReachesTheUniformOnTheNextFrame) {

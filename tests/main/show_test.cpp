@@ -15,6 +15,8 @@
 
 #include "main/demo.h"
 #include "main/passtimer.h"
+#include "main/showseeker.h"
+#include "main/simulationstate.h"
 
 namespace {
 
@@ -267,11 +269,11 @@ TEST(ShowRendering, SameShowTimeGivesTheSamePictureInEveryRun) {
 
 TEST_F(ShowTest, APassTimerOnTheProductionMeasuresEveryPassOfTheDrawnFrameOnly) {
     PassTimer timer(PassTimer::Method::FinishCpu);
-    show->demo->passTimer = &timer;
+    renderer().measureWith(&timer);
     // The renderer draws only the frame at 30 s; the steps before it are taken without
     // drawing and are not measured: the frame is the timer's first.
     ASSERT_TRUE(renderer().renderAt(30.0));
-    show->demo->passTimer = nullptr;
+    renderer().measureWith(nullptr);
     ASSERT_TRUE(timer.latest().has_value());
     EXPECT_EQ(timer.latest()->frame, 0u);
     for (size_t k = 0; k < passCount; ++k) {
@@ -279,6 +281,45 @@ TEST_F(ShowTest, APassTimerOnTheProductionMeasuresEveryPassOfTheDrawnFrameOnly) 
         EXPECT_TRUE(timer.latest()->ran[k]);
         EXPECT_GT(timer.latest()->ms[k], 0.0);
     }
+}
+
+// The point buffer's bytes as the simulation left them.
+std::vector<uint8_t> pointBytes(const Demo& demo) {
+    std::vector<uint8_t> bytes(demo.pointCloud.nbPoints * sizeof(PointRecord));
+    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+    glGetNamedBufferSubData(demo.pointCloud.vertexBuffer, 0, static_cast<GLsizeiptr>(bytes.size()), bytes.data());
+    return bytes;
+}
+
+// The seeker's books: a copy put back with the step it holds, and the steps after it, give
+// the state of the run that went through without stopping; every kept step is announced.
+TEST(ShowSeeker, ACopyPutBackAndSteppedOnReachesTheStateOfAContinuousRun) {
+    Demo demo(kWidth, kHeight, "show seeker test", false);
+    ASSERT_TRUE(demo.initialized);
+    ShowSeeker seeker(demo, kRate);
+    SimulationState copy(demo);
+    std::vector<int64_t> announced;
+    // Step 40 lies in the pre-roll, step 60 one second into the show: the reseed and the
+    // particles' first second lie between them.
+    seeker.afterStep = [&](int64_t k) {
+        announced.push_back(k);
+        if (k == 40) copy.save();
+    };
+    ASSERT_TRUE(seeker.stepUpTo(60));
+    EXPECT_EQ(seeker.lastStep(), 60);
+    ASSERT_EQ(announced.size(), 61u);
+    EXPECT_EQ(announced.front(), 0);
+    EXPECT_EQ(announced.back(), 60);
+    const std::vector<uint8_t> continuous = pointBytes(demo);
+
+    copy.restore();
+    ASSERT_NE(pointBytes(demo), continuous) << "the copy must hold another state than the run's end";
+    seeker.resumeFrom(40);
+    announced.clear();
+    ASSERT_TRUE(seeker.stepUpTo(60));
+    ASSERT_EQ(announced.size(), 20u);
+    EXPECT_EQ(announced.front(), 41);
+    EXPECT_EQ(pointBytes(demo), continuous);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "framerender/commandline.h"
 #include "main/demo.h"
 #include "main/offlineshow.h"
+#include "main/stepgrid.h"
 #include "main/showrenderer.h"
 #include "pngfile.h"
 
@@ -39,7 +40,7 @@ std::string fileName(double time) {
 
 int main(int argc, char** argv) {
     framerender::Options options;
-    options.rate = ShowRenderer::defaultStepsPerSecond;
+    options.rate = timegrid::StepGrid::defaultStepsPerSecond;
     const commandline::Outcome line =
         framerender::parseCommandLine(argc, argv, ShowRenderer::maxStepsPerSecond, options);
     if (line.action != commandline::Outcome::Action::Run) return commandline::report(line, std::cout, std::cerr);

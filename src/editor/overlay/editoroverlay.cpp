@@ -26,7 +26,7 @@ std::string Editor::scoreState() const {
 void Editor::drawOverlay() {
     collectPassFigures();
     // Build errors are shown even with the time display hidden: the picture may be an old one.
-    std::vector<std::string> errors = buildErrors();
+    std::vector<std::string> errors = demo.buildErrors();
     const bool shaderErrors = !errors.empty();
     // What the last save said comes first, so that a long list of errors never cuts it off.
     if (!saveNote.empty()) errors.insert(errors.begin(), saveNote);
@@ -38,7 +38,7 @@ void Editor::drawOverlay() {
     info.frameMilliseconds = frameMilliseconds;
     if (pending) {
         info.state = EditorState::Seeking;
-        const int64_t done = pending->total - (pending->toStep - lastStep);
+        const int64_t done = pending->total - (pending->toStep - seeker->lastStep());
         info.progress = static_cast<double>(done) / static_cast<double>(pending->total);
     } else if (transport.playing()) {
         info.state = transport.loop() ? EditorState::Looping : EditorState::Playing;
@@ -53,8 +53,8 @@ void Editor::drawOverlay() {
     }
     if (passTiming) info.passes = passRows(figures, passMethodName(passMethod));
 
-    glBindVertexArray(vertexArray);
-    nvgBeginFrame(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), pixelRatio());
+    glBindVertexArray(demo.vertexArray);
+    nvgBeginFrame(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), demo.pixelRatio());
     if (trackViewShown) {
         TrackViewInfo view;
         view.showTime = transport.time();
@@ -71,9 +71,9 @@ void Editor::drawOverlay() {
             view.field = TrackViewField{channelId(valueField->key.list, valueField->key.channel), valueField->time,
                                         valueField->value, valueField->editingTime, valueField->error};
         }
-        drawTrackView(vg, score(), trackLayout(), span, view);
+        drawTrackView(demo.vg, score(), trackLayout(), span, view);
     }
-    if (showOverlay) drawTimeDisplay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
+    if (showOverlay) drawTimeDisplay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
     const char* scoreTitle = scoreFileGone                ? "The score file is gone; the score in use keeps playing"
                              : !scoreFileErrors.empty()   ? "The score file has errors; the last good score keeps playing"
                              : !saveNote.empty()          ? "Saving the score"
@@ -82,10 +82,10 @@ void Editor::drawOverlay() {
                         : scoreFileErrors.empty()
                             ? shaderErrorsTitle
                             : "Shader build and score file failed; the last good programs and score keep running";
-    drawErrorOverlay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors, title);
+    drawErrorOverlay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors, title);
     // Over everything else: it is open only until the next key.
-    if (helpShown) drawHelpOverlay(vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
-    nvgEndFrame(vg);
+    if (helpShown) drawHelpOverlay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    nvgEndFrame(demo.vg);
     glBindVertexArray(0);
 }
 

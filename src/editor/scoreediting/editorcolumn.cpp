@@ -7,9 +7,9 @@
 
 void Editor::captionSliders() {
     const ScoreList list = columnShowsB ? ScoreList::B : ScoreList::A;
-    for (size_t k = 0; k < ui->sliders.size(); ++k) {
+    for (size_t k = 0; k < demo.ui->sliders.size(); ++k) {
         const ScoreChannel& channel = score().list(list)[k];
-        UiSlider& slider = *ui->sliders[k];
+        UiSlider& slider = *demo.ui->sliders[k];
         slider.caption = channelCaption(score(), list, static_cast<int32_t>(k));
         // A slider's width spans its channel's usual range, so that a travel of 2.4 can be
         // dragged.
@@ -26,19 +26,19 @@ void Editor::showColumn(ScoreList list) {
         // Layer A's values are held aside; the sliders take layer B's as the score has them
         // at the playhead.
         heldA.clear();
-        for (size_t k = 0; k < ui->sliders.size(); ++k) {
-            heldA.push_back(ui->sliders[k]->value);
-            ui->sliders[k]->value = sampleChannel(score().channelsB[k], static_cast<float>(transport.time()));
+        for (size_t k = 0; k < demo.ui->sliders.size(); ++k) {
+            heldA.push_back(demo.ui->sliders[k]->value);
+            demo.ui->sliders[k]->value = sampleChannel(score().channelsB[k], static_cast<float>(transport.time()));
         }
     } else {
-        for (size_t k = 0; k < ui->sliders.size() && k < heldA.size(); ++k) ui->sliders[k]->value = heldA[k];
+        for (size_t k = 0; k < demo.ui->sliders.size() && k < heldA.size(); ++k) demo.ui->sliders[k]->value = heldA[k];
     }
     captionSliders();
 }
 
 float Editor::valueForNewKey(const LaneRef& lane) const {
     const ScoreList shown = columnShowsB ? ScoreList::B : ScoreList::A;
-    if (lane.list == shown && !transport.playing() && static_cast<size_t>(lane.channel) < ui->sliders.size())
-        return ui->sliders[static_cast<size_t>(lane.channel)]->value;
+    if (lane.list == shown && !transport.playing() && static_cast<size_t>(lane.channel) < demo.ui->sliders.size())
+        return demo.ui->sliders[static_cast<size_t>(lane.channel)]->value;
     return sampleChannel(score().list(lane.list)[static_cast<size_t>(lane.channel)], static_cast<float>(transport.time()));
 }

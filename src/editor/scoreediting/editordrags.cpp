@@ -48,5 +48,5 @@ bool Editor::onTrackViewCursor(double x, double y) {
         applyEdit(moveKeys(keyDrag->before, keyDrag->keys, dt, dv));
         return true;
     }
-    return trackLayout().area.contains(x, y) && !(x < sliderColumnWidth && y < sliderColumnHeight);
+    return trackLayout().area.contains(x, y) && !(x < Ui::editingWidth && y < Ui::editingHeight);
 }

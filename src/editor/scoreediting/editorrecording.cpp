@@ -10,8 +10,8 @@ void Editor::record(double showTime) {
     if (!recordArmed) return;
     // The slider being dragged, if any; recording follows one at a time.
     int dragged = -1;
-    for (size_t k = 0; k < ui->sliders.size(); ++k) {
-        if (ui->sliders[k]->dragging) dragged = static_cast<int>(k);
+    for (size_t k = 0; k < demo.ui->sliders.size(); ++k) {
+        if (demo.ui->sliders[k]->dragging) dragged = static_cast<int>(k);
     }
     if (dragged < 0) {
         endRecording();
@@ -28,7 +28,7 @@ void Editor::record(double showTime) {
     }
     bool added = false;
     for (double t = recordedUpTo + editGrid; t <= showTime + 1e-9; t += editGrid) {
-        recorder->add(static_cast<float>(t), ui->sliders[static_cast<size_t>(dragged)]->value);
+        recorder->add(static_cast<float>(t), demo.ui->sliders[static_cast<size_t>(dragged)]->value);
         recordedUpTo = t;
         added = true;
     }

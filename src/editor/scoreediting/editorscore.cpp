@@ -186,11 +186,11 @@ bool Editor::onScoreKey(KeyAction action) {
             showColumn(ScoreList::A);
             EditResult result{score(), {}};
             std::vector<KeyRef> made;
-            for (size_t k = 0; k < ui->sliders.size(); ++k) {
+            for (size_t k = 0; k < demo.ui->sliders.size(); ++k) {
                 if (!handDragged[k]) continue;
                 const LaneRef channel{ScoreList::A, static_cast<int32_t>(k)};
                 const ScoreChannel& data = result.score.channelsA[k];
-                result = insertKey(result.score, channel, {now, ui->sliders[k]->value, interpolationAt(data, now)});
+                result = insertKey(result.score, channel, {now, demo.ui->sliders[k]->value, interpolationAt(data, now)});
                 made.insert(made.end(), result.keys.begin(), result.keys.end());
             }
             if (made.empty()) {
@@ -369,7 +369,7 @@ void Editor::applyScore(const Score& newScore) { followDocument(scoreDocument->a
 void Editor::followDocument(std::optional<double> changed) {
     // What the last save said is old news once the score changed again.
     saveNote.clear();
-    setScore(scoreDocument->score());
+    demo.setScore(scoreDocument->score());
     captionSliders();
     // Keys selected may be gone; a selection is only ever of keys that exist.
     std::erase_if(keysSelected, [this](const KeyRef& ref) {
@@ -383,14 +383,14 @@ void Editor::followDocument(std::optional<double> changed) {
         // "ScoreValues" must be the new score's.
         // The state the show stands in is set aside meanwhile: a recording pass goes on
         // from it (see below).
-        const int64_t kept = lastStep;
+        const int64_t kept = seeker->lastStep();
         asideState->save();
         initialState->restore();
-        refreshScoreValues();
+        demo.refreshScoreValues();
         initialState->save();
         takeRoot();
         asideState->restore();
-        lastStep = kept;
+        seeker->resumeFrom(kept);
     }
     // While a pass records, the show plays on with the values the slider plays in; the
     // copies it made wrong are forgotten, and the next seek or repetition of the loop steps
@@ -398,7 +398,7 @@ void Editor::followDocument(std::optional<double> changed) {
     if (recorder) return;
     // A change after the last kept step leaves the simulation as it is: the next frame
     // only samples the new tracks at the playhead (into the sliders too, paused or not).
-    if (!pending && lastStep >= 0 && *changed > stepGrid.timeOf(lastStep)) {
+    if (!pending && seeker->lastStep() >= 0 && *changed > seeker->grid().timeOf(seeker->lastStep())) {
         sampleScoreOnce = true;
         return;
     }

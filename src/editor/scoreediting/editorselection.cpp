@@ -32,7 +32,7 @@ bool Editor::onTrackViewButton(int button, int action, int mods) {
         return false;
     }
     if (action != GLFW_PRESS || !layout.area.contains(cursorX, cursorY)) return false;
-    if (cursorX < sliderColumnWidth && cursorY < sliderColumnHeight) return false;
+    if (cursorX < Ui::editingWidth && cursorY < Ui::editingHeight) return false;
     const std::optional<int> lane = layout.laneAt(cursorY);
     if (lane) laneSelected = *lane;
     // The lane's height changes with the selection: the rest is worked out on the new layout.

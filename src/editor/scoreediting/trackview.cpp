@@ -9,6 +9,7 @@
 #include "editor/overlay/overlaydrawing.h"
 #include "main/score.h"
 #include "timeline/timeline.h"
+#include "ui/ui.h"
 #include "ui/uifont.h"
 
 namespace {
@@ -17,8 +18,8 @@ constexpr float margin = 8.0f;
 // The timeline strip's top lies this far above the window's bottom edge.
 constexpr float stripTop = 30.0f;
 constexpr float gapAboveStrip = 6.0f;
-// Below the slider column (240 pixels high) where the window is tall enough.
-constexpr float topBelowSliders = 248.0f;
+// Below the slider column, a margin lower, where the window is tall enough.
+constexpr float topBelowSliders = Ui::editingHeight + margin;
 constexpr float labelColumn = 128.0f;
 constexpr float statusHeight = 16.0f;
 constexpr float markerRowHeight = 14.0f;

@@ -1,6 +1,6 @@
 #pragma once
-// Where the editor's time keys and loop land on the show's musical grid, and the fixed
-// grid of simulation steps that seeking and playing share. GL-free.
+// Where the editor's time keys and loop land on the show's musical grid. GL-free. The grid
+// of simulation steps (StepGrid, with `onLine`) is the production's, in main/stepgrid.h.
 //
 // Beats are timeline::beatSeconds apart and bars timeline::barSeconds, both counted from
 // show time 0 (bar 1, beat 1); show time -3 is the start of bar 0. Every result lies
@@ -8,11 +8,9 @@
 
 #include <cstdint>
 
-namespace timegrid {
+#include "main/stepgrid.h"
 
-// Times within this distance of a grid line count as on it, so that a time reached by
-// float arithmetic (12.000001) moves to the next line rather than to the one it is on.
-inline constexpr double onLine = 1e-4;
+namespace timegrid {
 
 double clampToShow(double time);
 
@@ -35,29 +33,5 @@ struct LoopSpan {
     double fold(double time) const;
 };
 LoopSpan loopOver(double time);
-
-// The fixed grid the simulation is stepped on: step k lies at show time
-// timeline::showStart + k / stepsPerSecond. Beats (and so bars) start on grid steps when a
-// beat holds a whole number of steps, which every rate the editor uses does.
-class StepGrid {
-public:
-    explicit StepGrid(double stepsPerSecond);
-
-    double stepsPerSecond() const { return rate; }
-    double timeOf(int64_t step) const;
-    // The last step at or before `time` (within onLine); -1 before the show's start.
-    int64_t stepAtOrBefore(double time) const;
-    // Steps per beat.
-    int64_t beatSteps() const { return stepsPerBeat; }
-    // The beat, counted from 0 at show time -3, whose first step is `step`, or -1 when
-    // `step` does not start a beat.
-    int beatStartingAt(int64_t step) const;
-    // The first step of beat `beat` (beat 0 is show time -3).
-    int64_t firstStepOf(int beat) const;
-
-private:
-    double rate;
-    int64_t stepsPerBeat;
-};
 
 }  // namespace timegrid

@@ -7,7 +7,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "main/timeline.h"
+#include "timeline/timeline.h"
 
 // Keys move on a quarter-beat grid unless Alt is held; recording writes keys on it too.
 inline constexpr double editGrid = timeline::beatSeconds / 4.0;

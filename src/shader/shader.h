@@ -137,9 +137,9 @@ public:
     // vertex and fragment stages are always compiled and attached, even from a missing file
     // (the link then fails); the geometry stage is left out when its file cannot be
     // preprocessed, so a program without one logs "Unable to open file: " for the geometry
-    // path on every load. Always starts over: the shader objects of the previous load are
-    // deleted first, a new program object replaces `programId`, and the replaced program is
-    // deleted (GL keeps it alive while it is still current). `isValid` tells whether the
+    // path on every load. Always starts over: a new program object and its shader objects
+    // replace `programId` and `shaders`, and the replaced ones are deleted once the new ones
+    // exist (GL keeps a program alive while it is still current). `isValid` tells whether the
     // new program linked; a failed reload does not fall back to the previous program.
     // Binds nothing.
     //

@@ -71,14 +71,29 @@ void GlPointCloud::nameComputePrograms() {
 }
 
 void GlPointCloud::loadShaders() {
-    loadRenderProgram();
-    updateProgram.loadCompute();
-    initProgram.loadCompute();
+    for (const Program& each : programs()) {
+        if (each.compute) {
+            each.shader->loadCompute();
+        } else {
+            loadRenderProgram();
+        }
+    }
+}
+
+std::vector<GlPointCloud::Program> GlPointCloud::programs() {
+    return {{program.name + " render", &program, false},
+            {program.name + " compute", &updateProgram, true},
+            {initProgram.name, &initProgram, true}};
 }
 
 void GlPointCloud::loadRenderProgram() {
     program.loadProgram();
-    if (program.isValid) glUseProgram(program.programId);
+    setUpRenderProgram();
+}
+
+void GlPointCloud::setUpRenderProgram() {
+    if (!program.isValid) return;
+    glUseProgram(program.programId);
     program.setUniform("cubemap", 0);
     program.setUniform("uColor", color);
 }

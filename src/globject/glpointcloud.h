@@ -27,6 +27,7 @@
 // Every operation except construction needs the GL context current on the calling thread.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glad/gl.h>
@@ -70,12 +71,28 @@ public:
     // `initProgram` that name followed by ".init". No GL call; for an owner that prepares
     // the programs' builds before the points exist.
     void nameComputePrograms();
-    // Reloads the render program and sets its constant uniforms ("cubemap" = 0,
-    // "uColor" = color), then reloads both compute programs. The point data is kept.
-    // Leaves the render program current when it is valid.
+    // Reloads the programs of programs() in their order: the render program, then its
+    // constant uniforms (see setUpRenderProgram), then both compute programs. The point data
+    // is kept. Leaves the render program current when it is valid.
     void loadShaders() override;
+    // One of the point cloud's programs, for an owner that builds them one by one.
+    struct Program {
+        // "<name> render", "<name> compute" (after the render program's name) and the init
+        // program's own name: which program, in an owner's reports.
+        std::string label;
+        Shader* shader = nullptr;
+        // A compute program (Shader::prepare's `compute`); the render program is not.
+        bool compute = false;
+    };
+    // The three programs in the order loadShaders builds them: `program`, `updateProgram`,
+    // `initProgram`.
+    std::vector<Program> programs();
     // The first step of loadShaders alone: the render program and its constant uniforms.
     void loadRenderProgram();
+    // Gives the render program its constant uniforms ("cubemap" = 0, "uColor" = color):
+    // loadRenderProgram without the load. Leaves the program current when it is valid and
+    // does nothing else when it is not.
+    void setUpRenderProgram();
     // Binds the AppInfo buffer at uniform-buffer point 1 for the render program and
     // `updateProgram`, the GameState buffer at shader-storage point 1 for the render
     // program and at uniform-buffer point 2 for `updateProgram`. Each binding that a

@@ -119,22 +119,33 @@ void writeToConsole(const LogRecord& record) {
 Logger::Logger(const char* function, const char* file, int32_t line, int32_t level)
     : function(function), file(file), line(line), level(level), time(std::time(nullptr)) {}
 
+namespace {
+// Where the calling thread's records are held by heldRecords; null when they go to the sink.
+thread_local std::vector<LogRecord>* heldHere = nullptr;
+}  // namespace
+
 Logger::~Logger() {
     // A destructor must not throw: a record that cannot be made or written is dropped.
     try {
         LogRecord record{level, function, file, line, time, str()};
         while (!record.message.empty() && record.message.back() == '\n') record.message.pop_back();
-        writeRecord(record);
+        if (heldHere) {
+            heldHere->push_back(std::move(record));
+        } else {
+            writeRecord(record);
+        }
     } catch (...) {
     }
 }
 
 std::vector<LogRecord> heldRecords(const std::function<void()>& work) {
     std::vector<LogRecord> held;
+    // Work inside other work holds its own records; the outer work's hold comes back after.
     struct Restore {
-        LogSink previous;
-        ~Restore() { setLogSink(std::move(previous)); }
-    } restore{setLogSink([&held](const LogRecord& record) { held.push_back(record); })};
+        std::vector<LogRecord>* previous;
+        ~Restore() { heldHere = previous; }
+    } restore{heldHere};
+    heldHere = &held;
     work();
     return held;
 }

@@ -85,9 +85,9 @@ LogSink setLogSink(LogSink sink);
 void writeRecord(const LogRecord& record);
 // Runs `work` with every record it makes held back instead of written, and returns them in
 // order, for a caller that writes them later, in their place among the others
-// (writeRecord). The sink in use before is in use again afterwards, even when `work`
-// throws. The sink is the process's one, so this is for a moment when no other thread
-// makes records (a start-up, before any is started).
+// (writeRecord). Only the calling thread's records are held: other threads' records reach
+// the sink as ever, so work may run while other threads log. Records are written again
+// afterwards, even when `work` throws (its held records are then lost).
 std::vector<LogRecord> heldRecords(const std::function<void()>& work);
 // The console sink: one coloured line on standard error, followed by a flush. The first
 // record it writes prepares the console (and writes "Warning: Logger could not enable

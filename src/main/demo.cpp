@@ -137,8 +137,7 @@ std::optional<Demo::StartupBuild> Demo::startStartupBuild() {
     StartupBuild build;
     ProgramWarmer::Job job;
     for (const Program& program : programs()) {
-        PreparedProgram prepared;
-        build.records.push_back(heldRecords([&] { prepared = program.shader->prepare(program.compute); }));
+        PreparedProgram prepared = program.shader->prepare(program.compute);
         build.prepared.push_back(prepared);
         // No first use: the frame loop's context compiles its own code at its first draw,
         // and construction would wait for the worker's.
@@ -162,7 +161,6 @@ void Demo::finishStartupBuild(StartupBuild build) {
         CompiledProgram compiled;
         if (k < result->programs.size()) compiled = std::move(result->programs[k]);
         if (compiled.linked && compiled.program != 0 && build.prepared[k].problems.empty()) {
-            for (const LogRecord& record : build.records[k]) writeRecord(record);
             program.shader->adopt(build.prepared[k], std::move(compiled));
             program.setUp();
             continue;
@@ -469,11 +467,6 @@ std::vector<Demo::Program> Demo::programs() {
     WarmUse dispatch;
     dispatch.kind = WarmUse::Kind::Dispatch;
 
-    const auto setUpPointCloud = [this] {
-        use(pointCloud.program);
-        pointCloud.program.setUniform("cubemap", 0);
-        pointCloud.program.setUniform("uColor", pointCloud.color);
-    };
     const auto nothing = [] {};
     std::vector<Program> all = {
         {"map A", &mapShaderA, false, [this] { buildMap(mapShaderA); }, false, [this] { setUpMap(mapShaderA); },
@@ -488,13 +481,18 @@ std::vector<Demo::Program> Demo::programs() {
          [this] { setUpGameStateProgram(initShader); }, dispatch, " - init"},
         {"update", &updateShader, true, [this] { buildGameStateProgram(updateShader); }, true,
          [this] { setUpGameStateProgram(updateShader); }, dispatch, " - update"},
-        {"point-cloud render", &pointCloud.program, false, [this] { pointCloud.loadRenderProgram(); }, false,
-         setUpPointCloud, points, ""},
-        {"point-cloud compute", &pointCloud.updateProgram, true, [this] { pointCloud.updateProgram.loadCompute(); },
-         true, nothing, dispatch, ""},
-        {"point-cloud.init", &pointCloud.initProgram, true, [this] { pointCloud.initProgram.loadCompute(); }, true,
-         nothing, dispatch, ""},
     };
+    // The point cloud's programs, as the point cloud lists them; its compute programs move
+    // the points, so they are part of the simulation.
+    for (const GlPointCloud::Program& cloud : pointCloud.programs()) {
+        Shader* shader = cloud.shader;
+        if (cloud.compute) {
+            all.push_back({cloud.label, shader, true, [shader] { shader->loadCompute(); }, true, nothing, dispatch, ""});
+        } else {
+            all.push_back({cloud.label, shader, false, [this] { pointCloud.loadRenderProgram(); }, false,
+                           [this] { pointCloud.setUpRenderProgram(); }, points, ""});
+        }
+    }
     // The filter's programs, as the filter lists them, under their own names.
     for (Shader* shader : filter->programs())
         all.push_back({shader->name, shader, false, [shader] { shader->loadProgram(); }, false, nothing, screen, ""});

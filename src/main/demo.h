@@ -292,12 +292,11 @@ private:
     // Runs one work group of a program that reads and writes the "GameState" storage block.
     void dispatchGameState(const Shader& program);
     // Construction's build under way on the warmer: per program of programs(), what its
-    // preparation read and the records it made, held back until their place comes.
+    // preparation read, with the records it made, held back until their place comes.
     struct StartupBuild {
         std::vector<PreparedProgram> prepared;
-        std::vector<std::vector<LogRecord>> records;
     };
-    // Prepares every program (holding back the preprocessor's records) and hands them to
+    // Prepares every program (each holds its preprocessor's records) and hands them to
     // the warmer; nothing when there is no warmer to take them.
     std::optional<StartupBuild> startStartupBuild();
     // Waits for that job and settles it as reloadShaders would build: the same records in

@@ -94,6 +94,13 @@ void logCompileFailure(const std::string& label, const std::string& name, const 
     for (const std::string& line : mapped) LOG(Error) << line;
 }
 
+// Logs a stage that did not compile with the driver's messages as it gave them (the form of
+// check(), which a load without keepLastGood uses).
+void logDriverCompileFailure(const std::string& label, const std::string& infoLog) {
+    LOG(Error) << "Unable to compile " << label << ". OpenGL returned:";
+    for (const std::string& entry : infoLogEntries(infoLog)) LOG(Error) << entry;
+}
+
 }  // namespace
 
 bool setShaderSource(GLuint shader, const std::string& path, const std::vector<std::string>& defines, LineMap* map) {
@@ -107,10 +114,7 @@ bool setShaderSource(GLuint shader, const std::string& path, const std::vector<s
 
 bool check(GLuint shader, const std::string& label) {
     if (compiled(shader)) return true;
-    std::string infoLog = shaderInfoLog(shader);
-
-    LOG(Error) << "Unable to compile " << label << ". OpenGL returned:";
-    for (const std::string& entry : infoLogEntries(infoLog)) LOG(Error) << entry;
+    logDriverCompileFailure(label, shaderInfoLog(shader));
     return false;
 }
 
@@ -124,98 +128,6 @@ Shader::~Shader() {
 
 std::string Shader::stagePath(const std::string& suffix) const {
     return toBackslashes(joinPath(shaderDirectory, name + suffix));
-}
-
-Shader::Build Shader::startLoad() {
-    errors.clear();
-    files.clear();
-    // Each build reports its missing blocks anew.
-    reportedMissingBlocks.clear();
-    Build build;
-    build.program = glCreateProgram();
-    build.defines.assign(defines.begin(), defines.end());
-    if (keepLastGood) return build;
-
-    // The replaced program is deleted only after its successor exists, so the new program
-    // never reuses its name and users can tell a reload happened.
-    GLuint replaced = programId;
-    programId = build.program;
-    if (replaced != 0) glDeleteProgram(replaced);
-    for (GLuint shader : shaders) glDeleteShader(shader);
-    shaders.clear();
-    return build;
-}
-
-void Shader::addStage(Build& build, GLenum type, const std::string& suffix, const std::string& label, bool optional) {
-    GLuint shader = glCreateShader(type);
-    const std::string path = stagePath(suffix);
-    LineMap map;
-    const bool sourced = setShaderSource(shader, path, build.defines, &map);
-    appendNew(files, map.files);
-
-    if (!sourced) {
-        // Without the stage's file there is simply no such stage; a file that is there but
-        // does not preprocess is an author's mistake, which an authoring build reports.
-        std::error_code ec;
-        const bool absent = !std::filesystem::exists(nativePath(path), ec);
-        if (optional && (!keepLastGood || absent)) {
-            glDeleteShader(shader);
-            return;
-        }
-        append(errors, map.problems);
-        build.stagesOk = false;
-        if (keepLastGood) {
-            // The preprocessor's records name the files; these lines say it in the form
-            // terminals and editors jump from.
-            LOG(Error) << readFailure(label, name);
-            for (const std::string& problem : map.problems) LOG(Error) << problem;
-            // The build has failed already; compiling an empty stage would only add noise.
-            glDeleteShader(shader);
-            return;
-        }
-    }
-
-    // A stage whose file cannot be read is still compiled, without source, so the compile
-    // and link checks report the failure and the program ends invalid.
-    glCompileShader(shader);
-    if (!compiled(shader)) {
-        build.stagesOk = false;
-        const std::vector<std::string> mapped = mapInfoLog(shaderInfoLog(shader), map);
-        // Without source the driver's complaint says nothing the preprocessor did not.
-        if (sourced) append(errors, mapped);
-        if (keepLastGood) {
-            logCompileFailure(label, name, mapped);
-        } else {
-            check(shader, label);
-        }
-    }
-    glAttachShader(build.program, shader);
-    build.objects.push_back(shader);
-}
-
-void Shader::finishLoad(Build& build) {
-    glLinkProgram(build.program);
-    const bool programLinked = linked(build.program);
-    noteOutcome(programLinked, build.stagesOk,
-                programLinked || !build.stagesOk ? std::string{} : programInfoLog(build.program));
-
-    if (!keepLastGood) {
-        shaders = build.objects;
-        isValid = checkLink("shader program");
-        return;
-    }
-
-    if (!linkedLast) {
-        // Failed stages have logged their own reports; a link failure has only these.
-        if (build.stagesOk) {
-            for (const std::string& line : errors) LOG(Error) << line;
-        }
-        // The build goes; the program that ran before keeps running as it was.
-        glDeleteProgram(build.program);
-        for (GLuint shader : build.objects) glDeleteShader(shader);
-        return;
-    }
-    replaceProgram(build.program, build.objects);
 }
 
 void Shader::noteOutcome(bool programLinked, bool stagesOk, const std::string& linkLog) {
@@ -243,41 +155,55 @@ void Shader::loadProgram() { load(false); }
 void Shader::loadCompute() { load(true); }
 
 void Shader::load(bool compute) {
-    Build build = startLoad();
-    for (const StageFile& stage : stageFiles(compute))
-        addStage(build, stage.type, stage.suffix, stage.label, stage.optional);
-    finishLoad(build);
+    PreparedProgram prepared = prepare(compute, keepLastGood);
+    // The stage objects stay in `shaders`, where callers may read them.
+    prepared.keepObjects = true;
+    adopt(prepared, compileProgram(prepared));
 }
 
 CompiledProgram compileProgram(const PreparedProgram& prepared) {
     CompiledProgram result;
-    if (!prepared.problems.empty()) return result;
+    const bool lastGood = prepared.keepLastGood;
+    if (lastGood && !prepared.problems.empty()) return result;
     result.program = glCreateProgram();
-    std::vector<GLuint> objects;
     bool allCompiled = true;
     for (const StageText& stage : prepared.stages) {
+        if (stage.state == StageText::State::LeftOut) {
+            result.compiled.push_back(true);
+            result.compileLogs.emplace_back();
+            continue;
+        }
         GLuint shader = glCreateShader(stage.type);
-        const GLchar* source = stage.text.c_str();
-        glShaderSource(shader, 1, &source, nullptr);
+        // A stage whose file cannot be read is compiled without source, so the compile and
+        // link checks report the failure and the program ends invalid.
+        if (stage.state == StageText::State::Read) {
+            const GLchar* source = stage.text.c_str();
+            glShaderSource(shader, 1, &source, nullptr);
+        }
         glCompileShader(shader);
         const bool ok = compiled(shader);
         result.compiled.push_back(ok);
         result.compileLogs.push_back(ok ? std::string{} : shaderInfoLog(shader));
         allCompiled = allCompiled && ok;
         glAttachShader(result.program, shader);
-        objects.push_back(shader);
+        result.objects.push_back(shader);
     }
-    // A stage that failed is reported by its compile log; linking would only add noise.
-    if (allCompiled) {
+    // Under keepLastGood a stage that failed is reported by its compile log; linking would
+    // only add noise. Without it the program is always linked, and its checkLink reports.
+    if (allCompiled || !lastGood) {
         glLinkProgram(result.program);
         result.linked = linked(result.program);
         if (!result.linked) result.linkLog = programInfoLog(result.program);
     }
+    // Without keepLastGood the Shader keeps the stage objects, attached, whatever came of
+    // them; a load keeps them under it too, and adopt deletes what it does not take.
+    if (!lastGood || prepared.keepObjects) return result;
     // The linked program keeps its code; the stage objects are no longer needed.
-    for (GLuint shader : objects) {
+    for (GLuint shader : result.objects) {
         glDetachShader(result.program, shader);
         glDeleteShader(shader);
     }
+    result.objects.clear();
     if (!result.linked) {
         glDeleteProgram(result.program);
         result.program = 0;
@@ -287,8 +213,11 @@ CompiledProgram compileProgram(const PreparedProgram& prepared) {
 
 bool sameCode(const PreparedProgram& a, const PreparedProgram& b) {
     if (!a.problems.empty() || !b.problems.empty() || a.stages.size() != b.stages.size()) return false;
+    if (a.keepLastGood != b.keepLastGood) return false;
     for (size_t i = 0; i < a.stages.size(); ++i) {
-        if (a.stages[i].type != b.stages[i].type || a.stages[i].text != b.stages[i].text) return false;
+        const StageText& x = a.stages[i];
+        const StageText& y = b.stages[i];
+        if (x.type != y.type || x.state != y.state || x.text != y.text) return false;
     }
     return true;
 }
@@ -318,29 +247,37 @@ CompiledProgram copyLinkedProgram(const CompiledProgram& source) {
     return copy;
 }
 
-PreparedProgram Shader::prepare(bool compute) const {
+PreparedProgram Shader::prepare(bool compute, bool keepLastGoodRules) const {
     PreparedProgram prepared;
     prepared.name = name;
+    prepared.keepLastGood = keepLastGoodRules;
     const std::vector<std::string> buildDefines(defines.begin(), defines.end());
     for (const StageFile& stage : stageFiles(compute)) {
         const std::string path = stagePath(stage.suffix);
+        StageText entry;
+        entry.type = stage.type;
+        entry.label = stage.label;
         std::vector<std::string> lines;
-        LineMap map;
-        const bool sourced = loadShaderSource(lines, path, buildDefines, &map);
-        appendNew(prepared.files, map.files);
-        if (!sourced) {
-            // As addStage under keepLastGood: an absent optional stage is left out, any other
-            // stage that cannot be read fails the build.
+        bool sourced = false;
+        entry.records = heldRecords([&] { sourced = loadShaderSource(lines, path, buildDefines, &entry.map); });
+        appendNew(prepared.files, entry.map.files);
+        if (sourced) {
+            const std::vector<char> text = joinLines(lines);
+            entry.text = std::string(text.data());
+        } else {
+            // Without the stage's file there is simply no such stage; a file that is there
+            // but does not preprocess is an author's mistake, which keepLastGood's rules
+            // report (without them, an optional stage is left out either way).
             std::error_code ec;
             const bool absent = !std::filesystem::exists(nativePath(path), ec);
-            if (stage.optional && absent) continue;
-            append(prepared.problems, map.problems);
-            prepared.readReports.push_back(readFailure(stage.label, name));
-            append(prepared.readReports, map.problems);
-            continue;
+            if (stage.optional && (!keepLastGoodRules || absent)) {
+                entry.state = StageText::State::LeftOut;
+            } else {
+                entry.state = StageText::State::Unread;
+                append(prepared.problems, entry.map.problems);
+            }
         }
-        const std::vector<char> text = joinLines(lines);
-        prepared.stages.push_back({stage.type, stage.label, std::string(text.data()), std::move(map)});
+        prepared.stages.push_back(std::move(entry));
     }
     return prepared;
 }
@@ -348,32 +285,64 @@ PreparedProgram Shader::prepare(bool compute) const {
 void Shader::adopt(const PreparedProgram& prepared, CompiledProgram compiled) {
     errors.clear();
     files = prepared.files;
+    // Each build reports its missing blocks anew.
     reportedMissingBlocks.clear();
-    append(errors, prepared.problems);
-    for (const std::string& line : prepared.readReports) LOG(Error) << line;
+    const bool lastGood = prepared.keepLastGood;
 
-    bool stagesOk = prepared.problems.empty();
-    for (size_t i = 0; i < compiled.compiled.size() && i < prepared.stages.size(); ++i) {
-        if (compiled.compiled[i]) continue;
-        stagesOk = false;
+    bool stagesOk = true;
+    for (size_t i = 0; i < prepared.stages.size(); ++i) {
         const StageText& stage = prepared.stages[i];
+        for (const LogRecord& record : stage.records) writeRecord(record);
+        if (stage.state == StageText::State::LeftOut) continue;
+        if (stage.state == StageText::State::Unread) {
+            stagesOk = false;
+            append(errors, stage.map.problems);
+            if (lastGood) {
+                // The preprocessor's records name the files; these lines say it in the form
+                // terminals and editors jump from. The stage was not compiled.
+                LOG(Error) << readFailure(stage.label, name);
+                for (const std::string& problem : stage.map.problems) LOG(Error) << problem;
+                continue;
+            }
+        }
+        if (i >= compiled.compiled.size() || compiled.compiled[i]) continue;
+        stagesOk = false;
         const std::vector<std::string> mapped = mapInfoLog(compiled.compileLogs[i], stage.map);
-        append(errors, mapped);
-        logCompileFailure(stage.label, name, mapped);
+        // Without source the driver's complaint says nothing the preprocessor did not.
+        if (stage.state == StageText::State::Read) append(errors, mapped);
+        if (lastGood) {
+            logCompileFailure(stage.label, name, mapped);
+        } else {
+            logDriverCompileFailure(stage.label, compiled.compileLogs[i]);
+        }
     }
     noteOutcome(compiled.linked && compiled.program != 0, stagesOk, compiled.linkLog);
-    // Failed stages have logged their own reports; a link failure has only these.
-    if (!linkedLast && stagesOk) {
-        for (const std::string& line : errors) LOG(Error) << line;
+
+    if (!lastGood) {
+        // The new program replaces the old whatever came of it; the replaced one is deleted
+        // only after its successor exists, so the new program never reuses its name and
+        // users can tell a reload happened.
+        const GLuint replaced = programId;
+        const std::vector<GLuint> replacedShaders = std::move(shaders);
+        programId = compiled.program;
+        shaders = std::move(compiled.objects);
+        if (replaced != 0) glDeleteProgram(replaced);
+        for (GLuint shader : replacedShaders) glDeleteShader(shader);
+        isValid = checkLink("shader program");
+        return;
     }
 
     if (!linkedLast) {
+        // Failed stages have logged their own reports; a link failure has only these.
+        if (stagesOk) {
+            for (const std::string& line : errors) LOG(Error) << line;
+        }
         // The program that ran before keeps running as it was.
         if (compiled.program != 0) glDeleteProgram(compiled.program);
+        for (GLuint shader : compiled.objects) glDeleteShader(shader);
         return;
     }
-    // The build left no shader objects.
-    replaceProgram(compiled.program, {});
+    replaceProgram(compiled.program, std::move(compiled.objects));
 }
 
 bool Shader::checkLink(const std::string& label) const {

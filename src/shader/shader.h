@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "logger/logger.h"
 #include "math/mathtypes.h"
 #include "shader/compilemessages.h"
 #include "shaderpreprocessor/linemap.h"
@@ -37,13 +38,29 @@ extern std::string shaderDirectory;
 
 // One stage of a build read and preprocessed ahead of its compile.
 struct StageText {
+    // What became of the stage's file.
+    enum class State {
+        // Preprocessed: `text` is compiled.
+        Read,
+        // It could not be preprocessed: under keepLastGood's rules the build has failed
+        // (nothing is compiled); otherwise the stage is compiled without source.
+        Unread,
+        // An optional stage without a file that serves: not compiled, nothing to report
+        // beyond its records.
+        LeftOut,
+    };
     GLenum type = 0;
     // "vertex shader", ...: named in reports.
     std::string label;
+    State state = State::Read;
     // The preprocessed text, as glShaderSource is given it.
     std::string text;
-    // The preprocessor's map of the text, to put compiler messages back at their files.
+    // The preprocessor's map of the text (or of the failed run), to put compiler messages
+    // back at their files.
     LineMap map;
+    // The preprocessor's records for this stage, held back by prepare; Shader::adopt
+    // writes them in their place, before the stage's own reports, as a load does.
+    std::vector<LogRecord> records;
 };
 
 // A build read from its files and preprocessed, with no GL call: what a worker with
@@ -51,23 +68,33 @@ struct StageText {
 // Shader::adopt needs to report on it. Plain data; it owns no GL object.
 struct PreparedProgram {
     std::string name;
+    // Every stage of the program in build order, left-out ones included.
     std::vector<StageText> stages;
     // The logical paths read or tried, as Shader::lastFiles gives them after a load.
     std::vector<std::string> files;
-    // Preprocessor problems in compiler form. Not empty: the build has failed already and
-    // is not compiled (as a keepLastGood load does).
+    // Preprocessor problems in compiler form. Not empty under keepLastGood's rules: the
+    // build has failed already and is not compiled.
     std::vector<std::string> problems;
-    // The "Unable to read <stage> (<name>):" records with their problems, for adopt to log.
-    std::vector<std::string> readReports;
+    // The rules the build follows, those of a load with keepLastGood (the default) or
+    // without it (see Shader::loadProgram): which stages are compiled, whether a failed
+    // build links and replaces the program, and the form of its reports.
+    bool keepLastGood = true;
+    // Whether the stage objects outlive the compile under keepLastGood's rules, as a load
+    // keeps them in `shaders` (a build beside the frames leaves none).
+    bool keepObjects = false;
 };
 
 // What compiling and linking a PreparedProgram gave, in whichever context it was done.
-// `program` is the linked program object (0 when nothing was linked); the shader objects
-// are detached and deleted by then, so the program is all there is to own. Whoever holds
-// the result owns `program` until it hands it to Shader::adopt or deletes it.
+// Under keepLastGood's rules `program` is the linked program object (0 when nothing was
+// linked) and the shader objects are detached and deleted by then, so the program is all
+// there is to own. Otherwise (without those rules, or with `keepObjects`) `program` is there
+// whether it linked or not, and `objects` holds its stage objects, still attached. Whoever holds the result owns `program` and
+// `objects` until it hands them to Shader::adopt or deletes them.
 struct CompiledProgram {
     GLuint program = 0;
-    // Per stage of the PreparedProgram: whether it compiled, and the driver's log.
+    std::vector<GLuint> objects;
+    // Per stage of the PreparedProgram: whether it compiled (true for a stage that was not
+    // compiled at all: it has no compile report), and the driver's log.
     std::vector<bool> compiled;
     std::vector<std::string> compileLogs;
     bool linked = false;
@@ -76,9 +103,11 @@ struct CompiledProgram {
 
 // Compiles and links `prepared` in the context current on the calling thread, which may be
 // another thread's context sharing objects with the one that adopts the result. Makes GL
-// calls only (no log record, no file access), so a worker thread may run it. Nothing is
-// compiled for a build with problems (the result has no program). Leaves no program
-// current and no shader object behind.
+// calls only (no log record, no file access), so a worker thread may run it. Under
+// keepLastGood's rules nothing is compiled for a build with problems (the result has no
+// program), a build with a failed stage is not linked, and no shader object is left
+// behind (unless `keepObjects`); otherwise every stage not left out is compiled and the program always linked.
+// Leaves no program current.
 CompiledProgram compileProgram(const PreparedProgram& prepared);
 
 // Whether two builds compile exactly the same stages (types and texts): one program's code
@@ -108,9 +137,9 @@ public:
     // vertex and fragment stages are always compiled and attached, even from a missing file
     // (the link then fails); the geometry stage is left out when its file cannot be
     // preprocessed, so a program without one logs "Unable to open file: " for the geometry
-    // path on every load. Always starts over: the shader objects of the previous load are
-    // deleted first, a new program object replaces `programId`, and the replaced program is
-    // deleted (GL keeps it alive while it is still current). `isValid` tells whether the
+    // path on every load. Always starts over: a new program object and its shader objects
+    // replace `programId` and `shaders`, and the replaced ones are deleted once the new ones
+    // exist (GL keeps a program alive while it is still current). `isValid` tells whether the
     // new program linked; a failed reload does not fall back to the previous program.
     // Binds nothing.
     //
@@ -154,17 +183,26 @@ public:
     // info log, and two line ends, and returns false.
     bool checkLink(const std::string& label) const;
 
-    // A build done in two halves, the GL half possibly on another thread (an authoring
-    // tool's background rebuild; keepLastGood's rules). prepare reads and preprocesses the
-    // files of a render program (`compute` false: vertex, optional geometry, fragment) or a
-    // compute program, on the calling thread, with no GL call and no record beyond the
-    // preprocessor's own (as a load logs them); it changes nothing in the Shader. adopt settles a build compiled from it (see compileProgram)
-    // as finishLoad does with keepLastGood: the errors, files and records of a load, and,
-    // when it linked, its program replaces `programId` (the old program and shader objects
-    // are deleted; `shaders` is then empty, since the build left none) and `isValid`
-    // becomes true; when it did not, its program is deleted and the Shader runs on as it
-    // was. Needs the GL context current; binds nothing.
-    PreparedProgram prepare(bool compute) const;
+    // A build in three steps, prepare, compileProgram and adopt, the middle one possibly on
+    // another thread (an authoring tool's background rebuild). A load is the same three
+    // steps in a row on the calling thread, under the rules of its keepLastGood.
+    //
+    // prepare reads and preprocesses the files of a render program (`compute` false:
+    // vertex, optional geometry, fragment) or a compute program on the calling thread, under
+    // keepLastGood's rules or (`keepLastGoodRules` false) those of a load without it. It
+    // makes no GL call and writes no record: the preprocessor's records are held with their
+    // stage. It changes nothing in the Shader.
+    //
+    // adopt settles a build compiled from it (see compileProgram) as a load does: the
+    // errors, files and records of a load, in a load's order (stage by stage, the stage's
+    // preprocessor records, then its read or compile failure; then the link failure). Under
+    // keepLastGood's rules, when it linked, its program replaces `programId` (the old
+    // program and shader objects are deleted; `shaders` then holds the build's objects,
+    // none unless it kept them) and `isValid` becomes true; when it did not, its program and
+    // objects are deleted and the Shader runs on as it was. Otherwise its program and objects replace `programId` and
+    // `shaders` whatever came of them, and checkLink settles `isValid`. Needs the GL context
+    // current; binds nothing.
+    PreparedProgram prepare(bool compute, bool keepLastGoodRules = true) const;
     void adopt(const PreparedProgram& prepared, CompiledProgram compiled);
 
     // The program name, base of the file names and named in link errors.
@@ -198,25 +236,8 @@ private:
     mutable std::set<std::string> reportedMissingBlocks;
     // True the first time `warning` is asked about since the last load.
     bool firstReportSinceLoad(const std::string& warning) const;
-    // One load in progress: the program being built and its shader objects.
-    struct Build {
-        GLuint program = 0;
-        std::vector<GLuint> objects;
-        std::vector<std::string> defines;
-        // False once a stage failed to preprocess or compile.
-        bool stagesOk = true;
-    };
-
     // loadProgram (`compute` false) or loadCompute.
     void load(bool compute);
-    // Steps shared by both loads. Without keepLastGood the new program replaces the old at
-    // once and the old shader objects go; with it, the old program stays until the link.
-    Build startLoad();
-    // Creates, fills, compiles and attaches one stage. An optional stage whose file cannot
-    // be preprocessed is left out (without keepLastGood, or when the file does not exist).
-    void addStage(Build& build, GLenum type, const std::string& suffix, const std::string& label, bool optional);
-    // Links the build and settles which program the Shader keeps.
-    void finishLoad(Build& build);
     // Sets lastLoadLinked from whether the program linked and every stage was fine, and
     // adds to the errors what a failed build adds after its stages' problems: the link
     // failure's line and the driver's lines of `linkLog` (when every stage was fine), or

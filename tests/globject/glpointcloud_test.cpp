@@ -553,3 +553,17 @@ TEST_F(GlPointCloudTest, InitPointsWithNoPositionsCreatesNothing) {
 }
 
 }  // namespace
+
+TEST_F(GlPointCloudTest, ProgramsAreListedInLoadOrderUnderTheirReportNames) {
+    GlPointCloud cloud;
+    cloud.nameComputePrograms();
+    const std::vector<GlPointCloud::Program> programs = cloud.programs();
+    ASSERT_EQ(programs.size(), 3u);
+    const std::vector<std::string> labels = {"point-cloud render", "point-cloud compute", "point-cloud.init"};
+    const std::vector<Shader*> shaders = {&cloud.program, &cloud.updateProgram, &cloud.initProgram};
+    for (size_t i = 0; i < programs.size(); ++i) {
+        EXPECT_EQ(programs[i].label, labels[i]) << i;
+        EXPECT_EQ(programs[i].shader, shaders[i]) << i;
+        EXPECT_EQ(programs[i].compute, i > 0) << i;
+    }
+}

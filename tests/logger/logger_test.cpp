@@ -6,6 +6,8 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "capture.h"
@@ -204,6 +206,25 @@ TEST(LogSink, HeldRecordsWaitAndAreWrittenLaterInTheirPlaceWithTheTimeTheyWereMa
     setLogSink(std::move(console));
     EXPECT_EQ(messagesOf(got), (std::vector<std::string>{"first", "second", "held one", "held two", "after"}));
     EXPECT_TRUE(err.text().empty()) << err.text();
+}
+
+TEST(LogSink, HeldRecordsAreTheCallingThreadsOnlyAndNestedHoldsKeepTheirOwn) {
+    std::vector<LogRecord> got;
+    LogSink previous = setLogSink([&](const LogRecord& r) { got.push_back(r); });
+    std::vector<LogRecord> inner;
+    std::vector<LogRecord> outer = heldRecords([&] {
+        LOG(Info) << "outer before";
+        // Another thread logging meanwhile is not held: its record reaches the sink now.
+        std::thread other([] { LOG(Info) << "other thread"; });
+        other.join();
+        inner = heldRecords([] { LOG(Info) << "inner"; });
+        LOG(Info) << "outer after";
+    });
+    LOG(Info) << "written";
+    setLogSink(std::move(previous));
+    EXPECT_EQ(messagesOf(got), (std::vector<std::string>{"other thread", "written"}));
+    EXPECT_EQ(messagesOf(outer), (std::vector<std::string>{"outer before", "outer after"}));
+    EXPECT_EQ(messagesOf(inner), (std::vector<std::string>{"inner"}));
 }
 
 TEST(LogSink, TheConsoleSinkWritesTheSameBytesAsAConsoleRecord) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "capture.h"
 #include "glcontext.h"
+#include "logcapture.h"
 #include "tempdir.h"
 
 namespace {
@@ -359,3 +361,87 @@ TEST_F(LastGoodTest, ANotLinkedSourceGivesNoCopy) {
 }
 
 }  // namespace
+
+// What one build of a Shader shows its users: its records, the text on standard error, and
+// what the Shader says about it afterwards.
+struct BuildOutcome {
+    std::vector<std::string> records;
+    std::string err;
+    std::vector<std::string> errors;
+    std::vector<std::string> files;
+    bool linked = false;
+    bool valid = false;
+    size_t objects = 0;
+};
+
+BuildOutcome outcomeOf(const std::string& name, bool keepLastGood, const std::function<void(Shader&)>& build) {
+    Shader shader(name);
+    shader.keepLastGood = keepLastGood;
+    StreamCapture err(std::cerr);
+    LogCapture log;
+    build(shader);
+    return {log.levelled(),       err.text(),      shader.lastErrors(), shader.lastFiles(),
+            shader.lastLoadLinked(), shader.isValid, shader.shaders.size()};
+}
+
+TEST_F(LastGoodTest, ALoadAndABuildInStepsOfTheSameFailingProgramsReportAlike) {
+    const std::string vertBroken = "#version 450\nvoid main() { gl_Position = vec4(undefinedThing); }\n";
+    const std::string fragOk = "#version 450\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n";
+    const std::string fragBroken = "#version 450\nout vec4 fragColor;\nvoid main() { fragColor = missing; }\n";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {"vertex fails, no geometry file", {{"a/p.vert.glsl", vertBroken}, {"a/p.frag.glsl", fragOk}}},
+        {"vertex fails, geometry unreadable, fragment fails",
+         {{"b/p.vert.glsl", vertBroken},
+          {"b/p.geo.glsl", "#version 450\n#include \"gone.glsl\"\n"},
+          {"b/p.frag.glsl", fragBroken}}},
+        // Every stage compiles; the vertex stage has no main, which only the link finds.
+        {"link fails", {{"c/p.vert.glsl", "#version 450\n"}, {"c/p.frag.glsl", fragOk}}},
+        {"fragment file missing", {{"d/p.vert.glsl", pointVertexSource}}},
+    };
+    for (const Case& c : cases) {
+        write(c.files);
+        const std::string name = std::string(1, c.files.begin()->first[0]) + "/p";
+        for (const bool keepLastGood : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (keepLastGood ? ", keepLastGood" : ""));
+            const BuildOutcome loaded = outcomeOf(name, keepLastGood, [](Shader& s) { s.loadProgram(); });
+            const BuildOutcome stepped = outcomeOf(name, keepLastGood, [&](Shader& s) {
+                const PreparedProgram prepared = s.prepare(false, keepLastGood);
+                s.adopt(prepared, compileProgram(prepared));
+            });
+            EXPECT_FALSE(loaded.linked);
+            EXPECT_FALSE(loaded.errors.empty());
+            EXPECT_EQ(stepped.records, loaded.records);
+            EXPECT_EQ(stepped.err, loaded.err);
+            EXPECT_EQ(stepped.errors, loaded.errors);
+            EXPECT_EQ(stepped.files, loaded.files);
+            EXPECT_EQ(stepped.linked, loaded.linked);
+            EXPECT_EQ(stepped.valid, loaded.valid);
+            EXPECT_EQ(stepped.objects, loaded.objects);
+            // Only a load without keepLastGood writes the link's text on standard error.
+            EXPECT_EQ(loaded.err.find("Unable to link shader program (" + name + ")") != std::string::npos,
+                      !keepLastGood);
+        }
+    }
+
+    // Stage by stage: the missing geometry file is reported after the vertex stage's
+    // compile failure and before anything of the fragment stage, whichever path builds.
+    for (const bool keepLastGood : {false, true}) {
+        const BuildOutcome stepped = outcomeOf("a/p", keepLastGood, [&](Shader& s) {
+            const PreparedProgram prepared = s.prepare(false, keepLastGood);
+            s.adopt(prepared, compileProgram(prepared));
+        });
+        const auto at = [&](const std::string& part) {
+            return std::find_if(stepped.records.begin(), stepped.records.end(),
+                                [&](const std::string& r) { return r.find(part) != std::string::npos; }) -
+                   stepped.records.begin();
+        };
+        const auto vertexFailure = at("Unable to compile vertex shader");
+        const auto geometryMissing = at("Unable to open file: " + dir + "\\a\\p.geo.glsl");
+        ASSERT_LT(geometryMissing, static_cast<long>(stepped.records.size())) << ::testing::PrintToString(stepped.records);
+        EXPECT_LT(vertexFailure, geometryMissing) << ::testing::PrintToString(stepped.records);
+    }
+}

@@ -67,12 +67,7 @@ protected:
         int w = 0;
         int h = 0;
         glfwGetFramebufferSize(editor->production().window, &w, &h);
-        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return readPresentedPixels(0, 0, w, h);
     }
     // The picture without the time display: its readout (frame time) changes from frame
     // to frame; the top rows are cut.

@@ -44,11 +44,7 @@ protected:
         int w = 0;
         int h = 0;
         glfwGetFramebufferSize(editor->production().window, &w, &h);
-        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const std::vector<unsigned char> pixels = readPresentedPixels(0, 0, w, h);
         const HelpBox box = HelpBox::inWindow(static_cast<float>(w), static_cast<float>(h));
         std::vector<unsigned char> area;
         for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.h); ++y) {

@@ -63,12 +63,7 @@ protected:
         editor->present(editor->time());
     }
     std::vector<unsigned char> picture() const {
-        std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return readPresentedPixels(0, 0, kWidth, kHeight);
     }
     std::vector<float> points() const {
         std::vector<float> values(10240 * 4);

@@ -403,13 +403,9 @@ TEST_F(TrackViewKeysTest, TheValueFieldOpensSelectedTakesNumbersAndKeepsABadOneW
         editor->present(editor->time());
         const ScreenBox row = editor->trackLayout().statusRow();
         const int x0 = static_cast<int>(row.x), width = static_cast<int>(row.w), height = static_cast<int>(row.h);
-        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
         // GL's rows run from the bottom: the row's bottom edge in window coordinates.
-        glReadPixels(x0, kHeight - static_cast<int>(row.y) - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
+        const std::vector<unsigned char> pixels =
+            readPresentedPixels(x0, kHeight - static_cast<int>(row.y) - height, width, height);
         int red = 0;
         for (size_t p = 0; p < pixels.size(); p += 4) {
             if (pixels[p] > 150 && pixels[p] > 2 * pixels[p + 1] && pixels[p] > 2 * pixels[p + 2]) ++red;

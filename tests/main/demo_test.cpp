@@ -41,14 +41,7 @@ float uniformOf(const Shader& shader, const std::string& name) {
 }
 
 // The presented picture: RGBA8 rows of the front buffer, bottom row first.
-std::vector<unsigned char> readPresented(int w, int h) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glReadBuffer(GL_BACK);
-    return pixels;
-}
+std::vector<unsigned char> readPresented(int w, int h) { return readPresentedPixels(0, 0, w, h); }
 
 int brightPixels(const std::vector<unsigned char>& rgba) {
     int count = 0;

@@ -221,12 +221,7 @@ std::vector<unsigned char> pictureAtTwelve(Demo::Builds builds) {
     demo.placeShowTime(12.0);
     demo.advance(0.0);
     demo.render();
-    std::vector<unsigned char> pixels(320 * 180 * 4);
-    // The software renderer keeps the presented picture in the back buffer too.
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 320, 180, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return readPresentedPixels(0, 0, 320, 180);
 }
 
 TEST(StartupPicture, ProgramsBuiltBesideDrawWhatProgramsBuiltHereDraw) {

@@ -74,3 +74,12 @@ GLuint linkProgram(const std::vector<std::pair<GLenum, const char*>>& stages) {
     }
     return program;
 }
+
+std::vector<unsigned char> readPresentedPixels(int x, int y, int w, int h) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}

@@ -16,6 +16,12 @@
 // Returns the shared hidden window, or nullptr when no 4.5 core context can be had.
 GLFWwindow* sharedGlWindow();
 
+// The window's presented picture in the rectangle at (x, y), w x h pixels, in GL's window
+// coordinates (y up): RGBA8 rows, bottom row first. Mesa's software renderer keeps the
+// presented picture in the back buffer after the swap, so that is where it is read; binds
+// framebuffer 0 and sets the pack alignment to 1.
+std::vector<unsigned char> readPresentedPixels(int x, int y, int w, int h);
+
 // Fixture for GL suites: fails the test at once when there is no context.
 class GlTest : public ::testing::Test {
 protected:

@@ -195,6 +195,7 @@ std::string keyName(int key) {
         case GLFW_KEY_BACKSPACE: return "Backspace";
         case GLFW_KEY_DELETE: return "Delete";
         case GLFW_KEY_HOME: return "Home";
+        case GLFW_KEY_END: return "End";
         case GLFW_KEY_LEFT: return "Left";
         case GLFW_KEY_RIGHT: return "Right";
         case GLFW_KEY_UP: return "Up";

@@ -177,6 +177,13 @@ TEST(KeyTable, OnlyTheSeekKeysAndTheFieldsCursorAndErasingKeysRepeat) {
     }
 }
 
+TEST(KeyTable, EveryKeyOfTheTableHasItsOwnName) {
+    // A key without a name would be listed by its code ("key 269") in the help and README.
+    for (const KeyEntry& entry : keyTable()) {
+        for (int key : entry.keys) EXPECT_EQ(keyName(key).rfind("key ", 0), std::string::npos) << keyLabel(entry);
+    }
+}
+
 TEST(KeyTable, LabelsSpellTheKeysAndTheirModifiers) {
     const KeyEntry* redo = findKey(KeyProgram::Editor, plain, GLFW_KEY_Z, ctrlMod | shiftMod);
     ASSERT_NE(redo, nullptr);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/durablefile.h"
+
 namespace {
 
 constexpr int shiftMod = GLFW_MOD_SHIFT;
@@ -237,7 +239,12 @@ TEST(KeyTable, TheReadmeKeyTablesAreTheTables) {
             << "README.md's " << keySheetName(sheet) << " keys should read:\n"
             << expected << "(KEYTABLE_WRITE_README=1 build/tests/main/keytable_test writes them)";
     }
-    if (write && std::string(write) == "1") std::ofstream(path, std::ios::binary) << text;
+    // The author's README: replaced whole or not at all (a temporary file renamed over it),
+    // and only when it was read above.
+    if (write && std::string(write) == "1") {
+        std::string error;
+        EXPECT_TRUE(replaceFileDurably(path, text, error)) << error;
+    }
 }
 
 TEST(KeyTable, EveryEntryIsInItsSheetsMarkdown) {

@@ -32,6 +32,9 @@ LAYERS = [
     # Facts and tools everything may use: vector types, keyframed curves, the show's
     # timeline, the command-line helpers.
     ("facts", ["src/math", "src/curve", "src/timeline", "src/commandline"], True),
+    # Music as samples: decoding and resampling sound files, and reading the music (its
+    # waveform, spectrum, onsets and tempo). Platform-free: the device is the platform's.
+    ("sound", ["src/audio", "src/musicanalysis"], True),
     # The operating system.
     ("platform", ["src/platform"], True),
     ("logger", ["src/logger"], True),

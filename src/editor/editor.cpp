@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "logger/logger.h"
-#include "timeline/timeline.h"
+#include "score/scorefile.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ constexpr const char* windowTitle = "Brimo52 - Korvel12 - editor";
 Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
                double stepsPerSecond, const std::string& scoreFile)
     : demo(options.width, options.height, windowTitle, false, shaderDir, Demo::Builds::Beside),
-      schedule(timegrid::StepGrid(stepsPerSecond)),
+      beats(demo.score()),
+      schedule(timegrid::StepGrid(stepsPerSecond, beats.showStart()), beats),
       passMethod(options.passQueries ? PassTimer::Method::TimerQueries : PassTimer::Method::FinishCpu) {
     if (!demo.initialized) return;
     demo.followWindowSize = true;
@@ -30,12 +31,6 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     windowWidth = demo.width;
     windowHeight = demo.height;
     handDragged.assign(demo.ui->sliders.size(), false);
-
-    // The production's own pause is not used: the seeker hands in the show time itself as
-    // the clock (show time 0 at clock 0), so every step and frame sees exactly the time it
-    // is meant for. Pausing is the transport's business.
-    seeker = std::make_unique<ShowSeeker>(demo, stepsPerSecond);
-    seeker->afterStep = [this](int64_t k) { copyBeatAfter(k); };
 
     // The score file replaces the compiled-in score before anything is stepped, so the
     // start-up passes' "ScoreValues" are put back with it.
@@ -57,6 +52,17 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     announceRecovery(recovery->find(score()));
     captionSliders();
     demo.refreshScoreValues();
+
+    // The production's own pause is not used: the seeker hands in the show time itself as
+    // the clock (show time 0 at clock 0), so every step and frame sees exactly the time it
+    // is meant for. Pausing is the transport's business. Its grid starts where the score's
+    // span does.
+    seeker = std::make_unique<ShowSeeker>(demo, stepsPerSecond);
+    seeker->afterStep = [this](int64_t k) { copyBeatAfter(k); };
+    beats = timegrid::MusicGrid(score());
+    schedule = SnapshotSchedule(seeker->grid(), beats);
+    span = TrackTimeSpan(beats.showStart(), beats.showEnd());
+    transport.setShowEnd(beats.showEnd());
 
     initialState = std::make_unique<SimulationState>(demo);
     initialState->save();
@@ -141,7 +147,7 @@ void Editor::frameUpdate(double showTime) {
 }
 
 void Editor::startSeek(double showTime) {
-    const double target = timegrid::clampToShow(showTime);
+    const double target = beats.clampToShow(showTime);
     // The root (beat 0) is always there, so there is always a plan.
     const SnapshotSchedule::Plan plan = *schedule.plan(target);
     beatStates[static_cast<size_t>(plan.beat)]->restore();
@@ -151,19 +157,19 @@ void Editor::startSeek(double showTime) {
 }
 
 void Editor::seek(double showTime) {
-    const double target = timegrid::clampToShow(showTime);
+    const double target = beats.clampToShow(showTime);
     LOG(Info) << "Seek to " << secondsText(target);
     endRecording();
     std::fill(handDragged.begin(), handDragged.end(), false);
     startSeek(target);
     transport.moveTo(target, glfwGetTime());
     if (transport.loop()) {
-        const timegrid::LoopSpan span = timegrid::loopOver(target);
+        const timegrid::LoopSpan span = beats.loopOver(target);
         if (span.start != transport.loop()->start) LOG(Info) << "Loop over " << span.start << "-" << secondsText(span.end);
         setLoop(span);
     }
     if (musicOpen) {
-        music.seek(timeline::wavTime(target));
+        music.seek(target - beats.showStart());
         // The music waits for the seek's steps and starts again with the picture.
         if (transport.playing()) music.pause();
     }
@@ -208,18 +214,65 @@ void Editor::startMusic() {
 
 std::optional<MusicReading> Editor::musicReading() const {
     if (!musicOpen) return std::nullopt;
-    return MusicReading{music.isPlaying(), music.started(), timeline::showTimeOfWav(music.position()),
-                        timeline::showTimeOfWav(music.duration())};
+    // The music's first sample belongs to the start of the show's span.
+    return MusicReading{music.isPlaying(), music.started(), beats.showStart() + music.position(),
+                        beats.showStart() + music.duration()};
 }
 
 void Editor::setLoop(std::optional<timegrid::LoopSpan> loopSpan) {
     transport.setLoop(loopSpan);
     if (!musicOpen) return;
     if (loopSpan) {
-        music.setLoop(timeline::wavTime(loopSpan->start), timeline::wavTime(loopSpan->end));
+        music.setLoop(loopSpan->start - beats.showStart(), loopSpan->end - beats.showStart());
     } else {
         music.clearLoop();
     }
+}
+
+TimelineStrip Editor::timelineStrip() const {
+    return TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight), beats.showStart(),
+                                   beats.showEnd());
+}
+
+void Editor::followMusic() {
+    const ShowSpan newSpan = showSpan(score());
+    const bool newStart = static_cast<double>(newSpan.start) != beats.showStart();
+    beats = timegrid::MusicGrid(score());
+    LOG(Info) << "The music's grid changed: " << tempoLine(beats.tempo().changeAt(transport.time())) << " at "
+              << secondsText(transport.time()) << ", span " << secondsText(beats.showStart()) << " to "
+              << secondsText(beats.showEnd());
+    span.setShow(beats.showStart(), beats.showEnd());
+    transport.setShowEnd(beats.showEnd());
+    if (newStart) {
+        // Every step lies elsewhere: the show is stepped again from its new start.
+        seeker = std::make_unique<ShowSeeker>(demo, seeker->grid().stepsPerSecond());
+        seeker->afterStep = [this](int64_t k) { copyBeatAfter(k); };
+    }
+    // The copies at steps the new schedule keeps stay good: the simulation does not hear
+    // the tempo. The others are dropped, and places for new ones are made.
+    const SnapshotSchedule old = schedule;
+    schedule = SnapshotSchedule(seeker->grid(), beats);
+    std::vector<std::unique_ptr<SimulationState>> states(static_cast<size_t>(schedule.beatCount()));
+    for (int beat = 0; beat < old.beatCount(); ++beat) {
+        const std::optional<int> kept = schedule.copyAt(old.stepOf(beat));
+        if (!newStart && kept && old.has(beat)) {
+            states[static_cast<size_t>(*kept)] = std::move(beatStates[static_cast<size_t>(beat)]);
+            schedule.markTaken(*kept);
+        }
+    }
+    for (auto& state : states) {
+        if (!state) state = std::make_unique<SimulationState>(demo);
+    }
+    beatStates = std::move(states);
+    if (newStart) {
+        initialState->restore();
+        demo.refreshScoreValues();
+        initialState->save();
+        takeRoot();
+    }
+    // A loop keeps to a bar of the new grid, and the music to the new start.
+    if (transport.loop()) setLoop(beats.loopOver(transport.loop()->start));
+    seek(pending ? pending->target : transport.time());
 }
 
 void Editor::toggleLoop() {
@@ -230,7 +283,7 @@ void Editor::toggleLoop() {
         transport.restartReckoning(glfwGetTime());
         return;
     }
-    const timegrid::LoopSpan loopSpan = timegrid::loopOver(transport.time());
+    const timegrid::LoopSpan loopSpan = beats.loopOver(transport.time());
     LOG(Info) << "Loop over " << loopSpan.start << "-" << secondsText(loopSpan.end);
     setLoop(loopSpan);
 }

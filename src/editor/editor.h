@@ -164,6 +164,9 @@ public:
     int64_t simulationStep() const { return seeker->lastStep(); }
     const SnapshotSchedule& snapshots() const { return schedule; }
     const timegrid::StepGrid& grid() const { return seeker->grid(); }
+    // The beats and bars of the score in use (its tempo map) within its span: what the time
+    // keys, the loop, the track view's lines and snapping and the recording follow.
+    const timegrid::MusicGrid& musicGrid() const { return beats; }
 
     // For rebuilding simulation programs: puts back the "AppInfo" the production started
     // with, runs `rebuild` (which rebuilds programs and reruns the production's start-up
@@ -281,6 +284,13 @@ private:
     // Copies the state after grid step 0, the root every seek can fall back on.
     void takeRoot();
     void setLoop(std::optional<timegrid::LoopSpan> span);
+    // The strip along the window's bottom, over the show's span.
+    TimelineStrip timelineStrip() const;
+    // Follows a new tempo map or span of the score in use: the grids, the copies of the
+    // simulation state (those at steps the new schedule keeps stay good), the track view's
+    // and the transport's bounds, and the music's place; a new start of the span steps the
+    // show again from it.
+    void followMusic();
     // Takes a reading of the score file: plays its score, or keeps the one in use and
     // shows the errors.
     void takeScoreReading(const ScoreFileReading& reading);
@@ -327,10 +337,12 @@ private:
 
     // First, so that it is made before and goes after everything that refers to it.
     Demo demo;
+    // The score in use's beats and span, and the copies placed on them.
+    timegrid::MusicGrid beats;
     SnapshotSchedule schedule;
     // The state the production had when it was built: a rebuilt simulation starts from it.
     std::unique_ptr<SimulationState> initialState;
-    // Entry b: the state after the first grid step of beat b, once taken.
+    // Entry b: the state after the step of the schedule's copy b, once taken.
     std::vector<std::unique_ptr<SimulationState>> beatStates;
     // The grid of steps, the kept steps and the frames shown between them, undone once
     // drawn; present when the editor started.
@@ -370,7 +382,7 @@ private:
     // The track view.
     bool trackViewShown = false;
     int laneSelected = 0;
-    TrackTimeSpan span;
+    TrackTimeSpan span{beats.showStart(), beats.showEnd()};
     std::vector<KeyRef> keysSelected;
     Clip clipboard;
     // A drag of keys: where it started, the score and keys before it, the key under the

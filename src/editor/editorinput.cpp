@@ -11,7 +11,6 @@
 #include "editor/scoreediting/keyrows.h"
 #include "logger/logger.h"
 #include "main/keytable.h"
-#include "timeline/timeline.h"
 
 namespace {
 
@@ -88,19 +87,19 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
             seek(0.0);
             break;
         case KeyAction::ToMusicStart:
-            seek(timeline::showStart);
+            seek(beats.showStart());
             break;
         case KeyAction::PreviousBeat:
-            seek(timegrid::previousBeat(now));
+            seek(beats.previousBeat(now));
             break;
         case KeyAction::NextBeat:
-            seek(timegrid::nextBeat(now));
+            seek(beats.nextBeat(now));
             break;
         case KeyAction::PreviousBar:
-            seek(timegrid::previousBar(now));
+            seek(beats.previousBar(now));
             break;
         case KeyAction::NextBar:
-            seek(timegrid::nextBar(now));
+            seek(beats.nextBar(now));
             break;
         case KeyAction::Loop:
             toggleLoop();
@@ -145,9 +144,7 @@ void Editor::onCursorPos(double x, double y) {
     cursorY = y;
     if (scrubbing) {
         // The cursor drags the playhead, not the picture: nothing pokes the simulation.
-        const TimelineStrip strip =
-            TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
-        seek(strip.timeAt(x));
+        seek(timelineStrip().timeAt(x));
         return;
     }
     if (onTrackViewCursor(x, y)) return;
@@ -169,8 +166,7 @@ void Editor::onScroll(double dx, double dy) {
 
 void Editor::onMouseButton(int button, int action, int mods) {
     modifiers = mods;
-    const TimelineStrip strip =
-        TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    const TimelineStrip strip = timelineStrip();
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS && showOverlay && strip.contains(cursorX, cursorY)) {
         scrubbing = true;
         seek(strip.timeAt(cursorX));

@@ -255,7 +255,7 @@ void Demo::updateAt(float clock, Feed feed, PassTimer* passTimer) {
     // Re-seed the particles on the frames just after show time 0.
     if (e > 0.0f && static_cast<double>(e) < timeline::reseedUntil) pointCloud.resetPoints();
 
-    ended = static_cast<double>(e) > timeline::showEnd;
+    ended = static_cast<double>(e) > static_cast<double>(showSpan(scoreInUse).end);
     if (ended) return;
 
     use(mapShaderA);

@@ -46,6 +46,7 @@
 #include "main/passtimer.h"
 #include "platform/datafolder.h"
 #include "timeline/timeline.h"
+#include "score/compiledscore.h"
 #include "score/score.h"
 #include "shader/programwarmer.h"
 #include "shader/shader.h"
@@ -240,7 +241,7 @@ public:
     std::vector<KeyframeTrack> tracksA;
     std::vector<KeyframeTrack> tracksB;
     bool playing = false;
-    float timeOffset = static_cast<float>(timeline::showStart);
+    float timeOffset = showSpan(compiledScore()).start;
     float trackTimeOffset = 0.0f;
     bool editing = false;
     // Builds programs beside this thread (a hidden window sharing objects with `window`,

@@ -2,7 +2,8 @@
 
 #include "main/demo.h"
 
-ShowSeeker::ShowSeeker(Demo& demo, double stepsPerSecond) : steps(stepsPerSecond), stepper(demo) {}
+ShowSeeker::ShowSeeker(Demo& demo, double stepsPerSecond)
+    : steps(stepsPerSecond, showSpan(demo.score()).start), stepper(demo) {}
 
 void ShowSeeker::takeStep(int64_t k) {
     stepper.keep(steps.timeOf(k));

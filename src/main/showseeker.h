@@ -25,6 +25,7 @@ class Demo;
 
 class ShowSeeker {
 public:
+    // Steps `demo` on a grid from the start of its score's span.
     ShowSeeker(Demo& demo, double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond);
     ShowSeeker(const ShowSeeker&) = delete;
     ShowSeeker& operator=(const ShowSeeker&) = delete;

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <limits>
 
+#include "platform/datafolder.h"
+#include "timeline/timeline.h"
+
 bool ScoreKey::operator==(const ScoreKey& other) const {
     // Bit for bit: a score read back must be the score that was written, -0 included.
     return std::bit_cast<uint32_t>(key.time) == std::bit_cast<uint32_t>(other.key.time) &&
@@ -36,6 +39,24 @@ std::string channelCaption(const Score& score, ScoreList list, int32_t channel) 
         }
     }
     return caption;
+}
+
+ShowSpan defaultSpan() {
+    return {static_cast<float>(timeline::showStart), static_cast<float>(timeline::showEnd), {}};
+}
+
+std::vector<TempoChange> defaultTempo() {
+    return {{0.0f, static_cast<float>(timeline::beatsPerMinute), timeline::beatsPerBar, {}}};
+}
+
+ShowSpan showSpan(const Score& score) { return score.span.value_or(defaultSpan()); }
+
+std::string soundtrackPath(const Score& score) {
+    if (!score.soundtrack) return soundtrackFile;
+    // The logical form separates folders with backslashes, whichever the file wrote.
+    std::string path = score.soundtrack->path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 std::vector<Keyframe> defaultKeys() { return {{0.0f, 0.5f, Step}}; }

@@ -69,10 +69,48 @@ struct ScoreMarker {
     bool operator==(const ScoreMarker&) const = default;
 };
 
+// One line of the tempo map (score/tempomap.h): from `time` on, beats of 60 /
+// beatsPerMinute seconds in bars of `beatsPerBar` beats. The first change also rules the
+// time before it.
+struct TempoChange {
+    float time = 0.0f;
+    float beatsPerMinute = 120.0f;
+    int32_t beatsPerBar = 6;
+    ScoreNotes notes;
+
+    bool operator==(const TempoChange&) const = default;
+};
+
+// The show's span: the pre-roll starts at `start` (the first frame's show time, and the
+// show time of the soundtrack's first sample); the first frame past `end` ends the show.
+struct ShowSpan {
+    float start = -3.0f;
+    float end = 80.0f;
+    ScoreNotes notes;
+
+    bool operator==(const ShowSpan&) const = default;
+};
+
+// The soundtrack's file, as the score file names it: a path relative to the folder that
+// holds the data folder, with '/' or '\\' between its parts ("data/sound/track.ogg").
+struct SoundtrackName {
+    std::string path;
+    ScoreNotes notes;
+
+    bool operator==(const SoundtrackName&) const = default;
+};
+
 // Which list a channel belongs to.
 enum class ScoreList { A, B };
 
 struct Score {
+    // The music: the soundtrack's file, the show's span and the tempo map. Each is left out
+    // of a file that does not state it, and then takes its default (soundtrackPath,
+    // showSpan, defaultTempo below).
+    std::optional<SoundtrackName> soundtrack;
+    std::optional<ShowSpan> span;
+    // In strictly increasing time; empty for the default.
+    std::vector<TempoChange> tempo;
     std::array<ScoreChannel, scoreChannelCount> channelsA;
     std::array<ScoreChannel, scoreChannelCount> channelsB;
     // By time.
@@ -89,6 +127,17 @@ struct Score {
 
     bool operator==(const Score&) const = default;
 };
+
+// The show's timeline as the program had it before scores stated it (timeline/timeline.h):
+// the span and tempo of a score that does not state its own, and the soundtrack a score
+// names none for.
+ShowSpan defaultSpan();
+std::vector<TempoChange> defaultTempo();
+// The score's span, or the default one.
+ShowSpan showSpan(const Score& score);
+// The score's soundtrack as a logical path (platform/paths.h: '\\' between its parts),
+// or the default one.
+std::string soundtrackPath(const Score& score);
 
 // "A0" .. "B11": how the file and the editor name a channel.
 std::string channelId(ScoreList list, int32_t channel);

@@ -102,12 +102,18 @@ public:
         const Token head = in.word();
         if (head.text == "marker") {
             markerLine(in);
+        } else if (head.text == "tempo") {
+            tempoChangeLine(in);
+        } else if (head.text == "span") {
+            spanLine(in);
+        } else if (head.text == "soundtrack") {
+            soundtrackLine(in);
         } else if (head.text == "channel") {
             channelLine(in);
         } else if (looksNumeric(head.text)) {
             keyLine(in, head);
         } else {
-            error(head.column, "expected a marker, a channel or a key, found '" + head.text + "'");
+            error(head.column, "expected a marker, a channel, a key, tempo, span or soundtrack, found '" + head.text + "'");
         }
     }
 
@@ -194,6 +200,87 @@ private:
             return;
         }
         score.markers.push_back(std::move(marker));
+    }
+
+    void tempoChangeLine(LineReader& in) {
+        current = nullptr;
+        TempoChange change;
+        const size_t timeColumn = in.column();
+        if (!nextNumber(in, "tempo time", change.time)) return;
+        const size_t tempoColumn = in.column();
+        if (!nextNumber(in, "beats per minute", change.beatsPerMinute)) return;
+        if (!(change.beatsPerMinute >= minBeatsPerMinute && change.beatsPerMinute <= maxBeatsPerMinute)) {
+            error(tempoColumn, "tempo " + scoreNumber(change.beatsPerMinute) + " is out of range (" +
+                                   scoreNumber(minBeatsPerMinute) + " to " + scoreNumber(maxBeatsPerMinute) +
+                                   " beats per minute)");
+            return;
+        }
+        if (in.atEnd()) {
+            error(in.column(), "missing beats per bar");
+            return;
+        }
+        const Token bar = in.word();
+        int32_t beats = 0;
+        const auto [end, ec] = std::from_chars(bar.text.data(), bar.text.data() + bar.text.size(), beats);
+        if (ec != std::errc() || end != bar.text.data() + bar.text.size()) {
+            error(bar.column, "beats per bar '" + bar.text + "' is not a whole number");
+            return;
+        }
+        if (beats < 1 || beats > maxBeatsPerBar) {
+            error(bar.column, beats == 0 ? std::string("zero beats a bar")
+                                         : "beats per bar " + bar.text + " is out of range (1 to " +
+                                               std::to_string(maxBeatsPerBar) + ")");
+            return;
+        }
+        change.beatsPerBar = beats;
+        if (!lineEnd(in, change.notes)) return;
+        if (!score.tempo.empty() && !(change.time > score.tempo.back().time)) {
+            error(timeColumn, "tempo change at " + scoreNumber(change.time) +
+                                  " is out of time order (the one before is at " + scoreNumber(score.tempo.back().time) +
+                                  ")");
+            return;
+        }
+        score.tempo.push_back(std::move(change));
+    }
+
+    void spanLine(LineReader& in) {
+        current = nullptr;
+        ShowSpan span;
+        const size_t startColumn = in.column();
+        if (!nextNumber(in, "span start", span.start) || !nextNumber(in, "span end", span.end)) return;
+        if (!lineEnd(in, span.notes)) return;
+        if (!(span.start < span.end)) {
+            error(startColumn, "span " + scoreNumber(span.start) + " " + scoreNumber(span.end) +
+                                   " is empty: its start must be before its end");
+            return;
+        }
+        if (spanLineNumber != 0) {
+            error(startColumn, "the span is given twice (first on line " + std::to_string(spanLineNumber) + ")");
+            return;
+        }
+        spanLineNumber = lineNumber;
+        score.span = std::move(span);
+    }
+
+    void soundtrackLine(LineReader& in) {
+        current = nullptr;
+        SoundtrackName sound;
+        const size_t nameColumn = in.column();
+        if (!in.nextIsQuote()) {
+            error(nameColumn, in.atEnd() ? "missing soundtrack file" : "soundtrack file must be in double quotes");
+            return;
+        }
+        if (!name(in, sound.path) || !lineEnd(in, sound.notes)) return;
+        if (sound.path.empty()) {
+            error(nameColumn, "the soundtrack file's name is empty");
+            return;
+        }
+        if (soundtrackLineNumber != 0) {
+            error(nameColumn, "the soundtrack is given twice (first on line " + std::to_string(soundtrackLineNumber) + ")");
+            return;
+        }
+        soundtrackLineNumber = lineNumber;
+        score.soundtrack = std::move(sound);
     }
 
     void channelLine(LineReader& in) {
@@ -298,6 +385,9 @@ private:
     ScoreChannel* current = nullptr;
     // Where the keys under a channel line in error go.
     ScoreChannel discarded;
+    // Line of the span and of the soundtrack line, 0 while not given.
+    size_t spanLineNumber = 0;
+    size_t soundtrackLineNumber = 0;
     // Line of each channel's channel line (A0..A11 then B0..B11), 0 while not given.
     std::array<size_t, 2 * scoreChannelCount> seen{};
 };
@@ -387,8 +477,29 @@ std::string keyLine(const Keyframe& key) {
     return scoreNumber(key.time) + " " + scoreNumber(key.value) + " " + interpolationWord(key.interpolation);
 }
 
+std::string tempoLine(const TempoChange& change) {
+    return "tempo " + scoreNumber(change.time) + " " + scoreNumber(change.beatsPerMinute) + " " +
+           std::to_string(change.beatsPerBar);
+}
+
 std::string printScore(const Score& score) {
     std::string out;
+    if (score.soundtrack) {
+        printNotesBefore(out, score.soundtrack->notes, "");
+        out += "soundtrack \"" + score.soundtrack->path + "\"";
+        printLineEnd(out, score.soundtrack->notes);
+    }
+    if (score.span) {
+        printNotesBefore(out, score.span->notes, "");
+        out += "span " + scoreNumber(score.span->start) + " " + scoreNumber(score.span->end);
+        printLineEnd(out, score.span->notes);
+    }
+    for (const TempoChange& change : score.tempo) {
+        printNotesBefore(out, change.notes, "");
+        out += tempoLine(change);
+        printLineEnd(out, change.notes);
+    }
+    if (!out.empty() && !score.markers.empty()) out += '\n';
     for (const ScoreMarker& marker : score.markers) {
         printNotesBefore(out, marker.notes, "");
         out += "marker " + scoreNumber(marker.time) + " \"" + marker.name + "\"";

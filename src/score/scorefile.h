@@ -10,6 +10,11 @@
 //       6 0.6 step
 //       6 0.9 linear
 //
+// - `soundtrack "<file>"`: the music, a path relative to the folder that holds the data
+//   folder ("data/sound/track.ogg"); at most once. Without it, the default soundtrack.
+// - `span <start> <end>`: the show's span in show time, start before end; at most once.
+// - `tempo <time> <beats per minute> <beats per bar>`: a change of the tempo map
+//   (score/tempomap.h), in strictly increasing time; without any, the default tempo.
 // - `marker <time> "<name>"`: a named time of the score, in time order.
 // - `channel <A0..A11|B0..B11> ["<name>"] [range <low> <high>]`: starts a channel; the
 //   lines after it, up to the next marker or channel, are its keys. Each channel at most
@@ -21,7 +26,8 @@
 // double quote. A file may start with a UTF-8 byte-order mark and end its lines with CR LF,
 // as Windows editors write it: it reads as the same score.
 //
-// The printer writes one canonical form: the markers, then every channel of list A and of
+// The printer writes one canonical form: the soundtrack, span and tempo lines, a blank
+// line, the markers, then every channel of list A and of
 // list B in order, each after a blank line, keys indented by two spaces, every number in
 // its shortest form that reads back to the same float. Reading a printed file and printing
 // it again gives the same bytes; an edit of one key changes only that key's line.
@@ -31,6 +37,11 @@
 #include <vector>
 
 #include "score/score.h"
+
+// The tempi and bar lengths a tempo line may state.
+inline constexpr float minBeatsPerMinute = 20.0f;
+inline constexpr float maxBeatsPerMinute = 400.0f;
+inline constexpr int32_t maxBeatsPerBar = 32;
 
 struct ScoreParse {
     // Present exactly when the text had no error.
@@ -46,7 +57,10 @@ struct ScoreParse {
 // a number that does not parse, is not finite, or is too large or too small (below the
 // smallest normal float, other than zero) for a 32-bit float, a missing field, extra text
 // after an item, a name without its closing quote, a range whose low end is not below its
-// high end, and, at line 1, a file that is empty (or blank) or holds no channel.
+// high end, a tempo outside minBeatsPerMinute..maxBeatsPerMinute, beats per bar that are not
+// a whole number from 1 to maxBeatsPerBar, tempo changes out of time order (or two at one
+// time), a span whose start is not before its end, a span or soundtrack given twice, an
+// empty soundtrack name, and, at line 1, a file that is empty (or blank) or holds no channel.
 ScoreParse parseScore(const std::string& text, const std::string& fileName);
 
 // Reads the file at `path` (native form); a file that cannot be read is one error naming it.
@@ -70,6 +84,9 @@ std::string scoreNumber(float value);
 
 // The word the file uses for an interpolation code ("linear", "cosine", "step").
 const char* interpolationWord(int32_t interpolation);
+
+// A tempo line as the file writes it: "tempo 0 120 6".
+std::string tempoLine(const TempoChange& change);
 
 // A key line as the file writes it, without indentation: "6 0.9 linear".
 std::string keyLine(const Keyframe& key);

@@ -63,6 +63,19 @@ std::string source(const Score& score, const std::string& from) {
         << "namespace {\n\n"
         << "Score build() {\n"
         << "    Score score;\n";
+    if (score.soundtrack) {
+        out << "    score.soundtrack = SoundtrackName{" << stringLiteral(score.soundtrack->path) << ", "
+            << notesLiteral(score.soundtrack->notes) << "};\n";
+    }
+    if (score.span) {
+        out << "    score.span = ShowSpan{" << floatLiteral(score.span->start) << ", " << floatLiteral(score.span->end)
+            << ", " << notesLiteral(score.span->notes) << "};\n";
+    }
+    for (const TempoChange& change : score.tempo) {
+        out << "    score.tempo.push_back(TempoChange{" << floatLiteral(change.time) << ", "
+            << floatLiteral(change.beatsPerMinute) << ", " << change.beatsPerBar << ", " << notesLiteral(change.notes)
+            << "});\n";
+    }
     for (const ScoreList list : {ScoreList::A, ScoreList::B}) {
         const char* field = list == ScoreList::A ? "channelsA" : "channelsB";
         for (size_t k = 0; k < static_cast<size_t>(scoreChannelCount); ++k) {

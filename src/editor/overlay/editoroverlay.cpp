@@ -10,7 +10,6 @@
 
 #include "editor/overlay/erroroverlay.h"
 #include "editor/overlay/helpoverlay.h"
-#include "timeline/timeline.h"
 
 std::string Editor::scoreState() const {
     const std::string problem = scoreFileGone ? "score file gone" : "score errors";
@@ -44,12 +43,16 @@ void Editor::drawOverlay() {
         info.state = transport.loop() ? EditorState::Looping : EditorState::Playing;
     }
     info.loop = transport.loop();
-    for (int beat = 0; beat < schedule.beatCount(); ++beat) info.snapshots.push_back(schedule.has(beat));
+    info.at = beats.tempo().barBeatAt(info.showTime);
+    info.showStart = beats.showStart();
+    info.showEnd = beats.showEnd();
+    for (int beat = 0; beat < schedule.beatCount(); ++beat)
+        info.snapshots.push_back({seeker->grid().timeOf(schedule.stepOf(beat)), schedule.has(beat)});
     info.build = buildStateText(live->pending(), shaderErrors);
     info.score = scoreState();
     // The sections begin at the score's markers (those within the show).
     for (const ScoreMarker& marker : score().markers) {
-        if (marker.time < timeline::showEnd) info.sections.push_back(marker.time);
+        if (marker.time < beats.showEnd()) info.sections.push_back(marker.time);
     }
     if (passTiming) info.passes = passRows(figures, passMethodName(passMethod));
 

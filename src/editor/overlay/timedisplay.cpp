@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "editor/overlay/overlaydrawing.h"
-#include "timeline/timeline.h"
 #include "ui/uifont.h"
 
 namespace {
@@ -56,18 +55,21 @@ void drawPassTable(NVGcontext* vg, float windowWidth, const std::vector<PassRow>
 
 }  // namespace
 
-TimelineStrip TimelineStrip::inWindow(float windowWidth, float windowHeight) {
-    return {{stripMargin, windowHeight - stripMargin - stripHeight, std::max(windowWidth - 2.0f * stripMargin, 1.0f),
-             stripHeight}};
+TimelineStrip TimelineStrip::inWindow(float windowWidth, float windowHeight, double showStart, double showEnd) {
+    TimelineStrip strip{{stripMargin, windowHeight - stripMargin - stripHeight,
+                         std::max(windowWidth - 2.0f * stripMargin, 1.0f), stripHeight}};
+    strip.showStart = showStart;
+    strip.showEnd = showEnd;
+    return strip;
 }
 
 double TimelineStrip::timeAt(double px) const {
     const double share = (px - x) / w;
-    return timegrid::clampToShow(timeline::showStart + share * (timeline::showEnd - timeline::showStart));
+    return std::clamp(showStart + share * (showEnd - showStart), showStart, showEnd);
 }
 
 float TimelineStrip::xAt(double time) const {
-    const double share = (time - timeline::showStart) / (timeline::showEnd - timeline::showStart);
+    const double share = (time - showStart) / (showEnd - showStart);
     return x + static_cast<float>(share) * w;
 }
 
@@ -83,10 +85,9 @@ std::string secondsText(double time) {
 }
 
 std::string timeReadout(const TimeDisplayInfo& info) {
-    const timeline::BarBeat at = timeline::barBeatAt(info.showTime);
     char text[160];
-    std::snprintf(text, sizeof text, "%.2f s  bar %d.%d  %.1f ms  ", info.showTime, at.bar, at.beat,
-                  info.frameMilliseconds);
+    std::snprintf(text, sizeof text, "%.2f s  bar %lld.%d  %.1f ms  ", info.showTime, static_cast<long long>(info.at.bar),
+                  info.at.beat, info.frameMilliseconds);
     std::string readout = text;
     readout += stateName(info.state);
     if (info.state == EditorState::Looping && info.loop) {
@@ -127,21 +128,21 @@ void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, cons
 
     if (!info.passes.empty()) drawPassTable(vg, windowWidth, info.passes);
 
-    const TimelineStrip strip = TimelineStrip::inWindow(windowWidth, windowHeight);
+    const TimelineStrip strip = TimelineStrip::inWindow(windowWidth, windowHeight, info.showStart, info.showEnd);
     fillRect(vg, strip.x, strip.y, strip.w, strip.h, nvgRGBA(20, 20, 22, 200));
 
     // Beats that can be sought to at once: a green band along the strip's bottom edge, one
-    // rectangle per run of such beats.
-    const int beats = static_cast<int>(info.snapshots.size());
-    for (int beat = 0; beat < beats;) {
-        if (!info.snapshots[beat]) {
+    // rectangle per run of such beats, each beat up to the next copy's place.
+    const size_t copies = info.snapshots.size();
+    for (size_t beat = 0; beat < copies;) {
+        if (!info.snapshots[beat].taken) {
             ++beat;
             continue;
         }
-        const int first = beat;
-        while (beat < beats && info.snapshots[beat]) ++beat;
-        const float x0 = strip.xAt(timeline::showStart + first * timeline::beatSeconds);
-        const float x1 = strip.xAt(std::min(timeline::showStart + beat * timeline::beatSeconds, timeline::showEnd));
+        const size_t first = beat;
+        while (beat < copies && info.snapshots[beat].taken) ++beat;
+        const float x0 = strip.xAt(info.snapshots[first].time);
+        const float x1 = strip.xAt(beat < copies ? info.snapshots[beat].time : info.showEnd);
         fillRect(vg, x0, strip.y + strip.h - 4.0f, x1 - x0, 4.0f, nvgRGBA(90, 150, 90, 200));
     }
 

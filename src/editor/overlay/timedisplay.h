@@ -21,7 +21,10 @@
 
 // Where the strip lies in a window of the given size, in window coordinates (y down).
 struct TimelineStrip : ScreenBox {
-    static TimelineStrip inWindow(float windowWidth, float windowHeight);
+    // The strip of a show from `showStart` to `showEnd`.
+    static TimelineStrip inWindow(float windowWidth, float windowHeight, double showStart, double showEnd);
+    double showStart = 0.0;
+    double showEnd = 1.0;
     // Show time under window x, held within the show.
     double timeAt(double px) const;
     float xAt(double time) const;
@@ -36,15 +39,27 @@ struct PassTableBox : ScreenBox {
 
 enum class EditorState { Playing, Paused, Looping, Seeking };
 
+// A copy of the simulation state the editor places: at the show time of its step, taken
+// (so seeks from there are instant) or not yet.
+struct SnapshotMark {
+    double time;
+    bool taken;
+};
+
 struct TimeDisplayInfo {
     double showTime = 0.0;
+    // The bar and beat of showTime in the score's tempo map.
+    BarBeat at{1, 1};
+    // The show's span, which the strip covers.
+    double showStart = 0.0;
+    double showEnd = 1.0;
     double frameMilliseconds = 0.0;
     EditorState state = EditorState::Paused;
     // While seeking: the share of the steps taken, 0 to 1.
     double progress = 0.0;
     std::optional<timegrid::LoopSpan> loop;
-    // Entry b: beat b (beat 0 at show time -3) holds a copy of the simulation state.
-    std::vector<bool> snapshots;
+    // The copies of the simulation state, in time order, the first at the show's start.
+    std::vector<SnapshotMark> snapshots;
     // The shader build state ("shaders ok", ...), shown after the editor's state; nothing
     // when empty.
     std::string build;

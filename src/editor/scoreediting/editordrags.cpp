@@ -37,7 +37,7 @@ bool Editor::onTrackViewCursor(double x, double y) {
         if (moveTime) {
             const double moved = anchor.time + (layout.timeAt(span, x) - layout.timeAt(span, keyDrag->x0));
             // The key under the press lands on the grid; the others keep their distance to it.
-            dt = (alt ? static_cast<float>(moved) : snapTime(static_cast<float>(moved), editGrid)) - anchor.time;
+            dt = (alt ? static_cast<float>(moved) : static_cast<float>(beats.snap(moved))) - anchor.time;
         }
         float dv = 0.0f;
         // Values move only in the selected lane's curve, where the vertical has a scale.

@@ -23,11 +23,12 @@ void Editor::record(double showTime) {
         recorder.emplace(score(), LaneRef{ScoreList::A, dragged});
         recordingChannel = dragged;
         // The first key goes on the grid time at or before the playhead.
-        recordedUpTo = std::floor(showTime / editGrid) * editGrid - editGrid;
+        recordedUpTo = beats.tempo().lineBefore(beats.tempo().lineAtOrBefore(showTime + 1e-9, GridLines::QuarterBeat),
+                                                GridLines::QuarterBeat);
         say("Recording " + channelId(ScoreList::A, dragged));
     }
     bool added = false;
-    for (double t = recordedUpTo + editGrid; t <= showTime + 1e-9; t += editGrid) {
+    for (double t = beats.nextRecordingLine(recordedUpTo); t <= showTime + 1e-9; t = beats.nextRecordingLine(t)) {
         recorder->add(static_cast<float>(t), demo.ui->sliders[static_cast<size_t>(dragged)]->value);
         recordedUpTo = t;
         added = true;

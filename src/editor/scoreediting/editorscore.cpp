@@ -11,7 +11,6 @@
 
 #include "editor/scoreediting/editingkeys.h"
 #include "logger/logger.h"
-#include "timeline/timeline.h"
 
 namespace {
 
@@ -289,11 +288,11 @@ bool Editor::onScoreKey(KeyAction action) {
             }
             return true;
         case KeyAction::InsertBeat:
-            applyEdit({insertTime(score(), now, static_cast<float>(timeline::beatSeconds)), {}});
+            applyEdit({insertTime(score(), now, static_cast<float>(beats.beatSecondsAt(now))), {}});
             say("One beat inserted at " + secondsText(now));
             return true;
         case KeyAction::RemoveBeat:
-            applyEdit({removeTime(score(), now, static_cast<float>(timeline::beatSeconds)), {}});
+            applyEdit({removeTime(score(), now, static_cast<float>(beats.beatSecondsAt(now))), {}});
             say("One beat removed after " + secondsText(now));
             return true;
         default:
@@ -369,8 +368,10 @@ void Editor::applyScore(const Score& newScore) { followDocument(scoreDocument->a
 void Editor::followDocument(std::optional<double> changed) {
     // What the last save said is old news once the score changed again.
     saveNote.clear();
+    const bool musicChanged = score().tempo != scoreDocument->score().tempo || score().span != scoreDocument->score().span;
     demo.setScore(scoreDocument->score());
     captionSliders();
+    if (musicChanged) followMusic();
     // Keys selected may be gone; a selection is only ever of keys that exist.
     std::erase_if(keysSelected, [this](const KeyRef& ref) {
         return ref.channel < 0 || ref.channel >= scoreChannelCount ||

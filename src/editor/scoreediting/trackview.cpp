@@ -8,7 +8,7 @@
 
 #include "editor/overlay/overlaydrawing.h"
 #include "main/score.h"
-#include "timeline/timeline.h"
+#include "score/tempomap.h"
 #include "ui/ui.h"
 #include "ui/uifont.h"
 
@@ -52,18 +52,24 @@ std::optional<LaneRef> laneChannel(int lane) {
 
 int laneOf(const LaneRef& ref) { return ref.channel + (ref.list == ScoreList::B ? scoreChannelCount : 0); }
 
-TrackTimeSpan::TrackTimeSpan() : start(timeline::showStart), end(timeline::showEnd) {}
+TrackTimeSpan::TrackTimeSpan(double from, double to) : showStart(from), showEnd(to), start(from), end(to) {}
+
+void TrackTimeSpan::setShow(double from, double to) {
+    showStart = from;
+    showEnd = to;
+    hold();
+}
 
 void TrackTimeSpan::hold() {
-    const double whole = timeline::showEnd - timeline::showStart;
-    double length = std::clamp(end - start, shortest, whole);
-    start = std::clamp(start, timeline::showStart, timeline::showEnd - length);
+    const double whole = showEnd - showStart;
+    double length = std::clamp(end - start, std::min(shortest, whole), whole);
+    start = std::clamp(start, showStart, showEnd - length);
     end = start + length;
 }
 
 void TrackTimeSpan::zoom(double factor, double around) {
     if (!(factor > 0.0)) return;
-    const double length = std::clamp((end - start) / factor, shortest, timeline::showEnd - timeline::showStart);
+    const double length = std::clamp((end - start) / factor, std::min(shortest, showEnd - showStart), showEnd - showStart);
     // `around` keeps its share of the way across the span.
     const double share = (around - start) / (end - start);
     start = around - share * length;
@@ -198,16 +204,20 @@ std::vector<KeyRef> keysInBox(const Score& score, const TrackViewLayout& layout,
 
 namespace {
 
-void drawGrid(NVGcontext* vg, const TrackViewLayout& layout, const TrackTimeSpan& span) {
+void drawGrid(NVGcontext* vg, const TrackViewLayout& layout, const TrackTimeSpan& span, const TempoMap& tempo) {
     const ScreenBox keys = layout.keyArea();
-    const double pixelsPerBeat = keys.w / span.length() * timeline::beatSeconds;
-    // Beat lines only where they stand apart; bar lines always.
-    const double step = pixelsPerBeat >= 6.0 ? timeline::beatSeconds : timeline::barSeconds;
-    const double first = std::ceil(span.from() / step) * step;
-    for (double t = first; t <= span.to() + 1e-9; t += step) {
-        const bool bar = std::fabs(std::remainder(t, timeline::barSeconds)) < 1e-6;
-        fillRect(vg, std::floor(layout.xAt(span, t)), keys.y, 1.0f, keys.h,
-                 bar ? nvgRGBA(120, 120, 130, 110) : nvgRGBA(90, 90, 100, 60));
+    // Beat lines only where they stand apart (judged by the shortest beat in view); bar
+    // lines always. A line per pixel column at most, whatever the tempo.
+    double shortestBeat = tempo.beatSecondsAt(span.from());
+    for (const TempoChange& change : tempo.changes()) {
+        if (change.time > span.from() && change.time <= span.to())
+            shortestBeat = std::min(shortestBeat, 60.0 / static_cast<double>(change.beatsPerMinute));
+    }
+    const GridLines lines = keys.w / span.length() * shortestBeat >= 6.0 ? GridLines::Beat : GridLines::Bar;
+    const size_t most = static_cast<size_t>(std::max(keys.w, 1.0f)) + 1;
+    for (const TempoMap::Line& line : tempo.linesIn(span.from(), span.to() + 1e-9, lines, most)) {
+        fillRect(vg, std::floor(layout.xAt(span, line.time)), keys.y, 1.0f, keys.h,
+                 line.bar ? nvgRGBA(120, 120, 130, 110) : nvgRGBA(90, 90, 100, 60));
     }
 }
 
@@ -377,7 +387,8 @@ void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& la
         const float x0 = layout.xAt(span, info.loop->start);
         fillRect(vg, x0, keys.y, layout.xAt(span, info.loop->end) - x0, keys.h, nvgRGBA(54, 112, 200, 70));
     }
-    drawGrid(vg, layout, span);
+    const TempoMap tempo = tempoMapOf(score);
+    drawGrid(vg, layout, span, tempo);
     drawMarkers(vg, score, layout, span);
 
     // The selected lane's curve over its range; the alpha2 lane always shows its own.

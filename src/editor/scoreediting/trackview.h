@@ -39,7 +39,10 @@ public:
     // The shortest span the view zooms in to.
     static constexpr double shortest = 0.5;
 
-    TrackTimeSpan();
+    // The whole show, from `showStart` to `showEnd`.
+    TrackTimeSpan(double showStart, double showEnd);
+    // The show's span changed: the view keeps its place, held within the new span.
+    void setShow(double showStart, double showEnd);
     double from() const { return start; }
     double to() const { return end; }
     double length() const { return end - start; }
@@ -55,6 +58,8 @@ public:
 
 private:
     void hold();
+    double showStart;
+    double showEnd;
     double start;
     double end;
 };

@@ -3,36 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "timeline/timeline.h"
-
 namespace timegrid {
-
-namespace {
-
-// Index of the grid line at or before `time` on lines `spacing` apart through 0; a time
-// just short of a line (within onLine) counts as on it.
-double lineIndex(double time, double spacing) { return std::floor((time + onLine) / spacing); }
-
-double previousLine(double time, double spacing) {
-    // A time on a line (or a hair past it) moves to the line before.
-    const double index = std::ceil((time - onLine) / spacing) - 1.0;
-    return clampToShow(index * spacing);
-}
-
-double nextLine(double time, double spacing) { return clampToShow((lineIndex(time, spacing) + 1.0) * spacing); }
-
-}  // namespace
-
-double clampToShow(double time) { return std::clamp(time, timeline::showStart, timeline::showEnd); }
-
-double previousBeat(double time) { return previousLine(time, timeline::beatSeconds); }
-double nextBeat(double time) { return nextLine(time, timeline::beatSeconds); }
-double previousBar(double time) { return previousLine(time, timeline::barSeconds); }
-double nextBar(double time) { return nextLine(time, timeline::barSeconds); }
-
-double barStart(double time) {
-    return clampToShow(lineIndex(clampToShow(time), timeline::barSeconds) * timeline::barSeconds);
-}
 
 double LoopSpan::fold(double time) const {
     if (!(length() > 0.0)) return start;
@@ -40,9 +11,31 @@ double LoopSpan::fold(double time) const {
     return past < 0.0 ? end + past : start + past;
 }
 
-LoopSpan loopOver(double time) {
-    const double start = barStart(time);
-    return {start, std::min(start + timeline::barSeconds, timeline::showEnd)};
+MusicGrid::MusicGrid(const TempoMap& tempoMap, const ShowSpan& span)
+    : map(tempoMap), start(span.start), end(span.end) {}
+
+MusicGrid::MusicGrid(const Score& score) : MusicGrid(tempoMapOf(score), showSpan(score)) {}
+
+double MusicGrid::clampToShow(double time) const { return std::clamp(time, start, end); }
+
+// A time on a line (or a hair past it) moves to the line before; a hair short of a line
+// counts as on it when moving on.
+double MusicGrid::previousBeat(double time) const { return clampToShow(map.lineBefore(time - onLine, GridLines::Beat)); }
+double MusicGrid::nextBeat(double time) const { return clampToShow(map.lineAfter(time + onLine, GridLines::Beat)); }
+double MusicGrid::previousBar(double time) const { return clampToShow(map.lineBefore(time - onLine, GridLines::Bar)); }
+double MusicGrid::nextBar(double time) const { return clampToShow(map.lineAfter(time + onLine, GridLines::Bar)); }
+
+double MusicGrid::barStart(double time) const {
+    return clampToShow(map.lineAtOrBefore(clampToShow(time) + onLine, GridLines::Bar));
 }
+
+LoopSpan MusicGrid::loopOver(double time) const {
+    const double from = barStart(time);
+    return {from, std::min(map.lineAfter(from + onLine, GridLines::Bar), end)};
+}
+
+double MusicGrid::snap(double time) const { return map.nearestLine(time, GridLines::QuarterBeat); }
+
+double MusicGrid::nextRecordingLine(double time) const { return map.lineAfter(time, GridLines::QuarterBeat); }
 
 }  // namespace timegrid

@@ -1,30 +1,14 @@
 #pragma once
-// Where the editor's time keys and loop land on the show's musical grid. GL-free. The grid
+// Where the editor's time keys, loop, snapping and recording land on the show's musical
+// grid: the score's tempo map (score/tempomap.h) within the score's span. GL-free. The grid
 // of simulation steps (StepGrid, with `onLine`) is the production's, in main/stepgrid.h.
-//
-// Beats are timeline::beatSeconds apart and bars timeline::barSeconds, both counted from
-// show time 0 (bar 1, beat 1); show time -3 is the start of bar 0. Every result lies
-// within the show, timeline::showStart to timeline::showEnd.
-
-#include <cstdint>
 
 #include "main/stepgrid.h"
+#include "score/tempomap.h"
 
 namespace timegrid {
 
-double clampToShow(double time);
-
-// The nearest beat line strictly before (after) `time`, held within the show.
-double previousBeat(double time);
-double nextBeat(double time);
-// The same for bar lines.
-double previousBar(double time);
-double nextBar(double time);
-
-// Start of the bar that `time` lies in (a time on a bar line starts that bar).
-double barStart(double time);
-
-// The span a loop repeats: the bar `time` lies in, its end held at the show's end.
+// The span a loop repeats: a bar, its end held at the show's end.
 struct LoopSpan {
     double start;
     double end;
@@ -32,6 +16,40 @@ struct LoopSpan {
     // `time` folded into [start, end): each repetition maps back to the same time.
     double fold(double time) const;
 };
-LoopSpan loopOver(double time);
+
+class MusicGrid {
+public:
+    MusicGrid(const TempoMap& map, const ShowSpan& span);
+    // The grid of `score`: its tempo map and span.
+    explicit MusicGrid(const Score& score);
+
+    const TempoMap& tempo() const { return map; }
+    double showStart() const { return start; }
+    double showEnd() const { return end; }
+    double clampToShow(double time) const;
+
+    // The nearest beat line strictly before (after) `time`, held within the show; a time
+    // within onLine of a line counts as on it.
+    double previousBeat(double time) const;
+    double nextBeat(double time) const;
+    // The same for bar lines.
+    double previousBar(double time) const;
+    double nextBar(double time) const;
+    // Start of the bar that `time` lies in (a time on a bar line starts that bar).
+    double barStart(double time) const;
+    // The bar `time` lies in, its end held at the show's end.
+    LoopSpan loopOver(double time) const;
+    // The quarter-beat line nearest `time`: where dragged keys snap to.
+    double snap(double time) const;
+    // The quarter-beat line after `time` (strictly): the times a recording pass writes keys at.
+    double nextRecordingLine(double time) const;
+    // Seconds of the beat in force at `time`: what inserting or removing a beat shifts.
+    double beatSecondsAt(double time) const { return map.beatSecondsAt(time); }
+
+private:
+    TempoMap map;
+    double start;
+    double end;
+};
 
 }  // namespace timegrid

@@ -60,8 +60,8 @@ Transport::Frame Transport::frameFor(double clockShowTime) const {
         frame.wrapped = intoNextRepetition;
     }
     if (frame.time < shownTime && !intoNextRepetition) frame.time = shownTime;
-    if (frame.time >= timeline::showEnd) {
-        frame.time = timeline::showEnd;
+    if (frame.time >= endOfShow) {
+        frame.time = endOfShow;
         frame.ended = true;
     }
     return frame;

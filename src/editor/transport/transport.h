@@ -41,6 +41,8 @@ public:
 
     // Paused at show time `showTime`, the timer's reckoning anchored there at `timer`.
     Transport(double showTime, double timer);
+    // The show's end, where playing stops (the end of the score's span).
+    void setShowEnd(double time) { endOfShow = time; }
 
     bool playing() const { return isPlaying; }
     // Show time of the last frame shown (or the time the last move went to).
@@ -84,6 +86,7 @@ private:
     bool isPlaying = false;
     double shownTime;
     std::optional<timegrid::LoopSpan> loopSpan;
+    double endOfShow = timeline::showEnd;
     // Timer reckoning: show time `anchorShow` at timer reading `anchorTimer`.
     double anchorShow;
     double anchorTimer;

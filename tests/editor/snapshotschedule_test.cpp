@@ -7,9 +7,13 @@
 namespace {
 
 const timegrid::StepGrid grid(30.0);
+// The default tempo (120 beats a minute): a beat is 15 steps, beat b of the schedule starts
+// at show time -3 + b / 2.
+const timegrid::MusicGrid beats{Score{}};
+constexpr int64_t stepsPerBeat = 15;
 
 TEST(SnapshotSchedule, CoversEveryBeatOfTheShow) {
-    const SnapshotSchedule schedule(grid);
+    const SnapshotSchedule schedule(grid, beats);
     // Beat 0 starts at -3, beat 166 at 80, the show's last time.
     EXPECT_EQ(schedule.beatCount(), 167);
     EXPECT_EQ(schedule.count(), 0);
@@ -17,7 +21,7 @@ TEST(SnapshotSchedule, CoversEveryBeatOfTheShow) {
 }
 
 TEST(SnapshotSchedule, WantsACopyAtTheFirstStepOfEachBeatNotYetCopied) {
-    SnapshotSchedule schedule(grid);
+    SnapshotSchedule schedule(grid, beats);
     EXPECT_EQ(schedule.wanted(0), 0);
     EXPECT_EQ(schedule.wanted(90), 6);
     EXPECT_EQ(schedule.wanted(2490), 166);
@@ -46,7 +50,7 @@ class SeekPlans : public ::testing::TestWithParam<PlanCase> {};
 
 // Copies at beats 0, 6, 7, 12 and 54 (show times -3, 0, 0.5, 3 and 24).
 TEST_P(SeekPlans, StartFromTheLatestCopyAtOrBeforeTheTarget) {
-    SnapshotSchedule schedule(grid);
+    SnapshotSchedule schedule(grid, beats);
     for (int beat : {0, 6, 7, 12, 54}) schedule.markTaken(beat);
     const auto plan = schedule.plan(GetParam().target);
     ASSERT_TRUE(plan.has_value());
@@ -67,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeekPlans,
                                            PlanCase{-7.0, 0, 0, 0}));
 
 TEST(SnapshotSchedule, ClearingForgetsTheRootToo) {
-    SnapshotSchedule schedule(grid);
+    SnapshotSchedule schedule(grid, beats);
     schedule.markTaken(0);
     schedule.markTaken(30);
     schedule.clear();
@@ -77,12 +81,12 @@ TEST(SnapshotSchedule, ClearingForgetsTheRootToo) {
 }
 
 TEST(SnapshotSchedule, ATargetAlreadyReachedNeedsLessThanABeatOfSteps) {
-    SnapshotSchedule schedule(grid);
+    SnapshotSchedule schedule(grid, beats);
     for (int beat = 0; beat < schedule.beatCount(); ++beat) schedule.markTaken(beat);
     for (double t = -3.0; t <= 80.0; t += 0.37) {
         const auto plan = schedule.plan(t);
         ASSERT_TRUE(plan.has_value());
-        EXPECT_LT(plan->steps(), grid.beatSteps()) << t;
+        EXPECT_LT(plan->steps(), stepsPerBeat) << t;
         EXPECT_LE(grid.timeOf(plan->toStep), t + 1e-9);
         EXPECT_GT(grid.timeOf(plan->toStep + 1), t);
     }
@@ -101,7 +105,7 @@ class ForgettingFrom : public ::testing::TestWithParam<ForgetCase> {};
 // With a copy at every beat, forgetting from a time drops the beat that holds it (beat b
 // holds show times -3 + b / 2 up to the next beat's) and every later one.
 TEST_P(ForgettingFrom, DropsTheBeatHoldingTheTimeAndAllLaterOnes) {
-    SnapshotSchedule schedule(grid);
+    SnapshotSchedule schedule(grid, beats);
     for (int beat = 0; beat < schedule.beatCount(); ++beat) schedule.markTaken(beat);
     const int first = GetParam().firstForgotten;
     EXPECT_EQ(schedule.forgetFrom(GetParam().time), first == 0);
@@ -121,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForgettingFrom,
                                            ForgetCase{std::numeric_limits<double>::infinity(), 166}));
 
 TEST(SnapshotSchedule, ForgottenBeatsAreWantedAgainAndSeeksFallBackToEarlierCopies) {
-    SnapshotSchedule schedule(grid);
+    SnapshotSchedule schedule(grid, beats);
     for (int beat : {0, 6, 12, 54}) schedule.markTaken(beat);
     // From 3.2 (beat 12): the copies at 0 and 6 stay, the root too.
     EXPECT_FALSE(schedule.forgetFrom(3.2));

@@ -2,25 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "score/tempomap.h"
 #include "timeline/timeline.h"
 
 namespace {
 
 TEST(TimelineStrip, RunsAlongTheBottomOfTheWindow) {
-    const TimelineStrip strip = TimelineStrip::inWindow(1280, 720);
+    const TimelineStrip strip = TimelineStrip::inWindow(1280, 720, timeline::showStart, timeline::showEnd);
     EXPECT_GT(strip.y, 720.0f - 60.0f);
     EXPECT_LE(strip.y + strip.h, 720.0f);
     EXPECT_GE(strip.x, 0.0f);
     EXPECT_LE(strip.x + strip.w, 1280.0f);
     EXPECT_GT(strip.w, 1200.0f);
     // Follows a resize.
-    const TimelineStrip wide = TimelineStrip::inWindow(1920, 400);
+    const TimelineStrip wide = TimelineStrip::inWindow(1920, 400, timeline::showStart, timeline::showEnd);
     EXPECT_GT(wide.w, 1800.0f);
     EXPECT_GT(wide.y, 340.0f);
 }
 
 TEST(TimelineStrip, MapsItsWidthOntoTheWholeShow) {
-    const TimelineStrip strip = TimelineStrip::inWindow(1280, 720);
+    const TimelineStrip strip = TimelineStrip::inWindow(1280, 720, timeline::showStart, timeline::showEnd);
     EXPECT_DOUBLE_EQ(strip.timeAt(strip.x), timeline::showStart);
     EXPECT_NEAR(strip.timeAt(strip.x + strip.w), timeline::showEnd, 1e-9);
     EXPECT_DOUBLE_EQ(strip.timeAt(strip.x - 50), timeline::showStart);
@@ -31,7 +32,7 @@ TEST(TimelineStrip, MapsItsWidthOntoTheWholeShow) {
 }
 
 TEST(TimelineStrip, TakesClicksOnlyInsideIt) {
-    const TimelineStrip strip = TimelineStrip::inWindow(1280, 720);
+    const TimelineStrip strip = TimelineStrip::inWindow(1280, 720, timeline::showStart, timeline::showEnd);
     EXPECT_TRUE(strip.contains(strip.x + 1, strip.y + 1));
     EXPECT_TRUE(strip.contains(strip.x + strip.w - 1, strip.y + strip.h - 1));
     EXPECT_FALSE(strip.contains(strip.x + 10, strip.y - 1));
@@ -64,7 +65,13 @@ struct ReadoutCase {
 
 class TimeReadout : public ::testing::TestWithParam<ReadoutCase> {};
 
-TEST_P(TimeReadout, ShowsTimeBarBeatFrameTimeAndState) { EXPECT_EQ(timeReadout(GetParam().info), GetParam().text); }
+// The bar and beat come from the editor's tempo map; here the default one's (120 beats a
+// minute in bars of six from show time 0).
+TEST_P(TimeReadout, ShowsTimeBarBeatFrameTimeAndState) {
+    TimeDisplayInfo info = GetParam().info;
+    info.at = TempoMap(defaultTempo()).barBeatAt(info.showTime);
+    EXPECT_EQ(timeReadout(info), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeReadout,

@@ -4,11 +4,17 @@
 
 #include <cmath>
 
-#include "timeline/timeline.h"
 
 namespace {
 
 using namespace timegrid;
+
+// The grid of a score that states no tempo or span: 120 beats a minute in bars of six from
+// show time 0, the show from -3 to 80.
+const MusicGrid& standard() {
+    static const MusicGrid grid{Score{}};
+    return grid;
+}
 
 struct MoveCase {
     double from;
@@ -24,10 +30,10 @@ class GridMoves : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(GridMoves, LandOnTheNeighbouringLines) {
     const MoveCase& c = GetParam();
-    EXPECT_DOUBLE_EQ(previousBeat(c.from), c.previousBeat);
-    EXPECT_DOUBLE_EQ(nextBeat(c.from), c.nextBeat);
-    EXPECT_DOUBLE_EQ(previousBar(c.from), c.previousBar);
-    EXPECT_DOUBLE_EQ(nextBar(c.from), c.nextBar);
+    EXPECT_DOUBLE_EQ(standard().previousBeat(c.from), c.previousBeat);
+    EXPECT_DOUBLE_EQ(standard().nextBeat(c.from), c.nextBeat);
+    EXPECT_DOUBLE_EQ(standard().previousBar(c.from), c.previousBar);
+    EXPECT_DOUBLE_EQ(standard().nextBar(c.from), c.nextBar);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridMoves,
@@ -45,10 +51,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridMoves,
 
 TEST(TimeGrid, BarsCountFromShowTimeZeroAsBarOne) {
     // The grid lines the moves land on are those of the timeline's bar.beat numbering.
-    EXPECT_EQ(timeline::barBeatAt(nextBar(0.1)).bar, 2);
-    EXPECT_EQ(timeline::barBeatAt(nextBar(0.1)).beat, 1);
-    EXPECT_EQ(timeline::barBeatAt(nextBeat(0.1)).beat, 2);
-    EXPECT_EQ(timeline::barBeatAt(previousBar(0.0)).bar, 0);
+    EXPECT_EQ(standard().tempo().barBeatAt(standard().nextBar(0.1)).bar, 2);
+    EXPECT_EQ(standard().tempo().barBeatAt(standard().nextBar(0.1)).beat, 1);
+    EXPECT_EQ(standard().tempo().barBeatAt(standard().nextBeat(0.1)).beat, 2);
+    EXPECT_EQ(standard().tempo().barBeatAt(standard().previousBar(0.0)).bar, 0);
 }
 
 struct LoopCase {
@@ -60,7 +66,7 @@ struct LoopCase {
 class LoopOver : public ::testing::TestWithParam<LoopCase> {};
 
 TEST_P(LoopOver, CoversTheCurrentBar) {
-    const LoopSpan span = loopOver(GetParam().at);
+    const LoopSpan span = standard().loopOver(GetParam().at);
     EXPECT_DOUBLE_EQ(span.start, GetParam().start);
     EXPECT_DOUBLE_EQ(span.end, GetParam().end);
 }
@@ -83,9 +89,8 @@ TEST(LoopSpan, FoldMapsEveryRepetitionBackIntoTheBar) {
     EXPECT_DOUBLE_EQ(empty.fold(81.0), 80.0);
 }
 
-TEST(StepGrid, StepsStartAtTheShowsStartAndBeatsOnWholeSteps) {
+TEST(StepGrid, StepsStartAtTheShowsStart) {
     const StepGrid grid(30.0);
-    EXPECT_EQ(grid.beatSteps(), 15);
     EXPECT_DOUBLE_EQ(grid.timeOf(0), -3.0);
     EXPECT_DOUBLE_EQ(grid.timeOf(90), 0.0);
     EXPECT_DOUBLE_EQ(grid.timeOf(45), -1.5);
@@ -100,20 +105,17 @@ TEST(StepGrid, StepsStartAtTheShowsStartAndBeatsOnWholeSteps) {
     for (int64_t k = 0; k <= 2490; ++k) ASSERT_EQ(grid.stepAtOrBefore(grid.timeOf(k)), k) << k;
 }
 
-TEST(StepGrid, NamesTheBeatEachBeatStartingStepBegins) {
+TEST(MusicGrid, TheDefaultBeatsFallOnWholeStepsAndCountBarsFromShowTimeZero) {
     const StepGrid grid(30.0);
-    EXPECT_EQ(grid.beatStartingAt(0), 0);
-    EXPECT_EQ(grid.beatStartingAt(15), 1);
-    EXPECT_EQ(grid.beatStartingAt(16), -1);
-    EXPECT_EQ(grid.beatStartingAt(-15), -1);
-    EXPECT_EQ(grid.firstStepOf(6), 90);
-    // Beat 0 is show time -3; every sixth beat starts a bar of the timeline.
-    for (int beat = 0; beat <= 166; ++beat) {
-        const int64_t first = grid.firstStepOf(beat);
-        EXPECT_EQ(grid.beatStartingAt(first), beat);
-        EXPECT_DOUBLE_EQ(grid.timeOf(first), -3.0 + 0.5 * beat);
-        EXPECT_EQ(timeline::barBeatAt(grid.timeOf(first)).beat, beat % 6 + 1) << beat;
-        EXPECT_EQ(timeline::barBeatAt(grid.timeOf(first)).bar, beat / 6) << beat;
+    const TempoMap& tempo = standard().tempo();
+    // Beat -6 is show time -3, the start of bar 0; every sixth beat starts a bar.
+    for (int64_t beat = -6; beat <= 160; ++beat) {
+        const double time = tempo.beatTime(beat);
+        EXPECT_DOUBLE_EQ(time, 0.5 * static_cast<double>(beat)) << beat;
+        EXPECT_DOUBLE_EQ(grid.timeOf(grid.stepAtOrBefore(time)), time) << beat;
+        EXPECT_EQ(tempo.beatIndexAt(time), beat);
+        const int64_t fromBarZero = beat + 6;
+        EXPECT_EQ(tempo.barBeatAt(time), (BarBeat{fromBarZero / 6, static_cast<int>(fromBarZero % 6) + 1})) << beat;
     }
 }
 

@@ -3,6 +3,8 @@
 // lane, and every marker name is placed in its own row.
 #include <gtest/gtest.h>
 
+#include "timeline/timeline.h"
+
 #include <vector>
 
 #include "editor/scoreediting/trackview.h"
@@ -24,7 +26,7 @@ struct WindowCase {
 
 TEST(TrackViewLayoutTest, StatusRowMarkerNamesAndLanesNeverOverlap) {
     const std::vector<WindowCase> windows = {{1280, 720}, {1920, 1080}, {800, 600}, {640, 360}, {1024, 300}};
-    const TrackTimeSpan span;
+    const TrackTimeSpan span(timeline::showStart, timeline::showEnd);
     for (const WindowCase& window : windows) {
         for (const int selected : {0, 5, scoreChannelCount + 3, alpha2Lane}) {
             const TrackViewLayout layout = TrackViewLayout::inWindow(window.width, window.height, selected);

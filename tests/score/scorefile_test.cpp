@@ -76,6 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                             {{"A0", "# about A0\n# more\nchannel A0 \"travel\"  # after the channel\n"
                                     "  # before a key\n  0 0 linear  # after a key\n  3 0.3 step\n"},
                              {"B3", "channel B3  #zoom\n  25 1 step  #\n"}})},
+        RoundTrip{"the music: soundtrack, span and tempo map",
+                  scoreText("soundtrack \"data/sound/new mix.ogg\"\nspan -3 80\ntempo 0 120 6\n"
+                            "tempo 40.5 128 4\ntempo 60 127.5 3\n\nmarker 0 \"start\"\n",
+                            {})},
+        RoundTrip{"music lines with their comments and no markers",
+                  scoreText("# the mix of the week\nsoundtrack \"data\\sound\\track.flac\"  # from the musician\n"
+                            "span -1.5 62.25\n# slower from bar 9\ntempo -1.5 140 4\ntempo 20 90 7  # half time\n",
+                            {})},
         RoundTrip{"closing comments", scoreText("", {{"A1", "channel A1\n  0 0 step\n"}}, "\n# the end\n#  really\n")},
         RoundTrip{"odd numbers", scoreText("", {{"A3", "channel A3 range -1e-05 1e+20\n  1.1754944e-38 0.33333334 step\n"
                                                        "  16777216 3.4028235e+38 linear\n"}})}));
@@ -219,6 +227,28 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"an empty range", "channel A0 range 1 1\n", 1, 18, "range 1 1 is empty"},
         Malformed{"a reversed range", "channel A0 \"x\" range 2 -2\n", 1, 22, "range 2 -2 is empty"},
         Malformed{"a line that is no item", "marker 0 \"a\"\nkey 1 2 step\n", 2, 1, "found 'key'"},
+        Malformed{"a tempo of zero", "tempo 0 0 4\nchannel A0\n", 1, 9, "tempo 0 is out of range"},
+        Malformed{"a tempo too fast", "tempo 0 1000 4\nchannel A0\n", 1, 9, "tempo 1000 is out of range"},
+        Malformed{"a negative tempo", "tempo 0 -120 4\nchannel A0\n", 1, 9, "out of range"},
+        Malformed{"a tempo that does not parse", "tempo 0 fast 4\nchannel A0\n", 1, 9, "'fast' is not a number"},
+        Malformed{"zero beats a bar", "tempo 0 120 0\nchannel A0\n", 1, 13, "zero beats a bar"},
+        Malformed{"too many beats a bar", "tempo 0 120 33\nchannel A0\n", 1, 13, "beats per bar 33 is out of range"},
+        Malformed{"beats per bar that are no whole number", "tempo 0 120 4.5\nchannel A0\n", 1, 13,
+                  "'4.5' is not a whole number"},
+        Malformed{"a missing bar length", "tempo 0 120\nchannel A0\n", 1, 12, "missing beats per bar"},
+        Malformed{"tempo changes out of time order", "tempo 0 120 4\ntempo 10 128 4\ntempo 5 90 3\nchannel A0\n", 3, 7,
+                  "tempo change at 5 is out of time order (the one before is at 10)"},
+        Malformed{"two tempo changes at one time", "tempo 0 120 4\ntempo 0 128 4\nchannel A0\n", 2, 7,
+                  "out of time order"},
+        Malformed{"an empty span", "span 80 80\nchannel A0\n", 1, 6, "span 80 80 is empty"},
+        Malformed{"a reversed span", "span 80 -3\nchannel A0\n", 1, 6, "span 80 -3 is empty"},
+        Malformed{"a span without its end", "span -3\nchannel A0\n", 1, 8, "missing span end"},
+        Malformed{"a span given twice", "span -3 80\nspan 0 60\nchannel A0\n", 2, 6, "span is given twice (first on line 1)"},
+        Malformed{"a soundtrack without quotes", "soundtrack track.wav\nchannel A0\n", 1, 12, "double quotes"},
+        Malformed{"an empty soundtrack name", "soundtrack \"\"\nchannel A0\n", 1, 12, "name is empty"},
+        Malformed{"a soundtrack given twice", "soundtrack \"a.wav\"\nsoundtrack \"b.ogg\"\nchannel A0\n", 2, 12,
+                  "given twice (first on line 1)"},
+        Malformed{"extra text after a tempo line", "tempo 0 120 4 4\nchannel A0\n", 1, 15, "unexpected '4'"},
         Malformed{"an error on a CR LF line", "channel A0\r\n  0 0 stop\r\n", 2, 7, "unknown interpolation 'stop'"},
         Malformed{"an error on the first line after a byte-order mark", "\xEF\xBB\xBF" "channel A13\r\n", 1, 9,
                   "unknown channel 'A13'"}));

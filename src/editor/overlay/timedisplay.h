@@ -48,11 +48,6 @@ struct SnapshotMark {
 
 struct TimeDisplayInfo {
     double showTime = 0.0;
-    // The bar and beat of showTime in the score's tempo map.
-    BarBeat at{1, 1};
-    // The show's span, which the strip covers.
-    double showStart = 0.0;
-    double showEnd = 1.0;
     double frameMilliseconds = 0.0;
     EditorState state = EditorState::Paused;
     // While seeking: the share of the steps taken, 0 to 1.
@@ -70,6 +65,11 @@ struct TimeDisplayInfo {
     std::vector<double> sections;
     // The pass figures' lines (passRows); no table when empty.
     std::vector<PassRow> passes;
+    // The bar and beat of showTime in the score's tempo map.
+    BarBeat at{1, 1};
+    // The show's span, which the strip covers.
+    double showStart = 0.0;
+    double showEnd = 1.0;
 };
 
 // A show time as the editor's log records write it: "12.5 s", "-3 s".

@@ -324,6 +324,13 @@ private:
     // Enter in the value field: sets the key to the time and value typed, or keeps the
     // field open with the reason in it when either is not a number.
     void setFromValueField();
+    // Enter in the value field on a tempo change or the span.
+    void setTempoFromField();
+    void setSpanFromField();
+    // Opens the value field on the tempo change in force at `time` (M), on a new one at
+    // the bar line at or before it (Shift+M), or on the span (N).
+    void editTempoAt(double time, bool newChange);
+    void editSpan();
     // Sets the status line of the track view and logs it.
     void say(const std::string& text);
     // Says what start-up found in the recovery file (editorscore.cpp).
@@ -418,14 +425,19 @@ private:
     bool columnShowsB = false;
     std::vector<float> heldA;
 
-    // The value field: the key it edits, its time and value as typed, which of them has the
-    // cursor, and why the last Enter set nothing.
+    // The value field: what it edits (a key; a tempo change, by index; the span), its two
+    // numbers as typed (a key's time and value, a tempo's beats per minute and beats per
+    // bar, the span's start and end), which of them has the cursor, and why the last Enter
+    // set nothing.
+    enum class FieldTarget { Key, Tempo, Span };
     struct ValueField {
         KeyRef key;
         TextField time;
         TextField value;
         bool editingTime = false;
         std::string error;
+        FieldTarget target = FieldTarget::Key;
+        size_t tempoIndex = 0;
     };
     std::optional<ValueField> valueField;
 

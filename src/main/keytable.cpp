@@ -90,6 +90,15 @@ std::vector<KeyEntry> buildTable() {
          "insert one beat of time at the playhead on every lane", ""},
         {W::Always, {GLFW_KEY_LEFT}, both, both, true, G::Keys, A::RemoveBeat, "",
          "remove the beat after the playhead on every lane", " (keys inside it go)"},
+        {W::Always, {GLFW_KEY_M}, 0, shiftMod, false, G::Keys, A::EditTempo, "",
+         "type the tempo in force at the playhead",
+         ": beats per minute and beats per bar, in the value field; Enter sets them as one undo step, and every "
+         "grid follows"},
+        {W::Always, {GLFW_KEY_M}, shiftMod, shiftMod, false, G::Keys, A::AddTempoChange, "",
+         "a tempo change at the bar line at or before the playhead",
+         ", with the tempo in force there (one undo step), then typed in the value field"},
+        {W::Always, {GLFW_KEY_N}, 0, 0, false, G::Keys, A::EditSpan, "", "type the show's span",
+         ": the pre-roll's start and the show's end, in the value field (one undo step)"},
         {W::Always, {GLFW_KEY_Z}, ctrlMod, both, false, G::Keys, A::Undo, "", "undo", " (500 steps)"},
         {W::Always, {GLFW_KEY_Z}, both, both, false, G::Keys, A::Redo, "", "redo", ""},
         {W::Always, {GLFW_KEY_R}, 0, ctrlMod, false, G::Keys, A::Record, "", "arm recording, or end it",
@@ -101,7 +110,8 @@ std::vector<KeyEntry> buildTable() {
 
         {W::ValueField, typing, 0, ctrlMod, false, G::ValueField, A::FieldType, "0-9 . - e", "type into the field, replacing the selection", ""},
         {W::ValueField, {GLFW_KEY_TAB}, 0, 0, false, G::ValueField, A::FieldSwitch, "",
-         "switch between the key's value and its time", ""},
+         "switch between the field's two numbers", " (a key's time and value, a tempo's beats per minute and beats "
+         "per bar, the span's start and end)"},
         // Shift with a cursor key selects as it moves; the cursor and erasing keys repeat
         // while held, as in any text field.
         {W::ValueField, {GLFW_KEY_LEFT, GLFW_KEY_RIGHT, GLFW_KEY_HOME, GLFW_KEY_END}, 0, 0, true, G::ValueField,
@@ -109,7 +119,7 @@ std::vector<KeyEntry> buildTable() {
         {W::ValueField, {GLFW_KEY_BACKSPACE, GLFW_KEY_DELETE}, 0, 0, true, G::ValueField, A::FieldErase, "",
          "erase the selection, else the character before (after) the cursor", ""},
         {W::ValueField, {GLFW_KEY_ENTER, GLFW_KEY_KP_ENTER}, 0, 0, false, G::ValueField, A::FieldSet, "",
-         "set the key to the time and value typed", "; a number the score file would not read sets nothing"},
+         "set the key (tempo, span) to the numbers typed", "; a number the score file would not read sets nothing"},
         {W::ValueField, {GLFW_KEY_ESCAPE}, 0, 0, false, G::ValueField, A::FieldCancel, "",
          "close the field, setting nothing", ""},
 

@@ -71,8 +71,25 @@ void Editor::drawOverlay() {
         }
         view.status = statusLine;
         if (valueField) {
-            view.field = TrackViewField{channelId(valueField->key.list, valueField->key.channel), valueField->time,
-                                        valueField->value, valueField->editingTime, valueField->error};
+            switch (valueField->target) {
+                case FieldTarget::Key:
+                    view.field = TrackViewField{"key " + channelId(valueField->key.list, valueField->key.channel),
+                                                valueField->time, valueField->value, "time", "value", false, {}};
+                    break;
+                case FieldTarget::Tempo: {
+                    const std::vector<TempoChange>& changes = beats.tempo().changes();
+                    const float from = changes[std::min(valueField->tempoIndex, changes.size() - 1)].time;
+                    view.field = TrackViewField{"tempo from " + secondsText(from), valueField->time, valueField->value,
+                                                "beats per minute", "beats per bar", false, {}};
+                    break;
+                }
+                case FieldTarget::Span:
+                    view.field = TrackViewField{"the show's span", valueField->time, valueField->value, "start", "end",
+                                                false, {}};
+                    break;
+            }
+            view.field->editingTime = valueField->editingTime;
+            view.field->error = valueField->error;
         }
         drawTrackView(demo.vg, score(), trackLayout(), span, view);
     }

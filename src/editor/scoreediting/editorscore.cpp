@@ -291,6 +291,13 @@ bool Editor::onScoreKey(KeyAction action) {
             applyEdit({insertTime(score(), now, static_cast<float>(beats.beatSecondsAt(now))), {}});
             say("One beat inserted at " + secondsText(now));
             return true;
+        case KeyAction::EditTempo:
+        case KeyAction::AddTempoChange:
+            editTempoAt(now, action == KeyAction::AddTempoChange);
+            return true;
+        case KeyAction::EditSpan:
+            editSpan();
+            return true;
         case KeyAction::RemoveBeat:
             applyEdit({removeTime(score(), now, static_cast<float>(beats.beatSecondsAt(now))), {}});
             say("One beat removed after " + secondsText(now));

@@ -6,10 +6,15 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <vector>
 
+#include "editor/overlay/timedisplay.h"
 #include "editor/scoreediting/editingkeys.h"
 #include "logger/logger.h"
+#include "score/scorefile.h"
 
 namespace {
 
@@ -76,6 +81,14 @@ void Editor::onValueFieldKey(KeyAction action, int key, int mods) {
 }
 
 void Editor::setFromValueField() {
+    if (valueField->target == FieldTarget::Tempo) {
+        setTempoFromField();
+        return;
+    }
+    if (valueField->target == FieldTarget::Span) {
+        setSpanFromField();
+        return;
+    }
     const ScoreNumberReading time = valueField->time.number();
     const ScoreNumberReading value = valueField->value.number();
     if (!time.value || !value.value) {
@@ -93,4 +106,110 @@ void Editor::setFromValueField() {
     applyEdit(setKey(score(), ref, *time.value, *value.value));
     say("Key of " + channelId(ref.list, ref.channel) + " set to time " + scoreNumber(*time.value) + ", value " +
         scoreNumber(*value.value));
+}
+
+namespace {
+
+// The tempo changes of `score` as a list to edit: its own, or the default one it stands for.
+std::vector<TempoChange> tempoList(const Score& score) { return score.tempo.empty() ? defaultTempo() : score.tempo; }
+
+// The index of the change in force at `time`: the last at or before it, else the first.
+size_t changeIndexAt(const std::vector<TempoChange>& changes, double time) {
+    size_t index = 0;
+    for (size_t k = 1; k < changes.size(); ++k) {
+        if (static_cast<double>(changes[k].time) <= time) index = k;
+    }
+    return index;
+}
+
+}  // namespace
+
+void Editor::editTempoAt(double time, bool newChange) {
+    std::vector<TempoChange> changes = tempoList(score());
+    size_t index = changeIndexAt(changes, time);
+    if (newChange) {
+        const float at = static_cast<float>(beats.barStart(time));
+        if (changes[index].time != at) {
+            TempoChange change = changes[index];
+            change.time = at;
+            change.notes = {};
+            const auto place = std::find_if(changes.begin(), changes.end(), [at](const TempoChange& c) { return c.time > at; });
+            index = static_cast<size_t>(changes.insert(place, change) - changes.begin());
+            Score changed = score();
+            changed.tempo = changes;
+            applyEdit({changed, {}});
+            say("A tempo change at " + secondsText(at));
+        }
+    }
+    const TempoChange& change = changes[index];
+    valueField = ValueField{{}, TextField(scoreNumber(change.beatsPerMinute)), TextField(std::to_string(change.beatsPerBar)),
+                            true, {}, FieldTarget::Tempo, index};
+    valueField->time.selectAll();
+}
+
+void Editor::editSpan() {
+    const ShowSpan span = showSpan(score());
+    valueField = ValueField{{}, TextField(scoreNumber(span.start)), TextField(scoreNumber(span.end)), true, {},
+                            FieldTarget::Span, 0};
+    valueField->time.selectAll();
+}
+
+void Editor::setTempoFromField() {
+    const ScoreNumberReading tempo = valueField->time.number();
+    const ScoreNumberReading bar = valueField->value.number();
+    std::string problem;
+    if (!tempo.value) {
+        problem = "tempo '" + valueField->time.text() + "' " + tempo.problem;
+    } else if (!(*tempo.value >= minBeatsPerMinute && *tempo.value <= maxBeatsPerMinute)) {
+        problem = "tempo " + scoreNumber(*tempo.value) + " is out of range (" + scoreNumber(minBeatsPerMinute) + " to " +
+                  scoreNumber(maxBeatsPerMinute) + " beats per minute)";
+    } else if (!bar.value || *bar.value != std::floor(*bar.value) || *bar.value < 1.0f ||
+               *bar.value > static_cast<float>(maxBeatsPerBar)) {
+        problem = "beats per bar '" + valueField->value.text() + "' must be a whole number from 1 to " +
+                  std::to_string(maxBeatsPerBar);
+    }
+    if (!problem.empty()) {
+        valueField->error = problem;
+        valueField->editingTime = !tempo.value || !problem.starts_with("beats");
+        LOG(Warning) << "Value field: " << problem;
+        return;
+    }
+    std::vector<TempoChange> changes = tempoList(score());
+    const size_t index = std::min(valueField->tempoIndex, changes.size() - 1);
+    changes[index].beatsPerMinute = *tempo.value;
+    changes[index].beatsPerBar = static_cast<int32_t>(*bar.value);
+    valueField.reset();
+    Score changed = score();
+    changed.tempo = changes;
+    applyEdit({changed, {}});
+    say("Tempo from " + secondsText(changes[index].time) + ": " + scoreNumber(changes[index].beatsPerMinute) +
+        " beats per minute, " + std::to_string(changes[index].beatsPerBar) + " beats per bar");
+}
+
+void Editor::setSpanFromField() {
+    const ScoreNumberReading start = valueField->time.number();
+    const ScoreNumberReading end = valueField->value.number();
+    std::string problem;
+    if (!start.value) {
+        problem = "start '" + valueField->time.text() + "' " + start.problem;
+    } else if (!end.value) {
+        problem = "end '" + valueField->value.text() + "' " + end.problem;
+    } else if (!(*start.value < *end.value)) {
+        problem = "span " + scoreNumber(*start.value) + " " + scoreNumber(*end.value) +
+                  " is empty: its start must be before its end";
+    }
+    if (!problem.empty()) {
+        valueField->error = problem;
+        valueField->editingTime = !start.value;
+        LOG(Warning) << "Value field: " << problem;
+        return;
+    }
+    valueField.reset();
+    Score changed = score();
+    ShowSpan span = showSpan(score());
+    span.start = *start.value;
+    span.end = *end.value;
+    changed.span = span;
+    applyEdit({changed, {}});
+    say("The show's span: " + secondsText(span.start) + " to " + secondsText(span.end));
 }

@@ -340,14 +340,14 @@ float drawFieldText(NVGcontext* vg, const ScreenBox& row, float x, const TextFie
 void drawField(NVGcontext* vg, const ScreenBox& row, const TrackViewField& field) {
     const float middle = row.y + row.h * 0.5f;
     nvgFillColor(vg, nvgRGBA(255, 255, 255, 220));
-    float x = nvgText(vg, row.x + 4.0f, middle, ("key " + field.key + ":  time ").c_str(), nullptr);
+    float x = nvgText(vg, row.x + 4.0f, middle, (field.caption + ":  " + field.firstName + " ").c_str(), nullptr);
     x = drawFieldText(vg, row, x + 2.0f, field.time, field.editingTime);
     nvgFillColor(vg, nvgRGBA(255, 255, 255, 220));
-    x = nvgText(vg, x + 4.0f, middle, "value ", nullptr);
+    x = nvgText(vg, x + 4.0f, middle, (field.secondName + " ").c_str(), nullptr);
     x = drawFieldText(vg, row, x + 2.0f, field.value, !field.editingTime);
     if (field.error.empty()) {
         nvgFillColor(vg, nvgRGBA(190, 190, 200, 220));
-        nvgText(vg, x + 10.0f, middle, "Tab: time/value, Enter: set, Escape: cancel", nullptr);
+        nvgText(vg, x + 10.0f, middle, ("Tab: " + field.firstName + "/" + field.secondName + ", Enter: set, Escape: cancel").c_str(), nullptr);
     } else {
         nvgFillColor(vg, nvgRGBA(255, 90, 80, 255));
         nvgText(vg, x + 10.0f, middle, field.error.c_str(), nullptr);

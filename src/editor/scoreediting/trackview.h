@@ -113,9 +113,12 @@ std::vector<KeyRef> keysInBox(const Score& score, const TrackViewLayout& layout,
 // value as typed, which of them has the cursor, and why the last Enter set nothing (drawn
 // in red in place of the hint; empty when nothing failed).
 struct TrackViewField {
-    std::string key;
+    // What the field edits ("key A0", "tempo from 12 s", "span") and its two numbers' names.
+    std::string caption;
     TextField time;
     TextField value;
+    std::string firstName = "time";
+    std::string secondName = "value";
     bool editingTime = false;
     std::string error;
 };

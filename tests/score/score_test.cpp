@@ -106,6 +106,19 @@ TEST(CommittedScore, TheCompiledScoreHoldsTheOldTablesKeys) {
     EXPECT_TRUE(compiledScore().channelsB[11].keys.empty());
 }
 
+TEST(CommittedScore, StatesTheShowsTempoSpanAndSoundtrackAsTheyWere) {
+    // 120 beats a minute in bars of six from show time 0, the show from -3 to 80, and the
+    // soundtrack the program always played: the grids, the end and the music are as before.
+    const Score& score = compiledScore();
+    ASSERT_EQ(score.tempo.size(), 1u);
+    EXPECT_EQ(score.tempo, defaultTempo());
+    ASSERT_TRUE(score.span.has_value());
+    EXPECT_EQ(*score.span, defaultSpan());
+    EXPECT_EQ(score.span->start, -3.0f);
+    EXPECT_EQ(score.span->end, 80.0f);
+    EXPECT_EQ(soundtrackPath(score), "data\\sound\\track.wav");
+}
+
 TEST(CommittedScore, TheCompiledScoreIsTheFileAndTheFileIsCanonical) {
     const ScoreParse read = readScoreFile("data/score.txt");
     ASSERT_TRUE(read.score.has_value());

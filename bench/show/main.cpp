@@ -142,8 +142,8 @@ PerSection timeShow(Demo& demo, double every, PassTimer* timer) {
     const double rate = renderer.stepsPerSecond();
     for (double t = sections[0].from + every * 0.5; t < sections[sectionCount - 1].to; t += every) {
         // Frames are taken on grid steps, so each rendered step is one ordinary frame.
-        const double onGrid = std::round((t - ShowRenderer::showStart) * rate) / rate + ShowRenderer::showStart;
-        if (onGrid <= renderer.showTime() || onGrid > ShowRenderer::showEnd) continue;
+        const double onGrid = std::round((t - renderer.showStart()) * rate) / rate + renderer.showStart();
+        if (onGrid <= renderer.showTime() || onGrid > renderer.showEnd()) continue;
         renderer.advanceTo(onGrid);
         const double cpuStart = processCpuMs();
         renderer.renderAt(onGrid);
@@ -355,7 +355,7 @@ int main(int argc, char** argv) {
                 constructionMs = msSince(startupBegin);
                 // The first frame of the show: its first step, rendered and presented.
                 ShowRenderer first(demo);
-                first.renderAt(ShowRenderer::showStart);
+                first.renderAt(first.showStart());
                 startupMs = msSince(startupBegin);
             }
             std::optional<PassTimer> timer;

@@ -21,7 +21,9 @@ ShowRenderer::ShowRenderer(Demo& d, double stepsPerSecond)
 
 ShowRenderer::~ShowRenderer() = default;
 
-bool ShowRenderer::reachable(double time) const { return std::isfinite(time) && time <= showEnd && time >= lastTime; }
+double ShowRenderer::showEnd() const { return showSpan(demo.score()).end; }
+
+bool ShowRenderer::reachable(double time) const { return std::isfinite(time) && time <= showEnd() && time >= lastTime; }
 
 std::function<void()> ShowRenderer::timed(std::chrono::steady_clock::time_point start,
                                           const std::function<void()>& inspect) {
@@ -70,7 +72,7 @@ ShowFrame ShowRenderer::capture(double time) {
 
 bool ShowRenderer::stepSpan(double time, double stepsPerSecond) {
     if (!reachable(time) || !(stepsPerSecond > 0.0 && stepsPerSecond <= maxStepsPerSecond)) return false;
-    const double from = std::isfinite(lastTime) ? lastTime : showStart;
+    const double from = std::isfinite(lastTime) ? lastTime : showStart();
     const int64_t steps = std::max<int64_t>(1, std::llround((time - from) * stepsPerSecond));
     for (int64_t j = 1; j <= steps; ++j) {
         const double t = j == steps ? time : from + (time - from) * static_cast<double>(j) / static_cast<double>(steps);

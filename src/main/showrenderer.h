@@ -38,7 +38,6 @@
 #include "main/showseeker.h"
 #include "main/showstepper.h"
 #include "main/stepgrid.h"
-#include "timeline/timeline.h"
 
 class Demo;
 class PassTimer;
@@ -52,8 +51,6 @@ struct ShowFrame {
 
 class ShowRenderer {
 public:
-    static constexpr double showStart = timeline::showStart;
-    static constexpr double showEnd = timeline::showEnd;
     // Finer grids than this would take hours to step through the show.
     static constexpr double maxStepsPerSecond = 1000.0;
 
@@ -66,6 +63,9 @@ public:
     ShowRenderer& operator=(const ShowRenderer&) = delete;
 
     double stepsPerSecond() const { return seeker.grid().stepsPerSecond(); }
+    // The span of the production's score: the first step's time and the last time shown.
+    double showStart() const { return seeker.grid().showStart(); }
+    double showEnd() const;
     // Show time of the last step the simulation has kept (a frame rendered between grid
     // steps does not count); minus infinity until the first step.
     double showTime() const { return lastTime; }

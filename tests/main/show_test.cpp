@@ -219,7 +219,7 @@ TEST(ShowRendering, FramesOnASixtiethGridHoldTheirExactShowTime) {
     ASSERT_TRUE(show.demo->initialized);
     // Grid steps, then times between the steps of this grid.
     std::vector<double> times;
-    for (int k : {1, 7, 180, 241, 300}) times.push_back(ShowRenderer::showStart + k / 60.0);
+    for (int k : {1, 7, 180, 241, 300}) times.push_back(show.renderer->showStart() + k / 60.0);
     times.push_back(2.0 + 1.0 / 7.0);
     times.push_back(2.0 + 1.0 / 7.0 + 1e-6);
     for (double time : times) {
@@ -231,7 +231,7 @@ TEST(ShowRendering, FramesOnASixtiethGridHoldTheirExactShowTime) {
     }
     // Time only moves forward, and nothing beyond the end of the show is stepped.
     EXPECT_FALSE(show.renderer->renderAt(1.0));
-    EXPECT_FALSE(show.renderer->advanceTo(ShowRenderer::showEnd + 0.01));
+    EXPECT_FALSE(show.renderer->advanceTo(show.renderer->showEnd() + 0.01));
 }
 
 TEST(ShowRendering, SameShowTimeGivesTheSamePictureInEveryRun) {

@@ -149,4 +149,41 @@ TEST(SnapshotSchedule, ForgottenBeatsAreWantedAgainAndSeeksFallBackToEarlierCopi
     EXPECT_EQ(schedule.wanted(0), 0);
 }
 
+TEST(SnapshotSchedule, PlacesACopyAtTheStepAtOrBeforeEveryBeatOfAnyTempoMap) {
+    // 128 beats a minute in 4/4 from show time 0, 90 from 10 s; the show from -3 to 20.
+    Score score;
+    score.tempo = {{0.0f, 128.0f, 4, {}}, {10.0f, 90.0f, 3, {}}};
+    score.span = ShowSpan{-3.0f, 20.0f, {}};
+    const timegrid::MusicGrid music(score);
+    SnapshotSchedule schedule(grid, music);
+    ASSERT_EQ(schedule.stepOf(0), 0);
+    const TempoMap& tempo = music.tempo();
+    int copy = 1;
+    for (int64_t beat = tempo.beatIndexAt(-3.0) + 1; tempo.beatTime(beat) <= 20.0; ++beat, ++copy) {
+        ASSERT_LT(copy, schedule.beatCount()) << beat;
+        EXPECT_EQ(schedule.stepOf(copy), grid.stepAtOrBefore(tempo.beatTime(beat))) << beat;
+    }
+    EXPECT_EQ(copy, schedule.beatCount());
+    // A seek lands on the copy at or before it, whatever the beat's length.
+    for (int c = 0; c < schedule.beatCount(); ++c) schedule.markTaken(c);
+    for (const double t : {-2.0, 4.4, 9.99, 10.0, 10.3, 17.0}) {
+        const auto plan = schedule.plan(t);
+        ASSERT_TRUE(plan.has_value()) << t;
+        EXPECT_LE(grid.timeOf(plan->fromStep), t + 1e-9) << t;
+        // Less than the longest beat (90 a minute) plus a step away.
+        EXPECT_LT(t - grid.timeOf(plan->fromStep), 60.0 / 90.0 + 1.0 / 30.0) << t;
+    }
+}
+
+TEST(SnapshotSchedule, BeatsShorterThanAStepShareTheirStep) {
+    // 400 beats a minute on a grid of 4 steps a second: several beats to a step.
+    Score score;
+    score.tempo = {{0.0f, 400.0f, 4, {}}};
+    const timegrid::StepGrid coarse(4.0);
+    const SnapshotSchedule schedule(coarse, timegrid::MusicGrid(score));
+    for (int c = 1; c < schedule.beatCount(); ++c) EXPECT_GT(schedule.stepOf(c), schedule.stepOf(c - 1)) << c;
+    // One copy for every step from the start to the last beat's, 79.95 s: steps 0 to 331.
+    EXPECT_EQ(schedule.beatCount(), 332);
+}
+
 }  // namespace

@@ -14,14 +14,14 @@ endforeach()
 
 add_link_options(-static)
 
-# linked_headers(<target> <folder> <directory>): puts <directory> on <target>'s include
-# path under the name <folder> (a link in the build tree), for headers that are included
-# as <folder/name.h> but live in a directory of another name, or among other headers that
-# must stay off the path.
-function(linked_headers target folder directory)
+# linked_headers(<target> <name> <path>): puts the folder or header <path> on <target>'s
+# include path under <name> (a link in the build tree), for headers that are included as
+# <name/header.h> but live in a folder of another name, or that lie among others that must
+# stay off the path.
+function(linked_headers target name path)
   set(dir ${CMAKE_BINARY_DIR}/linked-headers/${target})
   file(MAKE_DIRECTORY ${dir})
-  file(CREATE_LINK ${directory} ${dir}/${folder} SYMBOLIC)
+  file(CREATE_LINK ${path} ${dir}/${name} SYMBOLIC)
   target_include_directories(${target} SYSTEM INTERFACE ${dir})
 endfunction()
 
@@ -153,7 +153,12 @@ in_tree_package(Opus Opus::opus)
 
 # mpg123's CMake build lives in ports/cmake; only the decoding library is wanted.
 add_subdirectory(${SOUND_SOURCES}/mpg123/ports/cmake ${CMAKE_BINARY_DIR}/mpg123 EXCLUDE_FROM_ALL)
-add_library(MPG123::libmpg123 ALIAS libmpg123)
+# Its mpg123.h, generated in the build tree, includes fmt123.h, which stays among the
+# library's private headers in the sources (an install puts it beside).
+add_library(windows_mpg123 INTERFACE)
+target_link_libraries(windows_mpg123 INTERFACE libmpg123)
+linked_headers(windows_mpg123 fmt123.h ${SOUND_SOURCES}/mpg123/src/libmpg123/fmt123.h)
+add_library(MPG123::libmpg123 ALIAS windows_mpg123)
 in_tree_package(Mpg123 MPG123::libmpg123)
 
 # LAME's encoding library. libsndfile's MPEG support is one switch for reading (mpg123) and

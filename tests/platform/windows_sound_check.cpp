@@ -18,6 +18,7 @@
 // Prints one line per failed check and exits 1 when any failed.
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,16 +32,16 @@ namespace {
 
 int failures = 0;
 
-void check(bool ok, const std::string& what) {
+// Counts and prints a failure unless `ok`; the rest is the message, as for printf.
+__attribute__((format(printf, 2, 3))) void check(bool ok, const char* format, ...) {
     if (ok) return;
-    std::printf("FAIL: %s\n", what.c_str());
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::printf("FAIL: ");
+    std::vprintf(format, arguments);
+    std::printf("\n");
+    va_end(arguments);
     ++failures;
-}
-
-std::string fixed(double v, int decimals = 4) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
 }
 
 const double pi = 3.14159265358979323846;
@@ -69,7 +70,7 @@ Sound decode(const std::string& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
-        check(false, path + ": " + sf_strerror(nullptr));
+        check(false, "%s: %s", path.c_str(), sf_strerror(nullptr));
         return sound;
     }
     sound.rate = info.samplerate;
@@ -82,7 +83,7 @@ Sound decode(const std::string& path) {
         if (got <= 0) break;
         sound.samples.insert(sound.samples.end(), block.begin(), block.begin() + got * info.channels);
     }
-    check(sf_error(file) == SF_ERR_NO_ERROR, path + ": " + sf_strerror(file));
+    check(sf_error(file) == SF_ERR_NO_ERROR, "%s: %s", path.c_str(), sf_strerror(file));
     sf_close(file);
     return sound;
 }
@@ -149,13 +150,13 @@ const Coded codedFiles[] = {
 
 // Checks one decoded file against the tone.
 void checkCoded(const Coded& coded, const Sound& sound) {
-    const std::string name = coded.file;
+    const char* name = coded.file;
     if (sound.channels == 0) return;
-    check(sound.rate == coded.rate, name + ": rate " + std::to_string(sound.rate));
-    check(sound.channels == coded.channels, name + ": " + std::to_string(sound.channels) + " channel(s)");
+    check(sound.rate == coded.rate, "%s: rate %d", name, sound.rate);
+    check(sound.channels == coded.channels, "%s: %d channel(s)", name, sound.channels);
     const int64_t expected = static_cast<int64_t>(toneSeconds * coded.rate);
     check(std::llabs(sound.frames() - expected) <= coded.frameSlack,
-          name + ": " + std::to_string(sound.frames()) + " frames, " + std::to_string(expected) + " expected");
+          "%s: %ld frames, %ld expected", name, static_cast<long>(sound.frames()), static_cast<long>(expected));
     if (sound.rate != coded.rate || sound.channels != coded.channels || sound.frames() < expected - coded.frameSlack)
         return;
 
@@ -167,14 +168,13 @@ void checkCoded(const Coded& coded, const Sound& sound) {
         const double own = amplitudeAt(sound, c, frequencies[c], first, frames);
         const double other = amplitudeAt(sound, c, frequencies[1 - c], first, frames);
         check(std::abs(own - amplitudes[c]) <= coded.levelSlack * amplitudes[c],
-              name + ": channel " + std::to_string(c) + " has " + fixed(own) + " at " + fixed(frequencies[c], 0) +
-                  " Hz, " + fixed(amplitudes[c]) + " expected");
-        check(other < 0.01, name + ": channel " + std::to_string(c) + " has " + fixed(other) + " at " +
-                                fixed(frequencies[1 - c], 0) + " Hz, the other channel's tone");
+              "%s: channel %d has %.4f at %.0f Hz, %.4f expected", name, c, own, frequencies[c], amplitudes[c]);
+        check(other < 0.01, "%s: channel %d has %.4f at %.0f Hz, the other channel's tone", name, c, other,
+              frequencies[1 - c]);
     }
     const double snr = signalToError(sound, 0, expected);
     check(snr >= coded.minimumSnr,
-          name + ": " + fixed(snr, 1) + " dB from the tone, at least " + fixed(coded.minimumSnr, 0) + " dB expected");
+          "%s: %.1f dB from the tone, at least %.0f dB expected", name, snr, coded.minimumSnr);
 }
 
 // The FLAC file's samples resampled from 44.1 to 48 kHz: two seconds at the new rate that
@@ -193,18 +193,16 @@ void checkResampling(const Sound& source) {
     data.output_frames = static_cast<long>(out.samples.size() / 2);
     data.src_ratio = static_cast<double>(rate) / source.rate;
     const int error = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 2);
-    check(error == 0, std::string("src_simple: ") + src_strerror(error));
+    check(error == 0, "src_simple: %s", src_strerror(error));
     if (error != 0) return;
     check(data.input_frames_used == data.input_frames,
-          "resampling used " + std::to_string(data.input_frames_used) + " frames of " +
-              std::to_string(data.input_frames));
+          "resampling used %ld frames of %ld", data.input_frames_used, data.input_frames);
     check(std::labs(data.output_frames_gen - static_cast<long>(toneSeconds * rate)) <= 1,
-          "resampling made " + std::to_string(data.output_frames_gen) + " frames, " +
-              std::to_string(static_cast<long>(toneSeconds * rate)) + " expected");
+          "resampling made %ld frames, %ld expected", data.output_frames_gen, static_cast<long>(toneSeconds * rate));
     out.samples.resize(static_cast<size_t>(data.output_frames_gen) * 2);
     if (out.frames() < toneSeconds * rate - 1) return;
     const double snr = signalToError(out, rate / 10, rate * 19 / 10);
-    check(snr >= 80, "resampled to 48 kHz: " + fixed(snr, 1) + " dB from the tone, at least 80 dB expected");
+    check(snr >= 80, "resampled to 48 kHz: %.1f dB from the tone, at least 80 dB expected", snr);
     check(std::abs(amplitudeAt(out, 0, leftFrequency, rate / 2, rate) - leftAmplitude) < 0.001,
           "resampled to 48 kHz: the left channel's level changed");
 }
@@ -260,12 +258,12 @@ void checkOnsets() {
     del_fvec(out);
     del_aubio_onset(onset);
     std::string list;
-    for (double t : found) list += " " + fixed(t, 3);
-    check(found.size() == expected.size(), "aubio found " + std::to_string(found.size()) + " onset(s) at" + list +
-                                               " s: the start and 4 clicks expected");
+    for (double t : found) list += std::to_string(t) + ' ';
+    check(found.size() == expected.size(), "aubio found %d onset(s), at %ss: the start and 4 clicks expected",
+          static_cast<int>(found.size()), list.c_str());
     for (size_t i = 0; i < expected.size() && i < found.size(); ++i)
         check(std::abs(found[i] - expected[i]) <= 0.012,
-              "aubio: onset at " + fixed(found[i], 3) + " s for the one at " + fixed(expected[i], 3) + " s");
+              "aubio: onset at %.3f s for the one at %.3f s", found[i], expected[i]);
 }
 
 // Beat tracking on twelve seconds of clicks at 120 beats per minute settles on 120, and
@@ -286,11 +284,11 @@ void checkTempo() {
     const double bpm = aubio_tempo_get_bpm(tempo);
     del_fvec(out);
     del_aubio_tempo(tempo);
-    check(std::abs(bpm - 120) <= 2, "aubio: tempo " + fixed(bpm, 1) + " BPM, 120 expected");
-    check(beats.size() >= 18, "aubio: " + std::to_string(beats.size()) + " beats in 12 s at 120 BPM");
+    check(std::abs(bpm - 120) <= 2, "aubio: tempo %.1f BPM, 120 expected", bpm);
+    check(beats.size() >= 18, "aubio: %d beats in 12 s at 120 BPM", static_cast<int>(beats.size()));
     for (double beat : beats) {
         const double off = std::remainder(beat - 0.25, 0.5);
-        check(std::abs(off) <= 0.025, "aubio: a beat at " + fixed(beat, 3) + " s, " + fixed(off, 3) + " s off the clicks");
+        check(std::abs(off) <= 0.025, "aubio: a beat at %.3f s, %.3f s off the clicks", beat, off);
     }
 }
 
@@ -309,7 +307,7 @@ void checkFft() {
         if (cvec_norm_get_sample(spectrum, k) > cvec_norm_get_sample(spectrum, peak)) peak = k;
     const double norm = cvec_norm_get_sample(spectrum, peak);
     check(peak == 8 && std::abs(norm - size / 2.0) < 0.01 * size,
-          "aubio FFT: peak " + fixed(norm, 1) + " in bin " + std::to_string(peak) + ", 256 in bin 8 expected");
+          "aubio FFT: peak %.1f in bin %u, 256 in bin 8 expected", norm, peak);
     del_cvec(spectrum);
     del_fvec(in);
     del_aubio_fft(fft);

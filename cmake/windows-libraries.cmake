@@ -83,6 +83,9 @@ set(ENABLE_EXTERNAL_LIBS ON CACHE BOOL "" FORCE)
 set(ENABLE_MPEG ON CACHE BOOL "" FORCE)
 set(ENGINE_C_FLAGS "${CMAKE_C_FLAGS}")
 string(APPEND CMAKE_C_FLAGS " -w")
+# Nor are their CMake files: libsndfile and libsamplerate set a policy to its old behaviour,
+# which CMake warns of at every configure.
+set(CMAKE_WARN_DEPRECATED OFF)
 
 # Each library's CMake looks for the ones below it with find_package() and a find module of
 # its own, which searches installed files. Here they are targets of this tree instead: a
@@ -229,3 +232,4 @@ linked_headers(aubio aubio ${AUBIO_DIR})
 set(ANALYSIS_LIBRARIES aubio)
 
 set(CMAKE_C_FLAGS "${ENGINE_C_FLAGS}")
+unset(CMAKE_WARN_DEPRECATED)

@@ -228,15 +228,22 @@ std::vector<float> clickTrack(double seconds, const std::vector<double>& times, 
     return samples;
 }
 
-// Feeds `samples` to `process` a hop at a time, the way aubio's objects take their input.
-template <class F>
-void hopThrough(const std::vector<float>& samples, unsigned hop, F process) {
+// What an aubio detector finds in `samples`, fed to it a hop at a time as its objects take
+// their input: `run(in, out)` gives it one hop, and where `out` says it found something,
+// `last()` tells when.
+template <class Run, class Last>
+std::vector<double> detections(const std::vector<float>& samples, unsigned hop, Run run, Last last) {
+    std::vector<double> found;
     fvec_t* in = new_fvec(hop);
+    fvec_t* out = new_fvec(1);
     for (size_t start = 0; start + hop <= samples.size(); start += hop) {
         for (unsigned i = 0; i < hop; ++i) fvec_set_sample(in, samples[start + i], i);
-        process(in);
+        run(in, out);
+        if (fvec_get_sample(out, 0) != 0) found.push_back(last());
     }
+    del_fvec(out);
     del_fvec(in);
+    return found;
 }
 
 // Onset detection finds the start of the sound and each click of an irregular click track,
@@ -249,13 +256,9 @@ void checkOnsets() {
     aubio_onset_t* onset = new_aubio_onset("default", window, hop, rate);
     check(onset != nullptr, "aubio: no onset detector");
     if (!onset) return;
-    std::vector<double> found;
-    fvec_t* out = new_fvec(1);
-    hopThrough(clickTrack(3.0, clicks, rate), hop, [&](fvec_t* in) {
-        aubio_onset_do(onset, in, out);
-        if (fvec_get_sample(out, 0) != 0) found.push_back(aubio_onset_get_last_s(onset));
-    });
-    del_fvec(out);
+    const std::vector<double> found = detections(
+        clickTrack(3.0, clicks, rate), hop, [&](fvec_t* in, fvec_t* out) { aubio_onset_do(onset, in, out); },
+        [&] { return aubio_onset_get_last_s(onset); });
     del_aubio_onset(onset);
     std::string list;
     for (double t : found) list += std::to_string(t) + ' ';
@@ -275,14 +278,10 @@ void checkTempo() {
     aubio_tempo_t* tempo = new_aubio_tempo("default", window, hop, rate);
     check(tempo != nullptr, "aubio: no tempo tracker");
     if (!tempo) return;
-    std::vector<double> beats;
-    fvec_t* out = new_fvec(1);
-    hopThrough(clickTrack(12.0, clicks, rate), hop, [&](fvec_t* in) {
-        aubio_tempo_do(tempo, in, out);
-        if (fvec_get_sample(out, 0) != 0) beats.push_back(aubio_tempo_get_last_s(tempo));
-    });
+    const std::vector<double> beats = detections(
+        clickTrack(12.0, clicks, rate), hop, [&](fvec_t* in, fvec_t* out) { aubio_tempo_do(tempo, in, out); },
+        [&] { return aubio_tempo_get_last_s(tempo); });
     const double bpm = aubio_tempo_get_bpm(tempo);
-    del_fvec(out);
     del_aubio_tempo(tempo);
     check(std::abs(bpm - 120) <= 2, "aubio: tempo %.1f BPM, 120 expected", bpm);
     check(beats.size() >= 18, "aubio: %d beats in 12 s at 120 BPM", static_cast<int>(beats.size()));

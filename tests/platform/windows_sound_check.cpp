@@ -12,8 +12,9 @@
 // and compared with the tone: its rate, channels and length, the level of each channel at
 // its own frequency and at the other's, and the samples one by one. The FLAC file's
 // samples are then resampled to 48 kHz with libsamplerate and compared with the tone
-// computed at that rate. aubio finds the onsets of a click track made here, the tempo
-// of a steady one, and the frequency of a sine through its FFT.
+// computed at that rate, and written as MP3 (LAME) and read back. aubio finds the onsets
+// of a click track made here, the tempo of a steady one, and the frequency of a sine
+// through its FFT.
 //
 // Prints one line per failed check and exits 1 when any failed.
 
@@ -312,6 +313,26 @@ void checkFft() {
     del_aubio_fft(fft);
 }
 
+// LAME, compiled with a configuration of this build's own, encodes: the FLAC file's
+// samples written as MP3 through libsndfile and read back keep their length (LAME's header
+// records its delay and padding) and each channel its tone.
+void checkMp3Writing(const Sound& source, const std::string& path) {
+    if (source.rate != 44100 || source.channels != 2) return;
+    SF_INFO info{};
+    info.samplerate = source.rate;
+    info.channels = source.channels;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    check(file != nullptr, "libsndfile did not open %s to write MP3: %s", path.c_str(), sf_strerror(nullptr));
+    if (!file) return;
+    const sf_count_t written = sf_writef_float(file, source.samples.data(), source.frames());
+    check(written == source.frames(), "wrote %ld of %ld frames as MP3", static_cast<long>(written),
+          static_cast<long>(source.frames()));
+    sf_close(file);
+    const Coded asWritten = {"the MP3 written", 44100, 2, 0, 36, 0.02};
+    checkCoded(asWritten, decode(path));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -325,7 +346,10 @@ int main(int argc, char** argv) {
     for (const Coded& coded : codedFiles) {
         const Sound sound = decode(dir + separator + coded.file);
         checkCoded(coded, sound);
-        if (std::string(coded.file) == "tone.flac") checkResampling(sound);
+        if (std::string(coded.file) == "tone.flac") {
+            checkResampling(sound);
+            checkMp3Writing(sound, dir + separator + "written.mp3");
+        }
     }
     // A file that is no sound file is refused.
     const std::string text = dir + separator + "text.wav";

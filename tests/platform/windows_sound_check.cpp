@@ -3,7 +3,7 @@
 // that they read, resample and analyse sound correctly once cross-built and linked
 // statically, not only that they link. Built by the Windows build only.
 //
-//   windows_sound_check.exe DIR
+//   windows_sound_check.exe DIR    (writes DIR\text.wav and DIR\written.mp3)
 //
 // DIR holds the sound files the smoke script made with ffmpeg from one test tone, two
 // seconds of stereo at 44.1 kHz: a 440 Hz sine of amplitude 0.5 on the left and a 1000 Hz

@@ -48,6 +48,10 @@ packages=("${sources[@]}" "$nanovg_package *")
 
 say() { echo "windows-sources: $*" >&2; }
 
+named() {  # named PACKAGE UPSTREAM_VERSION: the package with its version, for messages
+  if [ "$2" = "*" ]; then echo "$1"; else echo "$1 $2"; fi
+}
+
 orig_of() {  # orig_of PACKAGE [UPSTREAM_VERSION]: the package's upstream tarball in DEST, if any
   compgen -G "$dest/${1}_${2:-*}.orig.tar.*" | head -n1 || true
 }
@@ -56,7 +60,7 @@ orig_of() {  # orig_of PACKAGE [UPSTREAM_VERSION]: the package's upstream tarbal
 wanted=() missing=()
 for entry in "${packages[@]}"; do
   read -r package version _ <<<"$entry"
-  if [ "$version" = "*" ]; then wanted+=("$package"); else wanted+=("$package $version"); fi
+  wanted+=("$(named "$package" "$version")")
   [ -n "$(orig_of "$package" "$version")" ] || missing+=("$package")
 done
 wanted_list="$(printf '%s, ' "${wanted[@]}")"
@@ -95,7 +99,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 3
   fi
 
-  say "downloading the ${missing[*]} sources"
+  missing_list="$(printf '%s, ' "${missing[@]}")"
+  say "downloading the sources of ${missing_list%, }"
   # The packaging tarballs come along and may be missing from the archive; the result is
   # judged by the upstream tarballs alone.
   (cd "$dest" && apt-get "${apt_opts[@]}" -q source --download-only "${missing[@]}") >"$apt_dir/source.log" 2>&1 || true
@@ -107,13 +112,14 @@ if [ ${#missing[@]} -gt 0 ]; then
       say "the source packages are not in the archive ($wanted_list are needed)"
       exit 1
     fi
-    # A newer upstream version in the archive than the one this build is written for.
+    # The archive has moved on to another upstream version than the one this build is
+    # written for.
     offered="$(apt-cache "${apt_opts[@]}" showsrc "$package" 2>/dev/null | grep -o "${package}_[^ ]*\.orig\.tar\.[a-z0-9]*$" | sort -u | paste -sd' ' || true)"
     if [ -n "$offered" ] && ! grep -qF "${package}_${version}.orig." <<<"$offered"; then
       say "the archive offers $offered, not the upstream $package $version this build is written for"
       exit 1
     fi
-    say "Debian's source archive did not serve the upstream tarballs of $wanted_list"
+    say "Debian's source archive did not serve the upstream tarball of $(named "$package" "$version")"
     exit 3
   done
 fi

@@ -3,8 +3,11 @@
 # build-windows/: brimo52.exe (and brimo52-edit.exe where the tree has the editor),
 # statically linked, and build-windows/brimo52-windows.zip with data/ beside them.
 #
-# GLFW and NanoVG are compiled from Debian's source packages, fetched into
-# build-windows/sources (scripts/windows-sources.sh). The soundtrack is rendered, and the
+# GLFW, NanoVG and the sound libraries (libsndfile with its codecs, libsamplerate, aubio)
+# are compiled from Debian's source packages, fetched into build-windows/sources
+# (scripts/windows-sources.sh); the libraries only as far as the executables and the
+# checks link them. Also builds windows_check.exe and windows_sound_check.exe, the checks
+# tests/main/windows_smoke.sh runs under wine. The soundtrack is rendered, and the
 # score compiler that turns data/score.txt into C++ is built, by the Linux build (build/,
 # targets soundtrack and scorec). Needs scripts/install-deps.sh and
 # scripts/install-windows-deps.sh.
@@ -22,7 +25,7 @@ done
 rc=0
 bash scripts/windows-sources.sh "$out/sources" || rc=$?
 if [ "$rc" -ne 0 ]; then
-  echo "build-windows: stopped: the GLFW and NanoVG sources are not available" >&2
+  echo "build-windows: stopped: the sources of the Windows libraries are not available" >&2
   exit "$rc"
 fi
 
@@ -33,6 +36,7 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+echo "build-windows: cross-building the executables, the checks and their libraries in $out"
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DWINDOWS_SOURCES_DIR="$PWD/$out/sources/src" \

@@ -3,6 +3,9 @@
 # WGL, ALSA's file plugin as the sound card):
 # - windows_check.exe: the wave-out soundtrack stream opens, plays, pauses and seeks, and
 #   its samples reach the sound card;
+# - windows_sound_check.exe (beside CHECK_EXE): the sound libraries the build compiles
+#   decode WAV in its codings, FLAC, Ogg Vorbis, Opus and MP3 files that ffmpeg makes here
+#   from one test tone, resample one and find onsets and tempo in click tracks;
 # - brimo52.exe, started from another directory, finds the data folder beside it, logs
 #   OpenGL 4.5, takes its label font from its own data folder (the Windows fonts folder of
 #   a fresh wine prefix is empty), plays its soundtrack,
@@ -23,6 +26,9 @@ wine_cmd="$(command -v wine64 || true)"
 [ -x "$wine_cmd" ] || { fail "wine64 is not installed"; finish; }
 [ -f "$FOLDER/brimo52.exe" ] || { fail "no brimo52.exe in $FOLDER"; finish; }
 [ -f "$CHECK_EXE" ] || { fail "no $CHECK_EXE"; finish; }
+SOUND_EXE="$(dirname "$CHECK_EXE")/windows_sound_check.exe"
+[ -f "$SOUND_EXE" ] || { fail "no $SOUND_EXE"; finish; }
+command -v ffmpeg >/dev/null || { fail "ffmpeg is not installed (scripts/install-deps.sh)"; finish; }
 
 work="$(mktemp -d)"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -77,7 +83,34 @@ rm -f "$work/played.raw"
 timeout 120 "$wine_cmd" "$CHECK_EXE" "Z:${work//\//\\}\\check" >&2 || fail "windows_check failed"
 played_contains "$work/check/pattern.wav" 0 || fail "the stream's samples did not reach the sound card"
 
-# 2. The show.
+# 2. The sound libraries, on files in every coding the check reads, made from its test tone
+# (windows_sound_check.cpp says what it is and how each file is compared with it).
+sound="$work/sound"
+mkdir -p "$sound"
+tone='aevalsrc=0.5*sin(2*PI*440*t)|0.25*sin(2*PI*1000*t):s=44100:d=2'
+make_sound() {  # make_sound FILE FFMPEG_OUTPUT_OPTIONS...
+  local file="$1"
+  shift
+  ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "$tone" "$@" "$sound/$file" || fail "ffmpeg could not make $file"
+}
+make_sound pcm_u8.wav -c:a pcm_u8
+make_sound pcm_s16.wav -c:a pcm_s16le
+make_sound pcm_s24.wav -c:a pcm_s24le
+make_sound pcm_s32.wav -c:a pcm_s32le
+make_sound pcm_f32.wav -c:a pcm_f32le
+make_sound pcm_f64.wav -c:a pcm_f64le
+make_sound ulaw.wav -c:a pcm_mulaw
+make_sound alaw.wav -c:a pcm_alaw
+make_sound ima_adpcm.wav -c:a adpcm_ima_wav
+make_sound ms_adpcm.wav -c:a adpcm_ms
+make_sound gsm.wav -af "pan=mono|c0=c0" -ar 8000 -c:a libgsm_ms
+make_sound tone.flac -c:a flac -sample_fmt s16
+make_sound tone.ogg -c:a libvorbis -q:a 5
+make_sound tone.opus -ar 48000 -c:a libopus -b:a 128k
+make_sound tone.mp3 -c:a libmp3lame -b:a 192k
+timeout 120 "$wine_cmd" "$SOUND_EXE" "Z:${sound//\//\\}" >&2 || fail "windows_sound_check failed"
+
+# 3. The show.
 rm -f "$work/played.raw"
 dir="$work/show"
 mkdir -p "$dir"
@@ -94,7 +127,7 @@ wait_exit || fail "Escape did not end the program"
 [ "$(head -n1 "$dir/stdout.log" | tr -d '\r')" = "Starting NanoVG" ] || fail "Starting NanoVG missing on standard output"
 played_contains "$FOLDER/data/sound/track.wav" 1 || fail "the soundtrack did not reach the sound card"
 
-# 3. The editor, required when the build made it: it starts paused, so the picture stands
+# 4. The editor, required when the build made it: it starts paused, so the picture stands
 # still. Its time display, along the window's top edge, shows the frame time, which changes
 # with every frame; the comparison leaves that strip out.
 if [ -f "$(dirname "$CHECK_EXE")/brimo52-edit.exe" ] && [ ! -f "$FOLDER/brimo52-edit.exe" ]; then
@@ -118,7 +151,7 @@ else
   [ "${RC:-x}" = 0 ] || fail "editor: exit code after Escape was ${RC:-none}"
 fi
 
-# 4. No data beside the executable nor in the working directory.
+# 5. No data beside the executable nor in the working directory.
 bare="$work/bare"
 mkdir -p "$bare"
 cp "$FOLDER/brimo52.exe" "$bare/"

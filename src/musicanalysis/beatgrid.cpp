@@ -20,6 +20,32 @@ double medianOf(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+// The sums a least-squares line through numbered times is made of, centred on their means
+// so that large numbers and times lose no precision.
+struct Centred {
+    double meanNumber = 0.0;
+    double meanTime = 0.0;
+    // Of (number - meanNumber)^2, and of (number - meanNumber) * (time - meanTime).
+    double spread = 0.0;
+    double together = 0.0;
+};
+
+Centred centred(const std::vector<NumberedTime>& times) {
+    Centred line;
+    for (const NumberedTime& t : times) {
+        line.meanNumber += static_cast<double>(t.number);
+        line.meanTime += t.time;
+    }
+    line.meanNumber /= static_cast<double>(times.size());
+    line.meanTime /= static_cast<double>(times.size());
+    for (const NumberedTime& t : times) {
+        const double n = static_cast<double>(t.number) - line.meanNumber;
+        line.spread += n * n;
+        line.together += n * (t.time - line.meanTime);
+    }
+    return line;
+}
+
 // How far `time` lies after the grid's nearest beat, in periods (-0.5 to 0.5).
 double phaseOffset(const BeatGrid& grid, double time) { return grid.offset(time) / grid.period; }
 
@@ -34,26 +60,11 @@ double BeatGrid::offset(double time) const {
 
 std::optional<BeatGrid> fitLine(const std::vector<NumberedTime>& times) {
     if (times.empty()) return std::nullopt;
-    // Centred on the means, so that large numbers and times lose no precision.
-    double meanNumber = 0.0;
-    double meanTime = 0.0;
-    for (const NumberedTime& t : times) {
-        meanNumber += static_cast<double>(t.number);
-        meanTime += t.time;
-    }
-    meanNumber /= static_cast<double>(times.size());
-    meanTime /= static_cast<double>(times.size());
-    double spread = 0.0;
-    double together = 0.0;
-    for (const NumberedTime& t : times) {
-        const double n = static_cast<double>(t.number) - meanNumber;
-        spread += n * n;
-        together += n * (t.time - meanTime);
-    }
-    if (spread <= 0.0) return std::nullopt;
-    const double period = together / spread;
+    const Centred line = centred(times);
+    if (line.spread <= 0.0) return std::nullopt;
+    const double period = line.together / line.spread;
     if (!(period > 0.0)) return std::nullopt;
-    return BeatGrid{period, meanTime - period * meanNumber};
+    return BeatGrid{period, line.meanTime - period * line.meanNumber};
 }
 
 std::vector<std::vector<NumberedTime>> beatRuns(const std::vector<double>& times, double period) {
@@ -78,19 +89,10 @@ std::optional<double> sharedPeriod(const std::vector<std::vector<NumberedTime>>&
     double spread = 0.0;
     double together = 0.0;
     for (const std::vector<NumberedTime>& run : runs) {
-        double meanNumber = 0.0;
-        double meanTime = 0.0;
-        for (const NumberedTime& t : run) {
-            meanNumber += static_cast<double>(t.number);
-            meanTime += t.time;
-        }
-        meanNumber /= static_cast<double>(run.size());
-        meanTime /= static_cast<double>(run.size());
-        for (const NumberedTime& t : run) {
-            const double n = static_cast<double>(t.number) - meanNumber;
-            spread += n * n;
-            together += n * (t.time - meanTime);
-        }
+        if (run.empty()) continue;
+        const Centred line = centred(run);
+        spread += line.spread;
+        together += line.together;
     }
     if (spread <= 0.0 || !(together > 0.0)) return std::nullopt;
     return together / spread;

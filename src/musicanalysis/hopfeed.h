@@ -59,8 +59,9 @@ private:
 template <typename Step>
 bool feedHops(const DecodedSound& sound, int hopFrames, int tailHops, HopLevels& levels, const ProgressReport& report,
               Step step) {
-    // Progress is told once per this many hops (a few seconds of music).
-    constexpr int64_t hopsPerReport = 512;
+    // Progress is told once per this many hops (about 0.7 s of music at 44.1 kHz, a few
+    // milliseconds of work), which is also how soon the work notices it is no longer wanted.
+    constexpr int64_t hopsPerReport = 128;
     const aubio::Fvec hop(new_fvec(static_cast<uint_t>(hopFrames)));
     if (!hop) return false;
     const int64_t hops = (sound.frames() + hopFrames - 1) / hopFrames + tailHops;

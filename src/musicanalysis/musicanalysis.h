@@ -50,7 +50,7 @@ public:
     static constexpr double tempoShare = 0.35;
 
     MusicAnalysis();
-    // Stops the work where it is (it looks for that every second of music or so) and joins
+    // Stops the work where it is (it looks for that every 0.7 s of music) and joins
     // the worker.
     ~MusicAnalysis();
     MusicAnalysis(const MusicAnalysis&) = delete;

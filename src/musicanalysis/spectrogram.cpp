@@ -11,8 +11,9 @@ namespace musicanalysis {
 
 namespace {
 
-// Progress is told once per this many slices (about three seconds of music).
-constexpr int slicesPerReport = 256;
+// Progress is told once per this many slices (about 0.7 s of music, a few milliseconds of
+// work), which is also how soon the work notices it is no longer wanted.
+constexpr int slicesPerReport = 64;
 
 // The sum of squared magnitudes over the positive frequencies that a full-scale sine gives
 // through the Hann window: (N/4)^2 in its bin and (N/8)^2 in each neighbour.

@@ -9,7 +9,8 @@ namespace musicanalysis {
 
 namespace {
 
-// Progress is told once per this many finest buckets (about a second of music).
+// Progress is told once per this many finest buckets (about 0.7 s of music), which is also
+// how soon the work notices it is no longer wanted.
 constexpr int64_t bucketsPerReport = 1024;
 
 }  // namespace

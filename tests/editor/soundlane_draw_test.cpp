@@ -1,18 +1,13 @@
 // The sound lane drawn through a real NanoVG GL3 context on llvmpipe, read back: a click in
 // otherwise silent music shows as a peak in its own pixel column, as a bright column of the
 // spectrum, and as an onset tick there.
-#include "glcontext.h"  // brings in the GL loader before the NanoVG backend header
-
-#include <nanovg.h>
-#define NANOVG_GL3
-#include <nanovg_gl.h>
-
 #include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "editor/scoreediting/soundlane.h"
+#include "nanovgtarget.h"
 #include "soundsignals.h"
 
 using musicanalysis::AnalysisResult;
@@ -55,34 +50,17 @@ protected:
     void SetUp() override {
         GlTest::SetUp();
         if (HasFatalFailure()) return;
-        glCreateRenderbuffers(1, &colour);
-        glNamedRenderbufferStorage(colour, GL_RGBA8, W, H);
-        glCreateRenderbuffers(1, &depthStencil);
-        glNamedRenderbufferStorage(depthStencil, GL_DEPTH24_STENCIL8, W, H);
-        glCreateFramebuffers(1, &framebuffer);
-        glNamedFramebufferRenderbuffer(framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glNamedFramebufferRenderbuffer(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
-        vg = nvgCreateGL3(NVG_ANTIALIAS | NVG_STENCIL_STROKES);
-        ASSERT_NE(vg, nullptr);
-        soundLane = std::make_unique<SoundLane>(vg);
+        target = std::make_unique<NanoVgTarget>(W, H);
+        ASSERT_TRUE(target->ready());
+        soundLane = std::make_unique<SoundLane>(target->context());
     }
     void TearDown() override {
         soundLane.reset();
-        if (vg) nvgDeleteGL3(vg);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(1, &colour);
-        glDeleteRenderbuffers(1, &depthStencil);
+        target.reset();
     }
     void render(const AnalysisResult* result, double shift = 0.0) {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, W, H);
-        glClearColor(clearGrey, clearGrey, clearGrey, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        nvgBeginFrame(vg, W, H, 1.0f);
-        soundLane->draw(lane, from + shift, to + shift, musicStart, result);
-        nvgEndFrame(vg);
-        pixels = readPixelsRgba32f(0, 0, W, H);
+        pixels = target->render({clearGrey, clearGrey, clearGrey},
+                                [&] { soundLane->draw(lane, from + shift, to + shift, musicStart, result); });
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
     // Red, green, blue at window coordinates (y down).
@@ -116,8 +94,7 @@ protected:
         return sum;
     }
 
-    GLuint colour = 0, depthStencil = 0, framebuffer = 0;
-    NVGcontext* vg = nullptr;
+    std::unique_ptr<NanoVgTarget> target;
     std::unique_ptr<SoundLane> soundLane;
     std::vector<float> pixels;
 };

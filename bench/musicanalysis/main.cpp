@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
     musicanalysis::MusicAnalysis analysis;
     for (int run = 0; run < options.runs; ++run) {
         std::shared_ptr<const DecodedSound> track = makeTrack(options.minutes, static_cast<unsigned>(run + 1));
+        // A frame's wait, as between the frames of the loop that starts the analysis: the
+        // seconds of making the track would otherwise leave this thread behind the woken
+        // worker in the scheduler's queue, which is no wait of the analysis.
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.pollMilliseconds));
         const Clock::time_point begin = Clock::now();
         analysis.start(track);
         idleStarts.push_back(since(begin));

@@ -43,8 +43,9 @@ std::shared_ptr<const DecodedSound> makeTrack(double minutes, unsigned seed) {
         const double inBeat = std::fmod(t, beat);
         const double offBeat = std::fmod(t + 0.5 * beat, beat);
         // A kick falling from 120 to 50 Hz, a hat of noise, a bass note on the off-beat.
-        const double kick = 0.8 * std::exp(-inBeat / 0.08) *
-                            std::sin(2.0 * std::numbers::pi * (50.0 * inBeat + 70.0 * 0.03 * (1.0 - std::exp(-inBeat / 0.03))));
+        const double kick =
+            0.8 * std::exp(-inBeat / 0.08) *
+            std::sin(2.0 * std::numbers::pi * (50.0 * inBeat + 70.0 * 0.03 * (1.0 - std::exp(-inBeat / 0.03))));
         const double hat = 0.2 * std::exp(-offBeat / 0.01) * noise(random);
         const double bass = 0.3 * std::exp(-offBeat / 0.15) * std::sin(2.0 * std::numbers::pi * 55.0 * offBeat);
         const double floor = 0.003 * noise(random);

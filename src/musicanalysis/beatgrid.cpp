@@ -126,7 +126,8 @@ std::vector<GridCandidate> candidateGrids(const std::vector<double>& times, doub
         int most = -1;
         for (int bin = 0; bin < phaseBins; ++bin) {
             int count = 0;
-            for (int near = -2; near <= 2; ++near) count += histogram[static_cast<size_t>((bin + near + phaseBins) % phaseBins)];
+            for (int near = -2; near <= 2; ++near)
+                count += histogram[static_cast<size_t>((bin + near + phaseBins) % phaseBins)];
             if (count > most) {
                 most = count;
                 fullest = bin;
@@ -136,10 +137,11 @@ std::vector<GridCandidate> candidateGrids(const std::vector<double>& times, doub
         std::vector<NumberedTime> group;
         std::vector<double> others;
         for (double time : rest) {
-            if (std::abs(phaseOffset(middle, time)) <= onGrid)
+            if (std::abs(phaseOffset(middle, time)) <= onGrid) {
                 group.push_back({std::llround((time - middle.origin) / middle.period), time});
-            else
+            } else {
                 others.push_back(time);
+            }
         }
         rest = std::move(others);
         if (group.size() < static_cast<size_t>(minimumBeats)) break;

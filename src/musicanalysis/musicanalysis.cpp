@@ -109,30 +109,33 @@ void MusicAnalysis::analyse(const std::shared_ptr<const DecodedSound>& sound, ui
     std::string failure;
     std::optional<Spectrogram> spectrum = Spectrogram::of(*sound, failure, part(spectrumShare));
     if (!wanted(generation)) return;
-    if (spectrum)
+    if (spectrum) {
         result.spectrum = std::make_shared<const Spectrogram>(std::move(*spectrum));
-    else
+    } else {
         result.failures.push_back("spectrum: " + failure);
+    }
     finish(spectrumShare);
     if (!publish(result, generation)) return;
 
     failure.clear();
     std::optional<std::vector<double>> onsets = detectOnsets(*sound, failure, part(onsetsShare));
     if (!wanted(generation)) return;
-    if (onsets)
+    if (onsets) {
         result.onsets = std::make_shared<const std::vector<double>>(std::move(*onsets));
-    else
+    } else {
         result.failures.push_back("onsets: " + failure);
+    }
     finish(onsetsShare);
     if (!publish(result, generation)) return;
 
     failure.clear();
     std::optional<TempoEstimate> tempo = estimateTempo(*sound, failure, part(tempoShare));
     if (!wanted(generation)) return;
-    if (tempo)
+    if (tempo) {
         result.tempo = std::make_shared<const TempoEstimate>(std::move(*tempo));
-    else
+    } else {
         result.failures.push_back("tempo: " + failure);
+    }
     result.complete = true;
     // Exactly 1, whatever the shares add up to in floating point.
     tell(1.0, generation);

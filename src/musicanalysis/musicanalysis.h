@@ -43,11 +43,12 @@ struct AnalysisResult {
 // loop's); none of them waits for the work.
 class MusicAnalysis {
 public:
-    // The share of the work each part takes, in order; they add up to 1.
-    static constexpr double waveformShare = 0.05;
-    static constexpr double spectrumShare = 0.35;
-    static constexpr double onsetsShare = 0.25;
-    static constexpr double tempoShare = 0.35;
+    // The share of the work each part takes, in order, as musicanalysis_bench measures
+    // them; they add up to 1.
+    static constexpr double waveformShare = 0.02;
+    static constexpr double spectrumShare = 0.13;
+    static constexpr double onsetsShare = 0.37;
+    static constexpr double tempoShare = 0.48;
 
     MusicAnalysis();
     // Stops the work where it is (it looks for that every 0.7 s of music) and joins

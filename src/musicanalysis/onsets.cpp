@@ -14,8 +14,7 @@ std::optional<std::vector<double>> detectOnsets(const DecodedSound& sound, std::
     std::vector<double> onsets;
     if (sound.frames() == 0 || sound.rate <= 0) return onsets;
     aubio::MessageCollector messages;
-    const aubio::Onset detector(
-        new_aubio_onset("default", onsetWindow, onsetHop, static_cast<uint_t>(sound.rate)));
+    const aubio::Onset detector(new_aubio_onset("default", onsetWindow, onsetHop, static_cast<uint_t>(sound.rate)));
     const aubio::Fvec found(new_fvec(1));
     if (!detector || !found) {
         failure = "aubio made no onset detector for " + std::to_string(sound.rate) + " Hz: " + messages.text();
@@ -27,15 +26,14 @@ std::optional<std::vector<double>> detectOnsets(const DecodedSound& sound, std::
     HopLevels levels(onsetHop, sound.rate);
     const double end = sound.seconds();
     const double window = static_cast<double>(onsetWindow) / sound.rate;
-    const bool finished =
-        feedHops(sound, onsetHop, onsetWindow / onsetHop + 4, levels, report, [&](const fvec_t* hop) {
-            aubio_onset_do(detector.get(), hop, found.get());
-            if (found->data[0] == 0) return;
-            // aubio gives the time with its detection delay taken off.
-            const double time = aubio_onset_get_last_s(detector.get());
-            if (time >= end || (!onsets.empty() && time <= onsets.back())) return;
-            if (!levels.silentAround(time, window)) onsets.push_back(time);
-        });
+    const bool finished = feedHops(sound, onsetHop, onsetWindow / onsetHop + 4, levels, report, [&](const fvec_t* hop) {
+        aubio_onset_do(detector.get(), hop, found.get());
+        if (found->data[0] == 0) return;
+        // aubio gives the time with its detection delay taken off.
+        const double time = aubio_onset_get_last_s(detector.get());
+        if (time >= end || (!onsets.empty() && time <= onsets.back())) return;
+        if (!levels.silentAround(time, window)) onsets.push_back(time);
+    });
     if (!finished) return std::nullopt;
     return onsets;
 }

@@ -17,7 +17,8 @@ constexpr int slicesPerReport = 64;
 
 // The sum of squared magnitudes over the positive frequencies that a full-scale sine gives
 // through the Hann window: (N/4)^2 in its bin and (N/8)^2 in each neighbour.
-constexpr double fullScaleSine = 3.0 * Spectrogram::windowFrames * static_cast<double>(Spectrogram::windowFrames) / 32.0;
+constexpr double fullScaleSine =
+    3.0 * Spectrogram::windowFrames * static_cast<double>(Spectrogram::windowFrames) / 32.0;
 
 }  // namespace
 
@@ -73,7 +74,8 @@ std::optional<Spectrogram> Spectrogram::of(const DecodedSound& sound, std::strin
         for (int i = 0; i < windowFrames; ++i) input->data[i] *= window[static_cast<size_t>(i)];
         aubio_fft_do_complex(fft.get(), input.get(), complex.get());
         aubio_fft_get_norm(complex.get(), norm.get());
-        for (int k = 0; k < bins; ++k) power[static_cast<size_t>(k)] = static_cast<double>(norm->norm[k]) * norm->norm[k];
+        for (int k = 0; k < bins; ++k)
+            power[static_cast<size_t>(k)] = static_cast<double>(norm->norm[k]) * norm->norm[k];
         float* level = spectrum.levels.data() + static_cast<size_t>(slice) * bandCount;
         for (int band = 0; band < bandCount; ++band) {
             const auto [first, last] = bandBins[static_cast<size_t>(band)];

@@ -91,22 +91,21 @@ std::optional<TempoEstimate> estimateTempo(const DecodedSound& sound, std::strin
     std::vector<double> beats;
     const double end = sound.seconds();
     const double window = static_cast<double>(tempoWindow) / sound.rate;
-    const bool finished =
-        feedHops(sound, tempoHop, tempoWindow / tempoHop + 4, levels, report, [&](const fvec_t* hop) {
-            double energy = 0.0;
-            for (uint_t i = 0; i < hop->length; ++i) {
-                low1 += smoothing * (hop->data[i] - low1);
-                low2 += smoothing * (low1 - low2);
-                energy += static_cast<double>(low2) * low2;
-            }
-            bass.energy.push_back(static_cast<float>(energy));
-            aubio_tempo_do(tracker.get(), hop, found.get());
-            if (found->data[0] == 0) return;
-            const double time = aubio_tempo_get_last_s(tracker.get());
-            if (time < 0.0 || time >= end || (!beats.empty() && time <= beats.back())) return;
-            // The tracker goes on beating through silence; a beat only counts where there is music.
-            if (!levels.silentAround(time, window)) beats.push_back(time);
-        });
+    const bool finished = feedHops(sound, tempoHop, tempoWindow / tempoHop + 4, levels, report, [&](const fvec_t* hop) {
+        double energy = 0.0;
+        for (uint_t i = 0; i < hop->length; ++i) {
+            low1 += smoothing * (hop->data[i] - low1);
+            low2 += smoothing * (low1 - low2);
+            energy += static_cast<double>(low2) * low2;
+        }
+        bass.energy.push_back(static_cast<float>(energy));
+        aubio_tempo_do(tracker.get(), hop, found.get());
+        if (found->data[0] == 0) return;
+        const double time = aubio_tempo_get_last_s(tracker.get());
+        if (time < 0.0 || time >= end || (!beats.empty() && time <= beats.back())) return;
+        // The tracker goes on beating through silence; a beat only counts where there is music.
+        if (!levels.silentAround(time, window)) beats.push_back(time);
+    });
     if (!finished) return std::nullopt;
     const double trackerBpm = aubio_tempo_get_bpm(tracker.get());
     std::optional<TempoEstimate> estimate = tempoFromBeats(std::move(beats), trackerBpm, bass);

@@ -37,8 +37,10 @@ std::shared_ptr<const AnalysisResult> clickResult() {
     soundsignals::addClick(sound, clickWav);
     auto result = std::make_shared<AnalysisResult>();
     std::string failure;
-    result->waveform = std::make_shared<const musicanalysis::WaveformSummary>(*musicanalysis::WaveformSummary::of(sound));
-    result->spectrum = std::make_shared<const musicanalysis::Spectrogram>(*musicanalysis::Spectrogram::of(sound, failure));
+    result->waveform =
+        std::make_shared<const musicanalysis::WaveformSummary>(*musicanalysis::WaveformSummary::of(sound));
+    result->spectrum =
+        std::make_shared<const musicanalysis::Spectrogram>(*musicanalysis::Spectrogram::of(sound, failure));
     result->onsets = std::make_shared<const std::vector<double>>(*musicanalysis::detectOnsets(sound, failure));
     result->sound = std::make_shared<const DecodedSound>(std::move(sound));
     result->complete = true;

@@ -7,10 +7,10 @@
 #include <random>
 
 using musicanalysis::BeatGrid;
-using musicanalysis::fitBeatGrid;
-using musicanalysis::fitLine;
 using musicanalysis::beatRuns;
 using musicanalysis::candidateGrids;
+using musicanalysis::fitBeatGrid;
+using musicanalysis::fitLine;
 using musicanalysis::GridCandidate;
 using musicanalysis::NumberedTime;
 using musicanalysis::sharedPeriod;
@@ -24,9 +24,9 @@ TEST(BeatGrid, FirstBeatFromATimeAndOffsetsFromTheNearestBeat) {
         double firstBeat;
         double offset;
     };
-    for (const Case& c : {Case{0.0, 0.1, -0.1}, Case{0.1, 0.1, 0.0}, Case{0.11, 0.6, 0.01}, Case{3.1, 3.1, 0.0},
-                          Case{3.34, 3.6, 0.24}, Case{3.36, 3.6, -0.24}, Case{-0.2, 0.1, 0.2}, Case{-0.5, -0.4, -0.1},
-                          Case{100.0, 100.1, -0.1}}) {
+    for (const Case& c :
+         {Case{0.0, 0.1, -0.1}, Case{0.1, 0.1, 0.0}, Case{0.11, 0.6, 0.01}, Case{3.1, 3.1, 0.0}, Case{3.34, 3.6, 0.24},
+          Case{3.36, 3.6, -0.24}, Case{-0.2, 0.1, 0.2}, Case{-0.5, -0.4, -0.1}, Case{100.0, 100.1, -0.1}}) {
         EXPECT_NEAR(grid.firstBeatFrom(c.time), c.firstBeat, 1e-9) << "from " << c.time;
         EXPECT_NEAR(grid.offset(c.time), c.offset, 1e-9) << "at " << c.time;
     }

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {},
                                 {0.25, 0.9, 1.05, 2.4, 3.333, 5.5}},
                       OnsetCase{"clicks at 48 kHz", 48000, {0.5, 1.75, 4.125}, {}, {0.5, 1.75, 4.125}},
-                      OnsetCase{"a tone, then clicks over it", 44100, {3.0, 4.0}, {{1.5, 5.0, 440.0}}, {1.5, 3.0, 4.0}}));
+                      OnsetCase{
+                          "a tone, then clicks over it", 44100, {3.0, 4.0}, {{1.5, 5.0, 440.0}}, {1.5, 3.0, 4.0}}));
 
 TEST(Onsets, StopWhenTheReportSaysSo) {
     const DecodedSound sound = soundsignals::clickTrack(120.0, 0.1, 30.0);
@@ -77,10 +78,9 @@ struct NearestCase {
 TEST(Onsets, NearestIsTheClosestWithinTheDistanceEitherSide) {
     const std::vector<double> onsets = {1.0, 2.0, 2.5, 4.0};
     const std::vector<NearestCase> cases = {
-        {1.0, 0.1, 1.0},          {1.05, 0.1, 1.0},    {0.95, 0.1, 1.0},    {1.2, 0.1, std::nullopt},
-        {0.0, 0.5, std::nullopt}, {0.6, 0.5, 1.0},     {2.2, 0.5, 2.0},     {2.3, 0.5, 2.5},
-        {2.25, 0.5, 2.0},         {3.4, 0.5, std::nullopt}, {3.6, 0.5, 4.0}, {9.0, 100.0, 4.0},
-        {-9.0, 100.0, 1.0},
+        {1.0, 0.1, 1.0}, {1.05, 0.1, 1.0},  {0.95, 0.1, 1.0},   {1.2, 0.1, std::nullopt}, {0.0, 0.5, std::nullopt},
+        {0.6, 0.5, 1.0}, {2.2, 0.5, 2.0},   {2.3, 0.5, 2.5},    {2.25, 0.5, 2.0},         {3.4, 0.5, std::nullopt},
+        {3.6, 0.5, 4.0}, {9.0, 100.0, 4.0}, {-9.0, 100.0, 1.0},
     };
     for (const NearestCase& c : cases) {
         EXPECT_EQ(nearestOnset(onsets, c.time, c.within), c.expected) << "at " << c.time << " within " << c.within;

@@ -35,7 +35,9 @@ struct SineCase {
     int rate;
 };
 
-void PrintTo(const SineCase& c, std::ostream* out) { *out << c.hz << " Hz at " << c.amplitude << ", " << c.rate << " Hz"; }
+void PrintTo(const SineCase& c, std::ostream* out) {
+    *out << c.hz << " Hz at " << c.amplitude << ", " << c.rate << " Hz";
+}
 
 class Sines : public ::testing::TestWithParam<SineCase> {};
 

@@ -57,12 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Early and late by 10 ms in turn: the least-squares line through them.
         TapCase{"uneven taps near 100", {0.0, 0.61, 1.2, 1.81, 2.4, 3.01}, 60.0 / (10.515 / 17.5), 3.0071429, 6},
         TapCase{"a pause starts a new count", joined(steady(0.0, 0.4, 6), steady(10.0, 0.5, 4)), 120.0, 11.5, 4},
-        TapCase{"a pause, then too few taps", joined(steady(0.0, 0.5, 6), steady(10.0, 0.5, 2)), std::nullopt,
-                0.0, 2},
-        TapCase{"a tap back in time starts a new count", joined(steady(5.0, 0.5, 6), steady(1.0, 0.6, 5)),
-                100.0, 3.4, 5},
-        TapCase{"only the latest taps count", joined(steady(0.0, 0.6, 20), steady(12.0, 0.5, 16)), 120.0, 19.5,
-                16},
+        TapCase{"a pause, then too few taps", joined(steady(0.0, 0.5, 6), steady(10.0, 0.5, 2)), std::nullopt, 0.0, 2},
+        TapCase{"a tap back in time starts a new count", joined(steady(5.0, 0.5, 6), steady(1.0, 0.6, 5)), 100.0, 3.4,
+                5},
+        TapCase{"only the latest taps count", joined(steady(0.0, 0.6, 20), steady(12.0, 0.5, 16)), 120.0, 19.5, 16},
         TapCase{"just under the pause keeps the count", {0.0, 1.9, 3.8, 5.7}, 60.0 / 1.9, 5.7, 4}));
 
 TEST(TapTempo, ClearForgetsEveryTap) {

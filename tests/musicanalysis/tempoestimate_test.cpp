@@ -33,8 +33,8 @@ TempoEstimate tempoOf(const DecodedSound& sound) {
 void tell(const char* what, const TempoEstimate& tempo, double beat) {
     std::cout << what << ": " << tempo.beatsPerMinute() << " BPM (the tracker's own reading "
               << tempo.trackerBeatsPerMinute << "), first beat at " << tempo.firstBeat << " s, grid "
-              << 1000.0 * tempo.grid.offset(beat) << " ms from the beat at " << beat << " s, "
-              << tempo.beatsOnGrid << " of " << tempo.trackedBeats.size() << " tracked beats on it\n";
+              << 1000.0 * tempo.grid.offset(beat) << " ms from the beat at " << beat << " s, " << tempo.beatsOnGrid
+              << " of " << tempo.trackedBeats.size() << " tracked beats on it\n";
 }
 
 struct ClickCase {

@@ -68,15 +68,16 @@ TEST_P(WaveformSpans, AnswerAsEverySampleOfTheSpanDoes) {
     EXPECT_NEAR(column->rms, expected.rms, 1e-4f * expected.rms);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spans, WaveformSpans,
-    ::testing::Values(SpanCase{"the first bucket", 0, 1}, SpanCase{"one bucket inside", 1234, 1},
-                      SpanCase{"three buckets across a group of four", 3, 3},
-                      SpanCase{"a peak's bucket and its neighbours", 689 - 1, 3},
-                      SpanCase{"seven buckets off every edge", 1001, 7}, SpanCase{"a pixel of a long view", 517, 93},
-                      SpanCase{"a second from an odd bucket", 777, 1378},
-                      SpanCase{"the whole music", 0, 1 << 20}, SpanCase{"the last buckets, the final one partial", 3440, 100},
-                      SpanCase{"all but the first bucket", 1, 1 << 20}));
+INSTANTIATE_TEST_SUITE_P(Spans, WaveformSpans,
+                         ::testing::Values(SpanCase{"the first bucket", 0, 1}, SpanCase{"one bucket inside", 1234, 1},
+                                           SpanCase{"three buckets across a group of four", 3, 3},
+                                           SpanCase{"a peak's bucket and its neighbours", 689 - 1, 3},
+                                           SpanCase{"seven buckets off every edge", 1001, 7},
+                                           SpanCase{"a pixel of a long view", 517, 93},
+                                           SpanCase{"a second from an odd bucket", 777, 1378},
+                                           SpanCase{"the whole music", 0, 1 << 20},
+                                           SpanCase{"the last buckets, the final one partial", 3440, 100},
+                                           SpanCase{"all but the first bucket", 1, 1 << 20}));
 
 TEST(WaveformSummary, SpansBetweenBucketEdgesTakeTheBucketsStartingInThem) {
     DecodedSound sound = soundsignals::silence(1.0, rate, 1);

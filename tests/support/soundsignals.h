@@ -40,8 +40,7 @@ inline void addClick(DecodedSound& sound, double time, float amplitude = 0.9f) {
 
 // A sine of `hz` at `amplitude` over the WAV times [from, to), starting at once and fading
 // out over its last `fadeSeconds`.
-inline void addSine(DecodedSound& sound, double from, double to, double hz, float amplitude,
-                    double fadeSeconds = 0.0) {
+inline void addSine(DecodedSound& sound, double from, double to, double hz, float amplitude, double fadeSeconds = 0.0) {
     const int64_t first = std::llround(from * sound.rate);
     const int64_t last = std::llround(to * sound.rate);
     const double fadeFrames = fadeSeconds * sound.rate;

@@ -65,8 +65,8 @@ void addStairShape(NVGcontext* vg, const ScreenBox& area, int first, int last, c
 
 bool SoundLane::ImageOf::same(const ImageOf& other) const {
     return from == other.from && to == other.to && musicStart == other.musicStart && width == other.width &&
-           height == other.height && !spectrum.owner_before(other.spectrum) &&
-           !other.spectrum.owner_before(spectrum) && !spectrum.expired();
+           height == other.height && !spectrum.owner_before(other.spectrum) && !other.spectrum.owner_before(spectrum) &&
+           !spectrum.expired();
 }
 
 SoundLane::SoundLane(NVGcontext* vg) : vg(vg) {}
@@ -80,10 +80,11 @@ void SoundLane::draw(const ScreenBox& area, double from, double to, double music
     if (!result || area.w <= 0.0f || area.h <= 0.0f || !(to > from)) return;
     nvgSave(vg);
     nvgIntersectScissor(vg, area.x, area.y, area.w, area.h);
-    if (shown == Mode::Spectrum && result->spectrum)
+    if (shown == Mode::Spectrum && result->spectrum) {
         drawSpectrum(area, from, to, musicStart, result->spectrum);
-    else if (result->waveform)
+    } else if (result->waveform) {
         drawWaveform(area, from, to, musicStart, *result->waveform);
+    }
     if (result->onsets) drawOnsets(area, from, to, musicStart, *result->onsets);
     nvgRestore(vg);
 }

@@ -16,6 +16,17 @@ MusicAnalysis::~MusicAnalysis() {
     worker.join();
 }
 
+std::shared_ptr<const AnalysisResult> MusicAnalysis::result() const {
+    std::lock_guard<std::mutex> guard(publishedLock);
+    return published;
+}
+
+std::shared_ptr<const AnalysisResult> MusicAnalysis::exchangePublished(std::shared_ptr<const AnalysisResult> result) {
+    std::lock_guard<std::mutex> guard(publishedLock);
+    published.swap(result);
+    return result;
+}
+
 void MusicAnalysis::start(std::shared_ptr<const DecodedSound> sound) {
     std::shared_ptr<const AnalysisResult> fresh;
     if (sound) {
@@ -27,7 +38,7 @@ void MusicAnalysis::start(std::shared_ptr<const DecodedSound> sound) {
         std::lock_guard<std::mutex> guard(lock);
         ++current;
         done = 0.0;
-        retired.push_back(published.exchange(std::move(fresh)));
+        retired.push_back(exchangePublished(std::move(fresh)));
         job = std::move(sound);
         jobWaiting = true;
     }
@@ -40,7 +51,7 @@ bool MusicAnalysis::publish(const AnalysisResult& result, uint64_t generation) {
     {
         std::lock_guard<std::mutex> guard(lock);
         if (!wanted(generation)) return false;
-        replaced = published.exchange(std::move(shared));
+        replaced = exchangePublished(std::move(shared));
     }
     // `replaced` is let go of here, on the worker, outside the lock.
     return true;

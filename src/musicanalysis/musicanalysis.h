@@ -62,8 +62,9 @@ public:
     // only stops the work). The sound is shared, never copied.
     void start(std::shared_ptr<const DecodedSound> sound);
 
-    // The latest result of the music last started; null before any. Never waits.
-    std::shared_ptr<const AnalysisResult> result() const { return published.load(); }
+    // The latest result of the music last started; null before any. Waits at most for
+    // another thread's copy of the same pointer.
+    std::shared_ptr<const AnalysisResult> result() const;
     // How far the work on the music last started has come, 0 to 1 (1 when complete).
     double progress() const { return done.load(); }
 
@@ -77,7 +78,14 @@ private:
     void tell(double progress, uint64_t generation);
     bool wanted(uint64_t generation) const { return !stopping.load() && current.load() == generation; }
 
-    std::atomic<std::shared_ptr<const AnalysisResult>> published;
+    // Puts `result` in `published` and gives back the one it replaces, for the caller to let
+    // go of outside the lock.
+    std::shared_ptr<const AnalysisResult> exchangePublished(std::shared_ptr<const AnalysisResult> result);
+
+    // The latest result, behind a lock of its own that is held only to copy or swap the
+    // pointer, so that the frame loop never waits for more than that.
+    mutable std::mutex publishedLock;
+    std::shared_ptr<const AnalysisResult> published;
     std::atomic<double> done{0.0};
     // The generation of the music last started; the worker's work on any other is abandoned.
     std::atomic<uint64_t> current{0};

@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
         std::cout << "run " << run + 1 << ": waveform " << waveform << " s, spectrum " << spectrum << " s, onsets "
                   << onsets << " s, tempo (all) " << total << " s";
         if (result->tempo)
-            std::cout << ": " << result->tempo->beatsPerMinute() << " BPM (made at " << bpm << "), "
-                      << result->onsets->size() << " onsets";
+            std::cout << ": " << result->tempo->beatsPerMinute() << " BPM (made at " << bpm << "), first beat at "
+                      << result->tempo->firstBeat << " s (the kicks from 0), " << result->onsets->size() << " onsets";
         for (const std::string& failure : result->failures) std::cout << "; " << failure;
         std::cout << "\n";
     }

@@ -7,10 +7,9 @@ namespace musicanalysis {
 
 namespace {
 
-// How far off a whole number of periods a beat may lie and still continue a run, and how
-// far from a grid it may lie and still be on it, in periods.
+// How far off a whole number of periods a beat may lie and still continue a run, in
+// periods.
 constexpr double runTolerance = 0.1;
-constexpr double onGrid = 0.125;
 // Phases are grouped in a histogram of this many bins per period.
 constexpr int phaseBins = 64;
 
@@ -137,7 +136,7 @@ std::vector<GridCandidate> candidateGrids(const std::vector<double>& times, doub
         std::vector<NumberedTime> group;
         std::vector<double> others;
         for (double time : rest) {
-            if (std::abs(phaseOffset(middle, time)) <= onGrid) {
+            if (std::abs(phaseOffset(middle, time)) <= onGridShare) {
                 group.push_back({std::llround((time - middle.origin) / middle.period), time});
             } else {
                 others.push_back(time);
@@ -145,14 +144,26 @@ std::vector<GridCandidate> candidateGrids(const std::vector<double>& times, doub
         }
         rest = std::move(others);
         if (group.size() < static_cast<size_t>(minimumBeats)) break;
-        const std::optional<BeatGrid> fitted = fitLine(group);
+        std::optional<BeatGrid> fitted = fitLine(group);
+        // Narrowed down: the beats near the fitted line, then nearer, each fitted again, so
+        // that a tracker's beats on their way from one phase to another do not tilt it.
+        for (double near : {onGridShare, onGridShare / 2.0}) {
+            if (!fitted) break;
+            std::vector<NumberedTime> nearer;
+            for (double time : times) {
+                if (std::abs(phaseOffset(*fitted, time)) <= near)
+                    nearer.push_back({std::llround((time - fitted->origin) / fitted->period), time});
+            }
+            if (nearer.size() < static_cast<size_t>(minimumBeats)) break;
+            fitted = fitLine(nearer);
+        }
         if (!fitted) break;
         candidates.push_back({*fitted, 0});
     }
     // Count on each fitted grid all the beats near it.
     for (GridCandidate& candidate : candidates)
         for (double time : times)
-            if (std::abs(phaseOffset(candidate.grid, time)) <= onGrid) ++candidate.beats;
+            if (std::abs(phaseOffset(candidate.grid, time)) <= onGridShare) ++candidate.beats;
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const GridCandidate& a, const GridCandidate& b) { return a.beats > b.beats; });
     return candidates;

@@ -43,7 +43,10 @@ std::vector<std::vector<NumberedTime>> beatRuns(const std::vector<double>& times
 // (each run has its own phase). Nothing when no run has two beats.
 std::optional<double> sharedPeriod(const std::vector<std::vector<NumberedTime>>& runs);
 
-// A grid that beat times fit, with how many of them lie on it (within an eighth of a
+// How near a beat must lie to a grid's beat to be on it, as a share of the period.
+inline constexpr double onGridShare = 0.125;
+
+// A grid that beat times fit, with how many of them lie on it (within onGridShare of a
 // period).
 struct GridCandidate {
     BeatGrid grid;
@@ -57,8 +60,9 @@ inline constexpr int minimumBeats = 4;
 // a while and the off-beat for another. The beats are cut into runs by `period` (a
 // tracker's reading; the median distance between them when it is not above 0), the runs
 // give the shared period, and the beats are grouped by their phase on it; each group of
-// at least minimumBeats gives the least-squares grid through its beats. Strays (a tracker
-// finding its feet, a fill) fall in no group.
+// at least minimumBeats gives the least-squares grid through its beats, fitted again to
+// the beats within onGridShare of it and then within half that. Strays (a tracker finding
+// its feet, a fill, its way from one phase to another) fall in no group.
 std::vector<GridCandidate> candidateGrids(const std::vector<double>& times, double period = 0.0);
 
 // The candidate with the most beats; nothing when there is none.

@@ -10,15 +10,21 @@
 
 namespace musicanalysis {
 
-double BassEnergy::riseAt(double time) const {
+double BassEnergy::meanEnergy() const {
+    double sum = 0.0;
+    for (float e : energy) sum += e;
+    return energy.empty() ? 0.0 : sum / static_cast<double>(energy.size());
+}
+
+double BassEnergy::riseAt(double time, double floor) const {
     if (hopSeconds <= 0.0) return 0.0;
     // Energy so small it is silence, so that silence against silence is no rise.
     constexpr double silent = 1e-9;
-    const int64_t hop = std::llround(time / hopSeconds);
+    const int64_t hop = static_cast<int64_t>(std::floor(time / hopSeconds));
     // Only where both sides lie in the music: its start is no rise of the bass.
     if (hop - hopsCompared < 0 || hop + hopsCompared > static_cast<int64_t>(energy.size())) return 0.0;
-    double after = silent;
-    double before = silent;
+    double after = silent + floor;
+    double before = silent + floor;
     for (int64_t k = 0; k < hopsCompared; ++k) {
         after += energy[static_cast<size_t>(hop + k)];
         before += energy[static_cast<size_t>(hop - 1 - k)];
@@ -31,10 +37,11 @@ namespace {
 // The mean rise of the bass on the grid's beats over the music.
 double bassOnBeats(const BassEnergy& bass, const BeatGrid& grid) {
     const double end = bass.hopSeconds * static_cast<double>(bass.energy.size());
+    const double floor = BassEnergy::floorShare * bass.meanEnergy();
     double sum = 0.0;
     int beats = 0;
     for (double beat = grid.firstBeatFrom(0.0); beat < end; beat += grid.period) {
-        sum += bass.riseAt(beat);
+        sum += bass.riseAt(beat, floor);
         ++beats;
     }
     return beats > 0 ? sum / beats : 0.0;
@@ -47,21 +54,27 @@ std::optional<TempoEstimate> tempoFromBeats(std::vector<double> beats, double tr
     const std::vector<GridCandidate> candidates =
         candidateGrids(beats, trackerBeatsPerMinute > 0.0 ? 60.0 / trackerBeatsPerMinute : 0.0);
     if (candidates.empty()) return std::nullopt;
-    const GridCandidate* chosen = &candidates.front();
-    double strongest = bassOnBeats(bass, chosen->grid);
+    // The grids the beats fit well enough, each also half a beat on: a tracker that
+    // followed the off-beat all along found only that.
+    BeatGrid chosen = candidates.front().grid;
+    double strongest = bassOnBeats(bass, chosen);
     for (const GridCandidate& candidate : candidates) {
         if (2 * candidate.beats < candidates.front().beats) continue;
-        const double strength = bassOnBeats(bass, candidate.grid);
-        if (strength > strongest) {
-            strongest = strength;
-            chosen = &candidate;
+        const BeatGrid halfOn{candidate.grid.period, candidate.grid.origin + 0.5 * candidate.grid.period};
+        for (const BeatGrid& grid : {candidate.grid, halfOn}) {
+            const double strength = bassOnBeats(bass, grid);
+            if (strength > strongest) {
+                strongest = strength;
+                chosen = grid;
+            }
         }
     }
     TempoEstimate estimate;
-    estimate.grid = chosen->grid;
-    estimate.firstBeat = chosen->grid.firstBeatFrom(0.0);
+    estimate.grid = chosen;
+    estimate.firstBeat = chosen.firstBeatFrom(0.0);
     estimate.trackerBeatsPerMinute = trackerBeatsPerMinute;
-    estimate.beatsOnGrid = chosen->beats;
+    for (double beat : beats)
+        if (std::abs(chosen.offset(beat)) <= onGridShare * chosen.period) ++estimate.beatsOnGrid;
     estimate.candidates = static_cast<int>(candidates.size());
     estimate.trackedBeats = std::move(beats);
     return estimate;

@@ -7,11 +7,12 @@
 // say. What is suggested is the grid's phase, given as its first beat at or after the
 // music's first sample.
 //
-// A tracker may follow the beat for a while and the off-beat (the hi-hats) for another, so
-// the beats it found may fit more than one grid of the same tempo. Of those that hold at
-// least half as many beats as the fullest, the one where the bass rises most (the kick
-// drum marks the beat; the bass line and the hi-hats often sit on the off-beat, but rise
-// less from what sounded just before) is suggested.
+// A tracker may follow the beat for a while and the off-beat (the hi-hats) for another, or
+// the off-beat all along, so the beats it found may fit more than one grid of the same
+// tempo, or the wrong one. Of those that hold at least half as many beats as the fullest,
+// and each of them half a beat on, the one where the bass rises most is suggested: the
+// kick drum marks the beat; the bass line and the hi-hats often sit on the off-beat, but
+// the bass rises less there from what sounded just before.
 
 #include <optional>
 #include <string>
@@ -33,14 +34,19 @@ inline constexpr double bassHz = 150.0;
 struct BassEnergy {
     // The rise is measured over this many hops either side of a time (23 ms at 44.1 kHz).
     static constexpr int hopsCompared = 4;
+    // Each side is measured with this share of the music's mean energy added, so that a
+    // rise from near silence (a bass note after the kick's tail has died away) counts for
+    // no more than a rise of the music's own size.
+    static constexpr double floorShare = 0.1;
 
     double hopSeconds = 0.0;
     std::vector<float> energy;
 
-    // How much louder the bass is in the hopsCompared hops from `time` on than in those just
-    // before it, in bels (log10 of the ratio of their energies); 0 where either side lies
-    // outside the music.
-    double riseAt(double time) const;
+    double meanEnergy() const;
+    // How much louder the bass is in the hopsCompared hops from the one `time` lies in than
+    // in those just before it, each with `floor` added, in bels (log10 of the ratio); 0
+    // where either side lies outside the music.
+    double riseAt(double time, double floor) const;
 };
 
 struct TempoEstimate {
@@ -50,8 +56,8 @@ struct TempoEstimate {
     double firstBeat = 0.0;
     // The tracker's own reading at the end of the music, for comparison.
     double trackerBeatsPerMinute = 0.0;
-    // The beats the tracker found (WAV times, ascending), and how many of them lie near the
-    // grid (within an eighth of a beat).
+    // The beats the tracker found (WAV times, ascending), and how many of them lie on the
+    // grid (within onGridShare of a beat).
     std::vector<double> trackedBeats;
     int beatsOnGrid = 0;
     // How many grids the beats fit (see above).

@@ -62,6 +62,17 @@ TEST_P(ClickTracks, SuggestTheirTempoAndGrid) {
     EXPECT_LT(tempo.firstBeat, tempo.grid.period);
 }
 
+// The kick marks the beat, even where the tracker follows the bass and the hi-hats on the
+// off-beat.
+TEST(TempoEstimate, OfDanceMusicIsOnTheKicks) {
+    for (const ClickCase& c : {ClickCase{124.0, 0.0, 40.0}, ClickCase{120.0, 0.6, 40.0}, ClickCase{132.0, 0.3, 40.0}}) {
+        const TempoEstimate tempo = tempoOf(soundsignals::danceTrack(c.bpm, c.first, c.seconds));
+        tell("dance music", tempo, c.first);
+        EXPECT_NEAR(tempo.beatsPerMinute(), c.bpm, bpmTolerance) << c.bpm;
+        EXPECT_NEAR(tempo.grid.offset(c.first), 0.0, gridTolerance) << c.bpm;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tempos, ClickTracks,
                          ::testing::Values(ClickCase{128.0, 0.37, 40.0}, ClickCase{128.0, 0.05, 40.0},
                                            ClickCase{96.0, 1.3, 40.0}, ClickCase{140.0, 0.2, 30.0}));
@@ -128,6 +139,21 @@ TEST(TempoEstimate, FromTrackedBeatsTakesTheGridWhereTheBassRises) {
         EXPECT_EQ(tempo->trackedBeats.size(), 52u) << c.what;
         EXPECT_EQ(tempo->trackerBeatsPerMinute, 101.0) << c.what;
     }
+}
+
+TEST(TempoEstimate, ATrackerOnTheOffBeatAllAlongIsPutRightByTheBass) {
+    // Beats at 100 BPM all half a beat after the kicks, which start at 0.9 s.
+    std::vector<double> beats;
+    for (int n = 0; n < 40; ++n) beats.push_back(1.2 + 0.6 * n);
+    BassEnergy bass{0.01, std::vector<float>(3000, 0.001f)};
+    for (double t = 0.9; t < 29.0; t += 0.6)
+        for (int h = 0; h < 10; ++h) bass.energy[static_cast<size_t>(std::llround(t / 0.01)) + h] = 1.0f;
+    const std::optional<TempoEstimate> tempo = tempoFromBeats(beats, 100.0, bass);
+    ASSERT_TRUE(tempo);
+    EXPECT_NEAR(tempo->beatsPerMinute(), 100.0, 1e-6);
+    EXPECT_NEAR(tempo->firstBeat, 0.3, 1e-6);
+    EXPECT_EQ(tempo->candidates, 1);
+    EXPECT_EQ(tempo->beatsOnGrid, 0);
 }
 
 }  // namespace

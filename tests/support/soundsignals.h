@@ -58,6 +58,43 @@ inline void addNoise(DecodedSound& sound, float amplitude, unsigned seed = 7) {
     for (int64_t f = 0; f < sound.frames(); ++f) addAt(sound, f, within(random));
 }
 
+// A kick drum at WAV time `time`: a sine falling from 120 to 50 Hz, fading over 80 ms.
+inline void addKick(DecodedSound& sound, double time) {
+    const int64_t first = std::llround(time * sound.rate);
+    for (int i = 0; i < static_cast<int>(0.4 * sound.rate); ++i) {
+        const double t = static_cast<double>(i) / sound.rate;
+        const double phase = 50.0 * t + 70.0 * 0.03 * (1.0 - std::exp(-t / 0.03));
+        addAt(sound, first + i,
+              static_cast<float>(0.8 * std::exp(-t / 0.08) * std::sin(2.0 * std::numbers::pi * phase)));
+    }
+}
+
+// A bass note of 55 Hz at WAV time `time`, fading over 150 ms, with a hi-hat (a 10 ms burst
+// of noise) on it.
+inline void addBassAndHat(DecodedSound& sound, double time, std::mt19937& random) {
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    const int64_t first = std::llround(time * sound.rate);
+    for (int i = 0; i < static_cast<int>(0.4 * sound.rate); ++i) {
+        const double t = static_cast<double>(i) / sound.rate;
+        const double bass = 0.3 * std::exp(-t / 0.15) * std::sin(2.0 * std::numbers::pi * 55.0 * t);
+        const double hat = t < 0.05 ? 0.2 * std::exp(-t / 0.01) * noise(random) : 0.0;
+        addAt(sound, first + i, static_cast<float>(bass + hat));
+    }
+}
+
+// Dance music: a kick on every beat at `bpm` from WAV time `first`, the bass and the
+// hi-hat on every off-beat.
+inline DecodedSound danceTrack(double bpm, double first, double seconds, int rate = 44100) {
+    DecodedSound sound = silence(seconds, rate);
+    std::mt19937 random(3);
+    const double beat = 60.0 / bpm;
+    for (int n = 0; first + n * beat < seconds; ++n) {
+        addKick(sound, first + n * beat);
+        addBassAndHat(sound, first + (n + 0.5) * beat, random);
+    }
+    return sound;
+}
+
 // A metronome: clicks at `bpm` from WAV time `first` to the end.
 inline DecodedSound clickTrack(double bpm, double first, double seconds, int rate = 44100) {
     DecodedSound sound = silence(seconds, rate);

@@ -1,7 +1,8 @@
 // musicanalysis_bench: makes a long stereo track (a four-on-the-floor kick, off-beat
 // hi-hats and a bass line at 124 BPM over quiet noise) and analyses it on the worker as the
 // editor does, polling the result meanwhile. Prints, per run, when each part of the result
-// came in and the whole analysis time; then how long the calling thread was held up: by
+// came in, the whole analysis time and the CPU time it took (the process's, which is the
+// worker's but for the polls); then how long the calling thread was held up: by
 // `start` (with the worker idle, and with it busy on the track before), by each poll
 // (`result` and `progress`), and by destroying the analysis while it works.
 //   musicanalysis_bench [--minutes M] [--runs N] [--poll-ms P]
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
         // seconds of making the track would otherwise leave this thread behind the woken
         // worker in the scheduler's queue, which is no wait of the analysis.
         std::this_thread::sleep_for(std::chrono::milliseconds(options.pollMilliseconds));
+        const double cpuStart = benchstats::processCpuSeconds();
         const Clock::time_point begin = Clock::now();
         analysis.start(track);
         idleStarts.push_back(since(begin));
@@ -105,9 +107,10 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(options.pollMilliseconds));
         }
         const double total = since(begin);
+        const double cpu = benchstats::processCpuSeconds() - cpuStart;
         totals.push_back(total);
         std::cout << "run " << run + 1 << ": waveform " << waveform << " s, spectrum " << spectrum << " s, onsets "
-                  << onsets << " s, tempo (all) " << total << " s";
+                  << onsets << " s, tempo (all) " << total << " s, cpu " << cpu << " s";
         if (result->tempo)
             std::cout << ": " << result->tempo->beatsPerMinute() << " BPM (made at " << bpm << "), first beat at "
                       << result->tempo->firstBeat << " s (the kicks from 0), " << result->onsets->size() << " onsets";

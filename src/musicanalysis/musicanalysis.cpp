@@ -17,8 +17,11 @@ MusicAnalysis::~MusicAnalysis() {
 }
 
 std::shared_ptr<const AnalysisResult> MusicAnalysis::result() const {
-    std::lock_guard<std::mutex> guard(publishedLock);
-    return published;
+    std::unique_lock<std::mutex> guard(publishedLock, std::try_to_lock);
+    // The result it replaces shares all but its newest part with it: letting go of it here
+    // frees next to nothing.
+    if (guard.owns_lock()) seen = published;
+    return seen;
 }
 
 std::shared_ptr<const AnalysisResult> MusicAnalysis::exchangePublished(std::shared_ptr<const AnalysisResult> result) {
@@ -38,6 +41,7 @@ void MusicAnalysis::start(std::shared_ptr<const DecodedSound> sound) {
         std::lock_guard<std::mutex> guard(lock);
         ++current;
         done = 0.0;
+        seen = fresh;
         retired.push_back(exchangePublished(std::move(fresh)));
         job = std::move(sound);
         jobWaiting = true;

@@ -62,8 +62,8 @@ public:
     // only stops the work). The sound is shared, never copied.
     void start(std::shared_ptr<const DecodedSound> sound);
 
-    // The latest result of the music last started; null before any. Waits at most for
-    // another thread's copy of the same pointer.
+    // The latest result of the music last started; null before any. Never waits: when the
+    // worker is publishing at that moment, the result as of the call before.
     std::shared_ptr<const AnalysisResult> result() const;
     // How far the work on the music last started has come, 0 to 1 (1 when complete).
     double progress() const { return done.load(); }
@@ -83,9 +83,12 @@ private:
     std::shared_ptr<const AnalysisResult> exchangePublished(std::shared_ptr<const AnalysisResult> result);
 
     // The latest result, behind a lock of its own that is held only to copy or swap the
-    // pointer, so that the frame loop never waits for more than that.
+    // pointer; `result` only tries it, so that a worker the system suspends while it holds
+    // the lock never holds up the frame loop.
     mutable std::mutex publishedLock;
     std::shared_ptr<const AnalysisResult> published;
+    // The result as `result` last saw it; only the calling thread touches it.
+    mutable std::shared_ptr<const AnalysisResult> seen;
     std::atomic<double> done{0.0};
     // The generation of the music last started; the worker's work on any other is abandoned.
     std::atomic<uint64_t> current{0};

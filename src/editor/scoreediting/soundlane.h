@@ -2,7 +2,7 @@
 // The track view's sound lane: the music under the keys, as its waveform (the lowest and
 // highest sample of each pixel column as one shape, their RMS level as a second, lighter
 // one inside it) or, toggled, as its spectrum (frequency upward on a log scale, 30 Hz to
-// 16 kHz; level as colour, dark at -90 dB to pale yellow at -10 dB and above), with the
+// 16 kHz; level as colour, dark at -70 dB to pale yellow at -10 dB and above), with the
 // onsets as ticks along its top edge. It draws what the music's analysis has published so
 // far: nothing before the waveform is in, the waveform in place of the spectrum until that
 // is in, no ticks before the onsets are.
@@ -28,8 +28,10 @@ class SoundLane {
 public:
     // The height the lane asks for in the track view (pixels).
     static constexpr float preferredHeight = 56.0f;
-    // The spectrum's colour runs over this range of levels (dB against a full-scale sine).
-    static constexpr float quietDb = -90.0f;
+    // The spectrum's colour runs over this range of levels (dB against a full-scale sine):
+    // the bands of a mastered mix mostly lie between -55 and -15 dB (the soundtrack's tenth
+    // and ninetieth percentiles are -52 and -20 dB).
+    static constexpr float quietDb = -70.0f;
     static constexpr float loudDb = -10.0f;
 
     enum class Mode { Waveform, Spectrum };

@@ -103,6 +103,8 @@
 #include "main/keytable.h"
 #include "main/showseeker.h"
 #include "main/simulationstate.h"
+#include "musicanalysis/musicanalysis.h"
+#include "musicanalysis/taptempo.h"
 #include "platform/audiostream.h"
 #include "score/scoredocument.h"
 #include "score/scoreedits.h"
@@ -286,6 +288,9 @@ private:
     void setLoop(std::optional<timegrid::LoopSpan> span);
     // The strip along the window's bottom, over the show's span.
     TimelineStrip timelineStrip() const;
+    // Where dragging the playhead along the strip to window x takes it: the time there, or
+    // with Ctrl held the music's onset nearest it (within a few pixels).
+    double playheadTarget(double x) const;
     // Follows a new tempo map or span of the score in use: the grids, the copies of the
     // simulation state (those at steps the new schedule keeps stay good), the track view's
     // and the transport's bounds, and the music's place; a new start of the span steps the
@@ -331,6 +336,14 @@ private:
     // the bar line at or before it (Shift+M), or on the span (N).
     void editTempoAt(double time, bool newChange);
     void editSpan();
+    // U: the tempo the music's analysis suggests, offered in the value field for the first
+    // tempo line, with that line's time moved onto the music's beat nearest to it.
+    void suggestTempo();
+    // Y: one tap on the beat at the playhead; from the fourth, the tapped tempo is offered
+    // in the value field for the change in force there.
+    void tapTempo();
+    // The onset of the music nearest show time `time`, within `within` seconds.
+    std::optional<double> nearestOnsetTo(double time, double within) const;
     // Sets the status line of the track view and logs it.
     void say(const std::string& text);
     // Says what start-up found in the recovery file (editorscore.cpp).
@@ -357,6 +370,11 @@ private:
     // The state the show stands in, set aside while the root copy is taken again.
     std::unique_ptr<SimulationState> asideState;
     AudioStream music;
+    // The music read off the frame loop (its waveform, spectrum, onsets and tempo), and
+    // the track view's lane that draws it.
+    musicanalysis::MusicAnalysis analysis;
+    std::unique_ptr<SoundLane> soundLane;
+    musicanalysis::TapTempo taps;
     // The music is open and its device has not gone away.
     bool musicOpen = false;
     // Rebuild on save; present when the editor started.
@@ -438,6 +456,8 @@ private:
         std::string error;
         FieldTarget target = FieldTarget::Key;
         size_t tempoIndex = 0;
+        // A tempo change's new time, set with its numbers (a suggestion from the music).
+        std::optional<float> tempoTime;
     };
     std::optional<ValueField> valueField;
 

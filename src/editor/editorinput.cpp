@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "editor/scoreediting/keyrows.h"
+#include "editor/scoreediting/editingkeys.h"
 #include "logger/logger.h"
 #include "main/keytable.h"
 
@@ -144,7 +145,7 @@ void Editor::onCursorPos(double x, double y) {
     cursorY = y;
     if (scrubbing) {
         // The cursor drags the playhead, not the picture: nothing pokes the simulation.
-        seek(timelineStrip().timeAt(x));
+        seek(playheadTarget(x));
         return;
     }
     if (onTrackViewCursor(x, y)) return;
@@ -169,7 +170,7 @@ void Editor::onMouseButton(int button, int action, int mods) {
     const TimelineStrip strip = timelineStrip();
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS && showOverlay && strip.contains(cursorX, cursorY)) {
         scrubbing = true;
-        seek(strip.timeAt(cursorX));
+        seek(playheadTarget(cursorX));
         return;
     }
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) scrubbing = false;
@@ -178,3 +179,11 @@ void Editor::onMouseButton(int button, int action, int mods) {
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) endRecording();
 }
 
+
+double Editor::playheadTarget(double x) const {
+    const TimelineStrip strip = timelineStrip();
+    const double time = strip.timeAt(x);
+    if (!ctrl(modifiers)) return time;
+    const double secondsPerPixel = (strip.showEnd - strip.showStart) / strip.w;
+    return nearestOnsetTo(time, onsetReachPixels * secondsPerPixel).value_or(time);
+}

@@ -27,15 +27,15 @@ LANE=3
 SLIDER=3
 
 # The track view at 1280x720 (see editor/scoreediting/trackview.cpp): the keys' area runs from x 136 to
-# 1272 over show time -3..80 at the first zoom; under a 16 px status row and a 14 px row of
-# marker names the lanes start at y 278, 13.58 px each (the 326 px the selected lane's 80
-# leave, shared by 24 lanes), the selected lane 80 px high.
+# 1272 over show time -3..80 at the first zoom; under a 16 px status row, a 14 px row of
+# marker names and the 56 px sound lane the lanes start at y 334, 11.25 px each (the 270 px
+# the selected lane's 80 leave, shared by 24 lanes), the selected lane 80 px high.
 KEYS_X=136
 KEYS_W=1136
 SHOW_FROM=-3
 SHOW_LENGTH=83
-LANES_Y=278
-LANE_H=$(awk 'BEGIN { printf "%.6f", 326 / 24 }')
+LANES_Y=334
+LANE_H=$(awk 'BEGIN { printf "%.6f", 270 / 24 }')
 SELECTED_H=80
 # Keys move on a quarter of a 0.5 s beat.
 GRID=0.125

@@ -70,6 +70,11 @@ void Editor::drawOverlay() {
                                  static_cast<float>(std::fabs(cursorY - boxDrag->y0))};
         }
         view.status = statusLine;
+        const std::shared_ptr<const musicanalysis::AnalysisResult> music = analysis.result();
+        view.sound = soundLane.get();
+        view.music = music.get();
+        view.musicStart = beats.showStart();
+        view.soundCaption = soundLaneCaption(music.get(), analysis.progress(), soundLane->mode());
         if (valueField) {
             switch (valueField->target) {
                 case FieldTarget::Key:
@@ -78,7 +83,8 @@ void Editor::drawOverlay() {
                     break;
                 case FieldTarget::Tempo: {
                     const std::vector<TempoChange>& changes = beats.tempo().changes();
-                    const float from = changes[std::min(valueField->tempoIndex, changes.size() - 1)].time;
+                    const float from = valueField->tempoTime.value_or(
+                        changes[std::min(valueField->tempoIndex, changes.size() - 1)].time);
                     view.field = TrackViewField{"tempo from " + secondsText(from), valueField->time, valueField->value,
                                                 "beats per minute", "beats per bar", false, {}};
                     break;

@@ -8,5 +8,9 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+// How near (in pixels) a dragged key or playhead must come to an onset of the music for
+// Ctrl to snap it there.
+inline constexpr double onsetReachPixels = 12.0;
+
 inline bool ctrl(int mods) { return (mods & GLFW_MOD_CONTROL) != 0; }
 inline bool shift(int mods) { return (mods & GLFW_MOD_SHIFT) != 0; }

@@ -36,8 +36,13 @@ bool Editor::onTrackViewCursor(double x, double y) {
         float dt = 0.0f;
         if (moveTime) {
             const double moved = anchor.time + (layout.timeAt(span, x) - layout.timeAt(span, keyDrag->x0));
-            // The key under the press lands on the grid; the others keep their distance to it.
-            dt = (alt ? static_cast<float>(moved) : static_cast<float>(beats.snap(moved))) - anchor.time;
+            // The key under the press lands on the grid, or with Ctrl on the music's onset
+            // nearest it (within a few pixels); the others keep their distance to it.
+            const std::optional<double> onset =
+                ctrl(modifiers) ? nearestOnsetTo(moved, onsetReachPixels * span.length() / layout.keyArea().w)
+                                : std::nullopt;
+            const double landed = onset ? *onset : alt ? moved : beats.snap(moved);
+            dt = static_cast<float>(landed) - anchor.time;
         }
         float dv = 0.0f;
         // Values move only in the selected lane's curve, where the vertical has a scale.

@@ -175,6 +175,9 @@ bool Editor::onScoreKey(KeyAction action) {
         case KeyAction::TrackView:
             trackViewShown = !trackViewShown;
             return true;
+        case KeyAction::SoundLaneMode:
+            soundLane->toggleMode();
+            return true;
         case KeyAction::LaneUp:
         case KeyAction::LaneDown:
             laneSelected = std::clamp(laneSelected + (action == KeyAction::LaneUp ? -1 : 1), 0, trackLaneCount - 1);
@@ -233,7 +236,8 @@ bool Editor::onScoreKey(KeyAction action) {
             if (!keysSelected.empty()) {
                 const KeyRef ref = keysSelected.front();
                 const Keyframe& held = score().list(ref.list)[static_cast<size_t>(ref.channel)].keys[ref.index].key;
-                valueField = ValueField{ref, TextField(scoreNumber(held.time)), TextField(scoreNumber(held.value)), false, {}};
+                valueField = ValueField{ref, TextField(scoreNumber(held.time)), TextField(scoreNumber(held.value)), false, {},
+                                        FieldTarget::Key, 0, std::nullopt};
             }
             return true;
         case KeyAction::ZoomIn:
@@ -297,6 +301,12 @@ bool Editor::onScoreKey(KeyAction action) {
             return true;
         case KeyAction::EditSpan:
             editSpan();
+            return true;
+        case KeyAction::SuggestTempo:
+            suggestTempo();
+            return true;
+        case KeyAction::TapTempo:
+            tapTempo();
             return true;
         case KeyAction::RemoveBeat:
             applyEdit({removeTime(score(), now, static_cast<float>(beats.beatSecondsAt(now))), {}});

@@ -143,14 +143,14 @@ void Editor::editTempoAt(double time, bool newChange) {
     }
     const TempoChange& change = changes[index];
     valueField = ValueField{{}, TextField(scoreNumber(change.beatsPerMinute)), TextField(std::to_string(change.beatsPerBar)),
-                            true, {}, FieldTarget::Tempo, index};
+                            true, {}, FieldTarget::Tempo, index, std::nullopt};
     valueField->time.selectAll();
 }
 
 void Editor::editSpan() {
     const ShowSpan span = showSpan(score());
     valueField = ValueField{{}, TextField(scoreNumber(span.start)), TextField(scoreNumber(span.end)), true, {},
-                            FieldTarget::Span, 0};
+                            FieldTarget::Span, 0, std::nullopt};
     valueField->time.selectAll();
 }
 
@@ -178,6 +178,12 @@ void Editor::setTempoFromField() {
     const size_t index = std::min(valueField->tempoIndex, changes.size() - 1);
     changes[index].beatsPerMinute = *tempo.value;
     changes[index].beatsPerBar = static_cast<int32_t>(*bar.value);
+    if (valueField->tempoTime) {
+        // A suggested time keeps the change between its neighbours.
+        const float lowest = index > 0 ? std::nextafter(changes[index - 1].time, INFINITY) : -INFINITY;
+        const float highest = index + 1 < changes.size() ? std::nextafter(changes[index + 1].time, -INFINITY) : INFINITY;
+        changes[index].time = std::clamp(*valueField->tempoTime, lowest, highest);
+    }
     valueField.reset();
     Score changed = score();
     changed.tempo = changes;
@@ -212,4 +218,49 @@ void Editor::setSpanFromField() {
     changed.span = span;
     applyEdit({changed, {}});
     say("The show's span: " + secondsText(span.start) + " to " + secondsText(span.end));
+}
+
+void Editor::suggestTempo() {
+    const std::shared_ptr<const musicanalysis::AnalysisResult> result = analysis.result();
+    if (!result || !result->tempo) {
+        say(!result ? "No music to suggest a tempo from"
+                    : result->complete ? "The music gives no tempo: " + (result->failures.empty() ? std::string("no steady beat")
+                                                                                                 : result->failures.back())
+                                       : "The music is still being read; try again in a moment");
+        return;
+    }
+    const std::vector<TempoChange> changes = tempoList(score());
+    // The first line keeps its bar numbers: its time moves onto the music's beat nearest it.
+    const musicanalysis::BeatGrid& grid = result->tempo->grid;
+    const double musicStart = beats.showStart();
+    const double wavTime = static_cast<double>(changes[0].time) - musicStart;
+    const double onBeat = musicStart + grid.beatAt(std::round((wavTime - grid.origin) / grid.period));
+    const float bpm = static_cast<float>(result->tempo->beatsPerMinute());
+    const float bounded = std::clamp(bpm, minBeatsPerMinute, maxBeatsPerMinute);
+    valueField = ValueField{{}, TextField(scoreNumber(bounded)), TextField(std::to_string(changes[0].beatsPerBar)), true,
+                            {}, FieldTarget::Tempo, 0, static_cast<float>(onBeat)};
+    valueField->time.selectAll();
+    say("The music suggests " + scoreNumber(bpm) + " beats per minute, a beat at " + secondsText(onBeat) +
+        ": Enter sets them, Escape keeps the tempo");
+}
+
+void Editor::tapTempo() {
+    taps.tap(transport.time());
+    const std::optional<musicanalysis::BeatGrid> grid = taps.grid();
+    if (!grid) {
+        say("Tap " + std::to_string(taps.count()) + " of " + std::to_string(musicanalysis::TapTempo::tapsNeeded));
+        return;
+    }
+    const std::vector<TempoChange> changes = tempoList(score());
+    const size_t index = changeIndexAt(changes, transport.time());
+    const float bpm = std::clamp(static_cast<float>(grid->beatsPerMinute()), minBeatsPerMinute, maxBeatsPerMinute);
+    valueField = ValueField{{}, TextField(scoreNumber(bpm)), TextField(std::to_string(changes[index].beatsPerBar)), true,
+                            {}, FieldTarget::Tempo, index, std::nullopt};
+    valueField->time.selectAll();
+    say("Tapped " + scoreNumber(bpm) + " beats per minute: Enter sets it, Escape keeps the tempo");
+}
+
+std::optional<double> Editor::nearestOnsetTo(double time, double within) const {
+    const std::shared_ptr<const musicanalysis::AnalysisResult> result = analysis.result();
+    return nearestOnset(result.get(), beats.showStart(), time, within);
 }

@@ -195,3 +195,9 @@ std::optional<double> nearestOnset(const musicanalysis::AnalysisResult* result, 
     if (!onset) return std::nullopt;
     return *onset + musicStart;
 }
+
+std::string soundLaneCaption(const musicanalysis::AnalysisResult* result, double progress, SoundLane::Mode mode) {
+    if (!result) return "no music";
+    if (!result->complete) return "music " + std::to_string(static_cast<int>(std::floor(progress * 100.0))) + " %";
+    return mode == SoundLane::Mode::Spectrum ? "spectrum" : "waveform";
+}

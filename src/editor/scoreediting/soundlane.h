@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "editor/overlay/screenbox.h"
@@ -76,6 +77,10 @@ private:
         bool same(const ImageOf& other) const;
     } imageOf;
 };
+
+// The lane's caption: "no music", "music 42 %" while the music is read, then "waveform" or
+// "spectrum" (the mode shown).
+std::string soundLaneCaption(const musicanalysis::AnalysisResult* result, double progress, SoundLane::Mode mode);
 
 // The onset nearest to show time `time`, within `within` seconds of it either way, as a
 // show time; nothing without onsets (no music, or not yet found) or none near enough.

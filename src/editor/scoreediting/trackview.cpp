@@ -98,7 +98,10 @@ TrackViewLayout TrackViewLayout::inWindow(float windowWidth, float windowHeight,
     layout.area = {margin, top, std::max(windowWidth - 2.0f * margin, 1.0f), std::max(bottom - top, 1.0f)};
     layout.labelWidth = std::min(labelColumn, layout.area.w * 0.3f);
     layout.selectedLane = std::clamp(selected, 0, trackLaneCount - 1);
-    const float lanesHeight = std::max(layout.area.h - statusHeight - markerRowHeight, 1.0f);
+    const float belowHeader = std::max(layout.area.h - statusHeight - markerRowHeight, 1.0f);
+    // The music takes its lane's height, or a fifth of the room in a small window.
+    layout.soundHeight = std::floor(std::min(SoundLane::preferredHeight, belowHeader * 0.2f));
+    const float lanesHeight = std::max(belowHeader - layout.soundHeight, 1.0f);
     // The selected lane takes up to a quarter of the height for its curve; the others share
     // the rest, at most 16 pixels each.
     layout.selectedHeight = std::min(80.0f, lanesHeight * 0.25f);
@@ -118,6 +121,11 @@ ScreenBox TrackViewLayout::markerName(const TrackTimeSpan& span, double time, fl
     return {std::floor(xAt(span, time)) + markerNameIndent, row.y, textWidth, row.h};
 }
 
+ScreenBox TrackViewLayout::soundRow() const {
+    const ScreenBox keys = keyArea();
+    return {area.x, keys.y, area.w, soundHeight};
+}
+
 ScreenBox TrackViewLayout::keyArea() const {
     const float header = statusHeight + markerRowHeight;
     return {area.x + labelWidth, area.y + header, area.w - labelWidth, area.h - header};
@@ -125,7 +133,7 @@ ScreenBox TrackViewLayout::keyArea() const {
 
 ScreenBox TrackViewLayout::lane(int index) const {
     const ScreenBox keys = keyArea();
-    float y = keys.y + laneHeight * static_cast<float>(index);
+    float y = keys.y + soundHeight + laneHeight * static_cast<float>(index);
     if (index > selectedLane) y += selectedHeight - laneHeight;
     return {area.x, y, area.w, index == selectedLane ? selectedHeight : laneHeight};
 }
@@ -379,6 +387,20 @@ void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& la
         nvgScissor(vg, box.x, box.y, layout.labelWidth - 4.0f, box.h);
         nvgText(vg, box.x + 4.0f, selected ? box.y + 8.0f : box.y + box.h * 0.5f, caption.c_str(), nullptr);
         nvgRestore(vg);
+    }
+
+    // The music's lane, its caption on the left.
+    const ScreenBox soundRow = layout.soundRow();
+    fillRect(vg, soundRow.x, soundRow.y, soundRow.w, soundRow.h, nvgRGBA(12, 14, 20, 220));
+    nvgFillColor(vg, nvgRGBA(200, 200, 210, 220));
+    nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
+    nvgSave(vg);
+    nvgScissor(vg, soundRow.x, soundRow.y, layout.labelWidth - 4.0f, soundRow.h);
+    nvgText(vg, soundRow.x + 4.0f, soundRow.y + 2.0f, info.soundCaption.c_str(), nullptr);
+    nvgRestore(vg);
+    if (info.sound) {
+        info.sound->draw({std::floor(keys.x), soundRow.y, keys.w, soundRow.h}, span.from(), span.to(), info.musicStart,
+                         info.music);
     }
 
     nvgSave(vg);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "editor/overlay/screenbox.h"
+#include "editor/scoreediting/soundlane.h"
 #include "editor/scoreediting/textfield.h"
 #include "editor/transport/timegrid.h"
 #include "score/score.h"
@@ -71,6 +72,8 @@ struct TrackViewLayout {
     float labelWidth = 0;
     float laneHeight = 0;
     float selectedHeight = 0;
+    // The sound lane's height, above the keys' lanes.
+    float soundHeight = 0;
     int selectedLane = 0;
 
     // The view in a window of the given size (window coordinates, y down) with `selected`
@@ -83,6 +86,9 @@ struct TrackViewLayout {
     // markers' names over the keys' area.
     ScreenBox statusRow() const;
     ScreenBox markerRow() const;
+    // The sound lane: the music's waveform or spectrum under the marker row, its caption on
+    // the left; the lanes of the keys follow below it.
+    ScreenBox soundRow() const;
     // Where the name of a marker at show `time` goes, `textWidth` wide: just right of its
     // line, in the marker row.
     ScreenBox markerName(const TrackTimeSpan& span, double time, float textWidth) const;
@@ -133,6 +139,12 @@ struct TrackViewInfo {
     std::string status;
     // The value field while it is open, shown there instead of the status.
     std::optional<TrackViewField> field;
+    // The sound lane and what it draws: the music's analysis so far (none without music),
+    // the show time of the music's first sample, and the lane's caption.
+    SoundLane* sound = nullptr;
+    const musicanalysis::AnalysisResult* music = nullptr;
+    double musicStart = 0.0;
+    std::string soundCaption;
 };
 
 void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span,

@@ -105,6 +105,11 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
         case KeyAction::Loop:
             toggleLoop();
             break;
+        case KeyAction::ScrubSound:
+            scrubSound = !scrubSound;
+            LOG(Info) << (scrubSound ? "Scrub sound on: dragging the playhead plays the music there"
+                                     : "Scrub sound off: dragging the playhead is silent");
+            break;
         case KeyAction::TimeDisplay:
             showOverlay = !showOverlay;
             break;
@@ -148,6 +153,7 @@ void Editor::onCursorPos(double x, double y) {
         const TimelineStrip strip =
             TimelineStrip::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
         seek(strip.timeAt(x));
+        hearGrain();
         return;
     }
     if (onTrackViewCursor(x, y)) return;
@@ -174,6 +180,7 @@ void Editor::onMouseButton(int button, int action, int mods) {
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS && showOverlay && strip.contains(cursorX, cursorY)) {
         scrubbing = true;
         seek(strip.timeAt(cursorX));
+        hearGrain();
         return;
     }
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) scrubbing = false;

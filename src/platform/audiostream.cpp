@@ -53,8 +53,8 @@ void AudioStream::State::fill(int16_t* out, int frames) {
             grainWaiting = -1;
             grainAt = 0;
         }
-        const float fresh = crossfadeLeft > 0 ? 1.0f - static_cast<float>(crossfadeLeft) / crossfadeFrames : 1.0f;
         if (crossfadeLeft > 0) --crossfadeLeft;
+        const float fresh = 1.0f - static_cast<float>(crossfadeLeft) / static_cast<float>(crossfadeFrames);
         const bool sounding = audible && cursor < musicFrames;
         // A grain sounds in the room the music leaves: fully while paused, fading out as the
         // music fades in. The Hann window starts and ends near zero, so it never clicks.
@@ -214,7 +214,10 @@ bool AudioStream::replace(DecodedSound music) {
     state->replaced = std::move(state->music);
     state->music = std::move(incoming);
     state->musicFrames = frames;
-    state->crossfadeLeft = state->crossfadeFrames;
+    // Only what sounds needs the crossfade: paused and silent, the next play starts on the
+    // new music as it is.
+    const bool sounding = state->playing || state->gain > 0.0 || state->grainStart >= 0;
+    state->crossfadeLeft = sounding ? state->crossfadeFrames : 0;
     // A loop reaching past shorter music ends with it; one wholly past it ends.
     state->loopEnd = std::min(state->loopEnd, frames);
     if (state->loopEnd <= state->loopStart) state->loopStart = state->loopEnd = 0;

@@ -96,7 +96,7 @@ for name, text in logs.items():
 
 lines = {
     "cli_editor_fuzz": [["--size", "1920x1080", "--at", "12.5"], ["--passes", "queries"], ["--help"], ["--at", "-3"],
-                        ["--size=640x480", "--passes=cpu"]],
+                        ["--size=640x480", "--passes=cpu"], ["--latency", "-120", "--no-scrub"], ["--latency=35.5"]],
     "cli_capture_fuzz": [["show.mp4"], ["--size", "1920x1080", "--fps", "30", "--from", "0", "--to", "10", "out.mkv"],
                          ["--quality", "23", "clip.MP4"], ["--help"], ["--from=-3", "--to=80", "a.mkv"]],
     "cli_framerender_fuzz": [["0"], ["--size", "640x360", "--out", "frames", "--rate", "60", "-3", "12.5", "80"],
@@ -110,6 +110,8 @@ lines = {
     "cli_show_bench_fuzz": [[], ["--size", "800x600", "--every", "0.5", "--passes", "off", "--chart", "c.svg",
                                  "--rounds", "2"], ["--passes", "queries"], ["--help"]],
     "cli_synth_bench_fuzz": [[], ["5"], ["--help"], ["1e1"]],
+    "cli_soundtrack_bench_fuzz": [[], ["--size", "640x360", "--rounds", "3"], ["--format", "flac", "--rate", "48000"],
+                                  ["--format=mp3", "--rate=0"], ["--help"]],
 }
 for target, commands in lines.items():
     for k, words in enumerate(commands):

@@ -86,6 +86,11 @@ SoundResult decodeSound(const std::string& bytes, const std::string& name) {
     DecodedSound sound;
     sound.rate = info.samplerate;
     sound.channels = info.channels;
+    // Room for the frames the header announces, as far as the file's size makes them
+    // believable (no format here holds more than some 64 samples per byte), so that a
+    // soundtrack is decoded into one allocation.
+    const auto announced = static_cast<double>(std::max<sf_count_t>(info.frames, 0)) * sound.channels;
+    sound.samples.reserve(static_cast<size_t>(std::min(announced, 64.0 * static_cast<double>(bytes.size()))));
     // Read to the end rather than for the frames the header announces: an MP3's count is an
     // estimate when it has no gapless information, and a damaged file may claim anything.
     for (;;) {
@@ -99,7 +104,9 @@ SoundResult decodeSound(const std::string& bytes, const std::string& name) {
         return SoundResult::failure(name + ": cannot decode it: " + sf_error_number(fault));
     }
     if (sound.samples.empty()) return SoundResult::failure(name + ": holds no sound");
-    sound.samples.shrink_to_fit();
+    // A header that announced too little left the vector grown by doubling: give the slack
+    // back when it is large.
+    if (sound.samples.capacity() > sound.samples.size() + sound.samples.size() / 4) sound.samples.shrink_to_fit();
     // A float file may hold infinities and NaNs; what plays them must not have to care.
     for (float& sample : sound.samples) {
         if (!std::isfinite(sample)) sample = 0.0f;

@@ -24,6 +24,10 @@ int framesOf(double seconds, int rate) { return std::max(1, static_cast<int>(std
 
 }  // namespace
 
+int64_t AudioStream::State::frameAt(double wavSeconds) const {
+    return static_cast<int64_t>(std::clamp(wavSeconds * rate, 0.0, static_cast<double>(musicFrames)) + 0.5);
+}
+
 float AudioStream::State::sampleAt(int64_t frame, int c, float fresh) const {
     const float now = frame < musicFrames ? music->samples[static_cast<size_t>(frame * channels + c)] : 0.0f;
     if (fresh >= 1.0f || !replaced) return now;
@@ -168,18 +172,17 @@ bool AudioStream::isPlaying() const {
 
 void AudioStream::seek(double wavSeconds) {
     if (!state->open) return;
-    const double frame = std::clamp(wavSeconds * state->rate, 0.0, static_cast<double>(state->musicFrames));
+    const int64_t frame = state->frameAt(wavSeconds);
     state->lock();
-    state->cursor = static_cast<int64_t>(frame + 0.5);
+    state->cursor = frame;
     state->wrapTaken = -1;
     state->unlock();
 }
 
 void AudioStream::setLoop(double startSeconds, double endSeconds) {
     if (!state->open) return;
-    const double last = static_cast<double>(state->musicFrames);
-    const auto start = static_cast<int64_t>(std::clamp(startSeconds * state->rate, 0.0, last) + 0.5);
-    const auto end = static_cast<int64_t>(std::clamp(endSeconds * state->rate, 0.0, last) + 0.5);
+    const int64_t start = state->frameAt(startSeconds);
+    const int64_t end = state->frameAt(endSeconds);
     state->lock();
     state->loopStart = end > start ? start : 0;
     state->loopEnd = end > start ? end : 0;
@@ -227,10 +230,10 @@ bool AudioStream::replace(DecodedSound music) {
 
 void AudioStream::grain(double wavSeconds) {
     if (!state->open) return;
-    const double frame = std::clamp(wavSeconds * state->rate, 0.0, static_cast<double>(state->musicFrames));
+    const int64_t frame = state->frameAt(wavSeconds);
     state->lock();
     const bool playing = state->playing;
-    if (!playing) state->grainWaiting = static_cast<int64_t>(frame + 0.5);
+    if (!playing) state->grainWaiting = frame;
     state->unlock();
     // Grains before the first play need the device running.
     if (!playing) state->startDevice();

@@ -79,6 +79,8 @@ struct AudioStream::State {
     // Writes the next `frames` frames for the device (interleaved 16-bit, `channels` a
     // frame); called by the backend's device thread.
     void fill(int16_t* out, int frames);
+    // The frame nearest WAV time `wavSeconds`, held within the music; main thread only.
+    int64_t frameAt(double wavSeconds) const;
     // The music's sample at `frame`, channel `c`, crossfaded from the replaced music with
     // the new one's weight `fresh`; 0 past the end.
     float sampleAt(int64_t frame, int c, float fresh) const;

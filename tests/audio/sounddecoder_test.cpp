@@ -146,6 +146,22 @@ DecodedSound noise(int rate, int channels, double seconds) {
     return sound;
 }
 
+// `source` written exactly (64-bit floats), encoded by ffmpeg with `options` into `file`,
+// and decoded; a decoding of another rate or channel count than the source's fails the test
+// that asked.
+SoundResult encodedAndDecoded(const TempDir& dir, const DecodedSound& source, const std::string& file,
+                              const std::string& options) {
+    dir.write("source.wav", float64Wav(source));
+    ffmpeg(dir.path() / "source.wav", options, dir.path() / file);
+    SoundResult result = decodeSoundFile((dir.path() / file).string());
+    if (result.sound) {
+        EXPECT_EQ(result.sound->rate, source.rate);
+        EXPECT_EQ(result.sound->channels, source.channels);
+        if (result.sound->channels != source.channels) return SoundResult::failure("the channels differ");
+    }
+    return result;
+}
+
 // The lossless encodings, each at its own rate and channel count: every sample comes back
 // within the encoding's step. ffmpeg rounds to the nearest step (24-bit truncates from its
 // 32-bit intermediate), so a step is the most any sample may be off; the float formats and
@@ -174,13 +190,9 @@ TEST(DecodeSound, EveryLosslessEncodingRateAndChannelCountGivesTheSamplesWithinI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const DecodedSound source = noise(c.rate, c.channels, 0.25);
-        dir.write("source.wav", float64Wav(source));
-        ffmpeg(dir.path() / "source.wav", c.options, dir.path() / c.file);
-        const SoundResult result = decodeSoundFile((dir.path() / c.file).string());
+        const SoundResult result = encodedAndDecoded(dir, source, c.file, c.options);
         ASSERT_TRUE(result.sound) << result.error;
         const DecodedSound& sound = *result.sound;
-        EXPECT_EQ(sound.rate, c.rate);
-        ASSERT_EQ(sound.channels, c.channels);
         ASSERT_EQ(sound.samples.size(), source.samples.size());
         double worst = 0.0;
         for (size_t k = 0; k < source.samples.size(); ++k)
@@ -215,13 +227,9 @@ TEST(DecodeSound, EveryLossyEncodingKeepsEachChannelsToneLevelAndPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const DecodedSound source = sines(c.rate, c.channels, 1.0, 1000.0, 0.5);
-        dir.write("source.wav", float64Wav(source));
-        ffmpeg(dir.path() / "source.wav", c.options, dir.path() / c.file);
-        const SoundResult result = decodeSoundFile((dir.path() / c.file).string());
+        const SoundResult result = encodedAndDecoded(dir, source, c.file, c.options);
         ASSERT_TRUE(result.sound) << result.error;
         const DecodedSound& sound = *result.sound;
-        EXPECT_EQ(sound.rate, c.rate);
-        ASSERT_EQ(sound.channels, c.channels);
         if (c.exactLength) {
             EXPECT_EQ(sound.frames(), source.frames());
         } else {
@@ -265,9 +273,7 @@ TEST(DecodeSound, AnMp3KeepsNeitherTheEncodersDelayNorItsPadding) {
         source.channels = 1;
         source.samples.assign(static_cast<size_t>(2 * c.rate), 0.0f);
         source.samples[static_cast<size_t>(c.click)] = 0.8f;
-        dir.write("click.wav", float64Wav(source));
-        ffmpeg(dir.path() / "click.wav", c.options, dir.path() / "click.mp3");
-        const SoundResult result = decodeSoundFile((dir.path() / "click.mp3").string());
+        const SoundResult result = encodedAndDecoded(dir, source, "click.mp3", c.options);
         ASSERT_TRUE(result.sound) << result.error;
         const std::vector<float>& samples = result.sound->samples;
         const auto peak = std::max_element(samples.begin(), samples.end(),

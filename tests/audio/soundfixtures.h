@@ -1,6 +1,6 @@
 #pragma once
-// Sound fixtures for the sound layer's tests: WAV files written byte by byte, signals that
-// are known exactly, ffmpeg to encode them into every other format at run time, and the
+// Sound fixtures for the sound layer's tests: WAV files written byte by byte (wavbytes.h,
+// and the extensible and 64-bit float forms here), signals that are known exactly, ffmpeg to encode them into every other format at run time, and the
 // measures the lossy formats are checked with (frequency, level, correlation).
 
 #include <gtest/gtest.h>
@@ -15,28 +15,11 @@
 #include <vector>
 
 #include "audio/decodedsound.h"
+#include "wavbytes.h"
 
 namespace soundfixtures {
 
-inline std::string le16(uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
-inline std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
-
-// A RIFF chunk; `claimedSize` (when given) is written in place of the body's size, and an
-// odd body is padded as RIFF requires only when the size is the body's own.
-inline std::string chunk(const std::string& id, const std::string& body, uint32_t claimedSize = UINT32_MAX) {
-    const uint32_t size = claimedSize == UINT32_MAX ? static_cast<uint32_t>(body.size()) : claimedSize;
-    std::string c = id + le32(size) + body;
-    if (body.size() % 2 == 1 && claimedSize == UINT32_MAX) c += '\0';
-    return c;
-}
-
-// The body of a "fmt " chunk: format tag (1 PCM, 3 IEEE float), channels, rate, bits.
-inline std::string fmtBody(uint16_t tag, int channels, int rate, int bits) {
-    const int block = channels * bits / 8;
-    return le16(tag) + le16(static_cast<uint32_t>(channels)) + le32(static_cast<uint32_t>(rate)) +
-           le32(static_cast<uint32_t>(rate * block)) + le16(static_cast<uint32_t>(block)) +
-           le16(static_cast<uint32_t>(bits));
-}
+using namespace wavbytes;
 
 // The extensible form: cbSize 22, valid bits, channel mask, then the sub-format GUID whose
 // first two bytes name the encoding (the rest is the standard KSDATAFORMAT tail).
@@ -44,10 +27,6 @@ inline std::string extensibleBody(uint16_t subFormat, int channels, int rate, in
     return fmtBody(0xFFFE, channels, rate, bits) + le16(22) + le16(static_cast<uint32_t>(bits)) +
            le32(channels == 1 ? 4 : 3) + le16(subFormat) +
            std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
-}
-
-inline std::string riff(const std::string& chunks) {
-    return "RIFF" + le32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
 }
 
 template <typename T>

@@ -29,6 +29,7 @@
 #include "logcapture.h"
 #include "tempdir.h"
 #include "timeline/timeline.h"
+#include "wavbytes.h"
 
 namespace {
 
@@ -38,33 +39,12 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 constexpr int rate = 8000;
 
-void put16(std::string& out, int value) {
-    out.push_back(static_cast<char>(value & 0xff));
-    out.push_back(static_cast<char>((value >> 8) & 0xff));
-}
-void put32(std::string& out, uint32_t value) {
-    put16(out, static_cast<int>(value & 0xffff));
-    put16(out, static_cast<int>(value >> 16));
-}
-
 // Mono 16-bit at `rate`, `seconds` long: every frame of WAV second s holds `level` * (1 + s),
 // so a grain heard tells the second it was taken from by its peak.
 std::string stepsWav(int seconds, int level) {
-    std::string data;
-    for (int i = 0; i < seconds * rate; ++i) put16(data, level * (1 + i / rate));
-    std::string wav = "RIFF";
-    put32(wav, static_cast<uint32_t>(36 + data.size()));
-    wav += "WAVEfmt ";
-    put32(wav, 16);
-    put16(wav, 1);
-    put16(wav, 1);
-    put32(wav, rate);
-    put32(wav, rate * 2);
-    put16(wav, 2);
-    put16(wav, 16);
-    wav += "data";
-    put32(wav, static_cast<uint32_t>(data.size()));
-    return wav + data;
+    std::vector<int16_t> samples;
+    for (int i = 0; i < seconds * rate; ++i) samples.push_back(static_cast<int16_t>(level * (1 + i / rate)));
+    return wavbytes::pcm16(samples, 1, rate);
 }
 
 // An editor's safe save: a temporary file renamed over the original.

@@ -22,44 +22,17 @@
 #include "platform/report.h"
 #include "audiopipe.h"
 #include "tempdir.h"
+#include "wavbytes.h"
 
 namespace {
 
 constexpr int rate = 8000;
 
-void put16(std::string& out, int value) {
-    out.push_back(static_cast<char>(value & 0xff));
-    out.push_back(static_cast<char>((value >> 8) & 0xff));
-}
-void put32(std::string& out, uint32_t value) {
-    put16(out, static_cast<int>(value & 0xffff));
-    put16(out, static_cast<int>(value >> 16));
-}
-
-// A 16-bit WAV of `samples` (interleaved, `channels` a frame) at `frameRate`.
-std::string wavOf(const std::vector<int16_t>& samples, int channels, int frameRate) {
-    std::string data;
-    for (int16_t s : samples) put16(data, s);
-    std::string wav = "RIFF";
-    put32(wav, static_cast<uint32_t>(36 + data.size()));
-    wav += "WAVEfmt ";
-    put32(wav, 16);
-    put16(wav, 1);  // PCM
-    put16(wav, channels);
-    put32(wav, static_cast<uint32_t>(frameRate));
-    put32(wav, static_cast<uint32_t>(frameRate * channels * 2));
-    put16(wav, channels * 2);
-    put16(wav, 16);
-    wav += "data";
-    put32(wav, static_cast<uint32_t>(data.size()));
-    return wav + data;
-}
-
 // Mono 16-bit at `rate`: frame i holds 1 + i (never 0, so silence is exact zeros).
 std::string countingWav(int frames) {
     std::vector<int16_t> samples;
     for (int i = 0; i < frames; ++i) samples.push_back(static_cast<int16_t>(1 + i));
-    return wavOf(samples, 1, rate);
+    return wavbytes::pcm16(samples, 1, rate);
 }
 
 // Music as the stream takes it, mono at `rate`: frame i holds sign * (1 + i) steps of 16 bits.
@@ -126,7 +99,7 @@ TEST(AudioStreamExact, PlaysSixteenBitMusicAtItsOwnRateSampleForSample) {
         std::uniform_int_distribution<int> value(-32768, 32767);
         while (samples.size() < static_cast<size_t>(c.rate * c.channels)) samples.push_back(static_cast<int16_t>(value(random)));
         samples.resize(static_cast<size_t>(c.rate * c.channels));
-        tmp.write("track.wav", wavOf(samples, c.channels, c.rate));
+        tmp.write("track.wav", wavbytes::pcm16(samples, c.channels, c.rate));
         recordInto(tmp.path() / "audio.raw");
         int64_t played = 0;
         {
@@ -336,6 +309,14 @@ int largestStep(const std::vector<int>& samples) {
     return largest;
 }
 
+// The largest step between two frames of the recording, and of the music as 16-bit samples.
+int largestStepHeard(const std::vector<int16_t>& heard) { return largestStep(std::vector<int>(heard.begin(), heard.end())); }
+int largestStepOf(const DecodedSound& music) {
+    std::vector<int> samples;
+    for (float v : music.samples) samples.push_back(static_cast<int>(std::lrint(v * 32768.0f)));
+    return largestStep(samples);
+}
+
 // Paused (never played): a grain is the music at the time asked for under its window, with
 // silence around it, and no step between two frames of the recording is larger than the
 // music's own largest step.
@@ -363,9 +344,7 @@ TEST(AudioStreamGrain, PlaysTheMusicAtTheTimeUnderItsWindowWithoutAClick) {
             ASSERT_EQ(heard[k], 0) << "frame " << k;
         }
     }
-    std::vector<int> musicSteps;
-    for (float v : music.samples) musicSteps.push_back(static_cast<int>(std::lrint(v * 32768.0f)));
-    EXPECT_LE(largestStep(std::vector<int>(heard.begin(), heard.end())), largestStep(musicSteps));
+    EXPECT_LE(largestStepHeard(heard), largestStepOf(music));
 }
 
 // Grains asked for while one sounds: each waits for the one before to end (one asked for
@@ -411,9 +390,7 @@ TEST(AudioStreamGrain, ANewGrainFollowsTheOneSoundingWithoutOverlapOrClick) {
     EXPECT_EQ(played.front(), times[0]);
     EXPECT_EQ(played.back(), times[std::size(times) - 1]);
     for (size_t k = static_cast<size_t>(previousEnd); k < heard.size(); ++k) ASSERT_EQ(heard[k], 0) << "frame " << k;
-    std::vector<int> musicSteps;
-    for (float v : music.samples) musicSteps.push_back(static_cast<int>(std::lrint(v * 32768.0f)));
-    EXPECT_LE(largestStep(std::vector<int>(heard.begin(), heard.end())), largestStep(musicSteps));
+    EXPECT_LE(largestStepHeard(heard), largestStepOf(music));
 }
 
 TEST(AudioStreamLoop, RepeatsItsSpanSeamlesslyAndReportsThePositionWithinIt) {

@@ -4,11 +4,15 @@
 
 #include "audio/sounddecoder.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace {
 
-// The worker's whole job: the file decoded and fitted, and how long that took.
+// The worker's whole job: the file decoded and fitted, and how long that took. The worker
+// thread (one of its own per decoding) takes what the frame loop leaves of the cores, so
+// the frames keep their pace while it works.
 SoundtrackReading decodeAndFit(const std::string& path, SoundFormat fitTo) {
+    lowerThreadPriority();
     const auto start = std::chrono::steady_clock::now();
     SoundtrackReading reading{decodeSoundFile(path), fitTo};
     if (reading.result.sound && fitTo.rate > 0) {

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(options.width >= minWindowSide && options.width <= maxWindowSide);
     FUZZ_CHECK(options.height >= minWindowSide && options.height <= maxWindowSide);
     FUZZ_CHECK(options.rounds >= 1 && options.rounds <= 20);
-    FUZZ_CHECK(options.format == "wav" || options.format == "flac" || options.format == "ogg" || options.format == "mp3");
+    FUZZ_CHECK(options.format == "wav" || options.format == "flac" || options.format == "ogg" ||
+               options.format == "mp3");
     FUZZ_CHECK(options.rate == 0 ||
                (options.rate >= soundtrackbench::minMixRate && options.rate <= soundtrackbench::maxMixRate));
     return 0;

@@ -57,8 +57,8 @@ std::string encoding(const std::string& format) {
 // Makes `to` from the soundtrack `from` with ffmpeg, at `gain`, in `format` at `rate` (0: the
 // soundtrack's own). False, with ffmpeg's message on standard error, on failure.
 bool makeMix(const fs::path& from, const fs::path& to, double gain, const soundtrackbench::Options& options) {
-    std::string command = "ffmpeg -nostdin -y -loglevel error -i '" + from.string() + "' -af volume=" +
-                          std::to_string(gain) + " " + encoding(options.format);
+    std::string command = "ffmpeg -nostdin -y -loglevel error -i '" + from.string() +
+                          "' -af volume=" + std::to_string(gain) + " " + encoding(options.format);
     if (options.rate > 0) command += " -ar " + std::to_string(options.rate);
     command += " '" + to.string() + "'";
     return std::system(command.c_str()) == 0;
@@ -205,13 +205,13 @@ int main(int argc, char** argv) {
         const bool smooth = allTaken && ratioSpread.high <= 2.0;
         std::printf("save to taken over %zu rounds: median %.0f ms, worst %.0f ms (goal: under 1000 ms): %s\n",
                     rounds.size(), 1000.0 * takeSpread.median, 1000.0 * takeSpread.high, inTime ? "met" : "NOT met");
+        std::printf("frames around the takes, each to the one before: median %.2f, worst %.2f (goal: at most 2): %s\n",
+                    ratioSpread.median, ratioSpread.high, smooth ? "met" : "NOT met");
         std::printf(
-            "frames around the takes, each to the one before: median %.2f, worst %.2f (goal: at most 2): %s\n",
-            ratioSpread.median, ratioSpread.high, smooth ? "met" : "NOT met");
-        std::printf("for comparison, %zu frames of playing before the first save: median %.2f, worst %.2f "
-                    "(median frame %.1f ms); load average %s\n",
-                    calm.size(), calmSpread.median, calmSpread.high, 1000.0 * benchstats::median(calm),
-                    benchstats::loadAverage().c_str());
+            "for comparison, %zu frames of playing before the first save: median %.2f, worst %.2f "
+            "(median frame %.1f ms); load average %s\n",
+            calm.size(), calmSpread.median, calmSpread.high, 1000.0 * benchstats::median(calm),
+            benchstats::loadAverage().c_str());
         status = inTime && smooth ? 0 : 1;
     }
     fs::remove_all(work, ignored);

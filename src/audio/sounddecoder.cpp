@@ -42,7 +42,8 @@ sf_count_t seekTo(sf_count_t offset, int whence, void* user) {
     }
     // As with a file, a position past the end is allowed (reads there give nothing); one
     // before the start is not.
-    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset)) return -1;
+    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset))
+        return -1;
     file->at = base + offset;
     return file->at;
 }
@@ -74,8 +75,8 @@ SoundResult decodeSound(const std::string& bytes, const std::string& name) {
     SF_INFO info{};
     const std::unique_ptr<SNDFILE, CloseSoundFile> file(sf_open_virtual(&io, SFM_READ, &info, &memory));
     if (!file) {
-        return SoundResult::failure(name + ": not a sound file that can be decoded (WAV, FLAC, Ogg Vorbis or MP3): " +
-                                    sf_strerror(nullptr));
+        return SoundResult::failure(
+            name + ": not a sound file that can be decoded (WAV, FLAC, Ogg Vorbis or MP3): " + sf_strerror(nullptr));
     }
     if (info.channels < 1 || info.samplerate < 1) return SoundResult::failure(name + ": holds no sound");
     if (info.channels > 2) {
@@ -97,7 +98,8 @@ SoundResult decodeSound(const std::string& bytes, const std::string& name) {
         const size_t at = sound.samples.size();
         sound.samples.resize(at + static_cast<size_t>(framesPerRead) * static_cast<size_t>(sound.channels));
         const sf_count_t got = sf_readf_float(file.get(), sound.samples.data() + at, framesPerRead);
-        sound.samples.resize(at + static_cast<size_t>(std::max<sf_count_t>(got, 0)) * static_cast<size_t>(sound.channels));
+        sound.samples.resize(at +
+                             static_cast<size_t>(std::max<sf_count_t>(got, 0)) * static_cast<size_t>(sound.channels));
         if (got <= 0) break;
     }
     if (const int fault = sf_error(file.get()); fault != SF_ERR_NO_ERROR) {

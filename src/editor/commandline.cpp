@@ -23,8 +23,8 @@ commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, E
                    "honest figure on a software renderer), queries = GPU timer queries (for a GPU)")
         ->type_name("cpu|queries")
         ->capture_default_str();
-    const std::string latencyRange = commandline::numberText(-maxLatencyMilliseconds) + " to " +
-                                     commandline::numberText(maxLatencyMilliseconds);
+    const std::string latencyRange =
+        commandline::numberText(-maxLatencyMilliseconds) + " to " + commandline::numberText(maxLatencyMilliseconds);
     std::string latency = commandline::numberText(options.latencyMilliseconds);
     app.add_option("--latency", latency,
                    "milliseconds the sound is heard later than the audio device says, " + latencyRange +
@@ -32,10 +32,12 @@ commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, E
         ->type_name("MS")
         ->capture_default_str();
     bool noScrub = !options.scrubSound;
-    app.add_flag("--no-scrub", noScrub, "no grains of the music while the playhead is dragged (the scrub key turns them on)");
+    app.add_flag("--no-scrub", noScrub,
+                 "no grains of the music while the playhead is dragged (the scrub key turns them on)");
     app.footer(
         editorKeyFooter() +
-        "\nA click on the timeline strip seeks there, and a drag along it plays grains of the\nmusic while paused; F1 shows the keys in the window.\n"
+        "\nA click on the timeline strip seeks there, and a drag along it plays grains of the\n"
+        "music while paused; F1 shows the keys in the window.\n"
         "Unsaved score edits are kept in data/score.txt.recovery; after a crash\n"
         "Ctrl+Shift+R loads them (one undo step), Ctrl+Shift+D deletes the file.\n"
         "Ctrl+C or SIGTERM keep them there and end the editor (status 130, 143).\n"

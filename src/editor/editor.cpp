@@ -241,7 +241,8 @@ void Editor::frame() {
     live->poll(now);
     if (std::optional<ScoreFileReading> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
     // A new mix was decoded and fitted beside the frames: taking it is a pointer move.
-    if (std::optional<SoundtrackReading> reading = soundtrackWatch->poll(now, musicOpen ? music.format() : SoundFormat{}))
+    if (std::optional<SoundtrackReading> reading =
+            soundtrackWatch->poll(now, musicOpen ? music.format() : SoundFormat{}))
         takeSoundtrack(std::move(*reading));
     followRecovery(now);
     for (size_t k = 0; k < demo.ui->sliders.size() && !columnShowsB; ++k) {

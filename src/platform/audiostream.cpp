@@ -31,8 +31,7 @@ int64_t AudioStream::State::frameAt(double wavSeconds) const {
 float AudioStream::State::sampleAt(int64_t frame, int c, float fresh) const {
     const float now = frame < musicFrames ? music->samples[static_cast<size_t>(frame * channels + c)] : 0.0f;
     if (fresh >= 1.0f || !replaced) return now;
-    const float old =
-        frame < replaced->frames() ? replaced->samples[static_cast<size_t>(frame * channels + c)] : 0.0f;
+    const float old = frame < replaced->frames() ? replaced->samples[static_cast<size_t>(frame * channels + c)] : 0.0f;
     return old + (now - old) * fresh;
 }
 

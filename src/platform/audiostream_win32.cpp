@@ -77,8 +77,8 @@ bool AudioStream::State::openDevice(int wantedRate, int wantedChannels, std::str
         format.wBitsPerSample = 16;
         format.nBlockAlign = static_cast<WORD>(wantedChannels * sizeof(int16_t));
         format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-        result = waveOutOpen(&d.handle, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d.bufferDone), 0,
-                             CALLBACK_EVENT);
+        result =
+            waveOutOpen(&d.handle, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d.bufferDone), 0, CALLBACK_EVENT);
         if (result == MMSYSERR_NOERROR) {
             rate = candidate;
             break;

@@ -28,7 +28,8 @@ TEST(Resample, KeepsEachChannelsToneAndTheLengthInSeconds) {
         int channels;
     };
     const Case cases[] = {
-        {44100, 48000, 2}, {48000, 44100, 2}, {22050, 192000, 1}, {96000, 44100, 2}, {192000, 48000, 1}, {8000, 44100, 2},
+        {44100, 48000, 2}, {48000, 44100, 2},  {22050, 192000, 1},
+        {96000, 44100, 2}, {192000, 48000, 1}, {8000, 44100, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " Hz to " + std::to_string(c.to) + " Hz");
@@ -110,7 +111,8 @@ TEST(ConvertSound, MatchesChannelsAndRate) {
     EXPECT_EQ(result.sound->frames(), 2 * mono.frames());
     // Both sides the same music.
     for (int64_t f = 0; f < result.sound->frames(); ++f)
-        ASSERT_EQ(result.sound->samples[static_cast<size_t>(2 * f)], result.sound->samples[static_cast<size_t>(2 * f + 1)]);
+        ASSERT_EQ(result.sound->samples[static_cast<size_t>(2 * f)],
+                  result.sound->samples[static_cast<size_t>(2 * f + 1)]);
 }
 
 }  // namespace

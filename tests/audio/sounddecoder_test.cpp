@@ -58,7 +58,8 @@ TEST(DecodeSound, ScalesEveryWavEncodingByItsFullScale) {
          22050,
          {static_cast<float>(2147483647.0 / 2147483648.0), -1.0f, 131072.0f / 2147483648.0f}},
         {"32-bit float as it is, NaN silent",
-         riff(chunk("fmt ", fmtBody(3, 1, 44100, 32)) + chunk("data", floats({1.0f, -1.0f, 0.5f, 2.0f, -3.0f, nan, 0.0f}))),
+         riff(chunk("fmt ", fmtBody(3, 1, 44100, 32)) +
+              chunk("data", floats({1.0f, -1.0f, 0.5f, 2.0f, -3.0f, nan, 0.0f}))),
          1,
          44100,
          {1.0f, -1.0f, 0.5f, 2.0f, -3.0f, 0.0f, 0.0f}},
@@ -67,10 +68,16 @@ TEST(DecodeSound, ScalesEveryWavEncodingByItsFullScale) {
          2,
          96000,
          {0.25f, -0.125f}},
-        {"extensible PCM", riff(chunk("fmt ", extensibleBody(1, 2, 44100, 16)) + chunk("data", le16(5) + le16(6))), 2,
-         44100, {5.0f / 32768, 6.0f / 32768}},
-        {"extensible float", riff(chunk("fmt ", extensibleBody(3, 1, 44100, 32)) + chunk("data", floats({-0.5f}))), 1,
-         44100, {-0.5f}},
+        {"extensible PCM",
+         riff(chunk("fmt ", extensibleBody(1, 2, 44100, 16)) + chunk("data", le16(5) + le16(6))),
+         2,
+         44100,
+         {5.0f / 32768, 6.0f / 32768}},
+        {"extensible float",
+         riff(chunk("fmt ", extensibleBody(3, 1, 44100, 32)) + chunk("data", floats({-0.5f}))),
+         1,
+         44100,
+         {-0.5f}},
         {"other chunks first, odd sizes padded",
          riff(chunk("LIST", "abc") + chunk("fmt ", fmtBody(1, 1, 44100, 16)) + chunk("junk", "x") +
               chunk("data", le16(7))),
@@ -126,7 +133,8 @@ TEST(DecodeSoundFile, ReadsAFileAndSaysWhyNotForAMissingOrUnreadableOne) {
     EXPECT_FALSE(decodeSoundFile(missing).sound);
     EXPECT_EQ(decodeSoundFile(missing).error, missing + ": no such file");
     const std::string folder = dir.path().string();
-    EXPECT_EQ(decodeSoundFile(folder).error.rfind(folder + ": cannot read it: ", 0), 0u) << decodeSoundFile(folder).error;
+    EXPECT_EQ(decodeSoundFile(folder).error.rfind(folder + ": cannot read it: ", 0), 0u)
+        << decodeSoundFile(folder).error;
     dir.write("text.mp3", "ID3 but not really\n");
     const std::string text = (dir.path() / "text.mp3").string();
     EXPECT_EQ(decodeSoundFile(text).error.rfind(text + ": not a sound file that can be decoded", 0), 0u)

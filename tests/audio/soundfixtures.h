@@ -1,7 +1,7 @@
 #pragma once
 // Sound fixtures for the sound layer's tests: WAV files written byte by byte (wavbytes.h,
-// and the extensible and 64-bit float forms here), signals that are known exactly, ffmpeg to encode them into every other format at run time, and the
-// measures the lossy formats are checked with (frequency, level, correlation).
+// and the extensible and 64-bit float forms here), signals that are known exactly, ffmpeg to encode them into every
+// other format at run time, and the measures the lossy formats are checked with (frequency, level, correlation).
 
 #include <gtest/gtest.h>
 

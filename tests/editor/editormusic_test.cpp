@@ -59,7 +59,8 @@ std::vector<int16_t> recording(const fs::path& file) {
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> samples(raw.size() / 2);
     for (size_t k = 0; k < samples.size(); ++k)
-        samples[k] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * k]) | (static_cast<uint8_t>(raw[2 * k + 1]) << 8));
+        samples[k] =
+            static_cast<int16_t>(static_cast<uint8_t>(raw[2 * k]) | (static_cast<uint8_t>(raw[2 * k + 1]) << 8));
     return samples;
 }
 

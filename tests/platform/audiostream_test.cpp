@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/report.h"
 #include "audiopipe.h"
+#include "platform/report.h"
 #include "tempdir.h"
 #include "wavbytes.h"
 
@@ -56,7 +56,8 @@ std::vector<int16_t> recording(const std::filesystem::path& file) {
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> samples(raw.size() / 2);
     for (size_t k = 0; k < samples.size(); ++k)
-        samples[k] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * k]) | (static_cast<uint8_t>(raw[2 * k + 1]) << 8));
+        samples[k] =
+            static_cast<int16_t>(static_cast<uint8_t>(raw[2 * k]) | (static_cast<uint8_t>(raw[2 * k + 1]) << 8));
     return samples;
 }
 
@@ -97,7 +98,8 @@ TEST(AudioStreamExact, PlaysSixteenBitMusicAtItsOwnRateSampleForSample) {
         std::vector<int16_t> samples = {32767, -32768, -32768, 32767, 0, -1, 1, 0};
         std::mt19937 random(static_cast<unsigned>(c.rate));
         std::uniform_int_distribution<int> value(-32768, 32767);
-        while (samples.size() < static_cast<size_t>(c.rate * c.channels)) samples.push_back(static_cast<int16_t>(value(random)));
+        while (samples.size() < static_cast<size_t>(c.rate * c.channels))
+            samples.push_back(static_cast<int16_t>(value(random)));
         samples.resize(static_cast<size_t>(c.rate * c.channels));
         tmp.write("track.wav", wavbytes::pcm16(samples, c.channels, c.rate));
         recordInto(tmp.path() / "audio.raw");
@@ -276,8 +278,8 @@ DecodedSound grainMusic(int frameRate) {
     sound.channels = 1;
     for (int i = 0; i < 4 * frameRate; ++i) {
         const double t = static_cast<double>(i) / frameRate;
-        sound.samples.push_back(
-            static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 440.0 * t) + 0.3 * std::sin(2 * std::numbers::pi * 97.0 * t * (1.0 + t))));
+        sound.samples.push_back(static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 440.0 * t) +
+                                                   0.3 * std::sin(2 * std::numbers::pi * 97.0 * t * (1.0 + t))));
     }
     return sound;
 }
@@ -310,7 +312,9 @@ int largestStep(const std::vector<int>& samples) {
 }
 
 // The largest step between two frames of the recording, and of the music as 16-bit samples.
-int largestStepHeard(const std::vector<int16_t>& heard) { return largestStep(std::vector<int>(heard.begin(), heard.end())); }
+int largestStepHeard(const std::vector<int16_t>& heard) {
+    return largestStep(std::vector<int>(heard.begin(), heard.end()));
+}
 int largestStepOf(const DecodedSound& music) {
     std::vector<int> samples;
     for (float v : music.samples) samples.push_back(static_cast<int>(std::lrint(v * 32768.0f)));

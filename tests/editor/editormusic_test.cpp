@@ -234,8 +234,11 @@ TEST_F(EditorMusicTest, DraggingThePlayheadPlaysGrainsOfTheMusicThere) {
     EXPECT_TRUE(editor->scrubSoundOn());
     const TimelineStrip strip = TimelineStrip::inWindow(kWidth, kHeight);
     const double y = strip.y + strip.h / 2;
-    // The loudest frame heard from `from` on, once `frames` have been recorded after it.
-    const auto peakAfter = [&](size_t from, size_t frames) {
+    // The loudest frame heard from `from` on, once half a second has been recorded after it:
+    // the device plays a grain with its next buffer (128 ms at this rate), after the one or
+    // two it may hold already.
+    const auto peakAfter = [&](size_t from) {
+        const size_t frames = rate / 2;
         std::vector<int16_t> heard;
         EXPECT_TRUE(framesUntil([&] {
             heard = recording(tmp.path() / "audio.raw");
@@ -245,7 +248,6 @@ TEST_F(EditorMusicTest, DraggingThePlayheadPlaysGrainsOfTheMusicThere) {
         for (size_t k = from; k < heard.size(); ++k) peak = std::max(peak, std::abs(static_cast<int>(heard[k])));
         return peak;
     };
-    const size_t grain = static_cast<size_t>(AudioStream::grainSeconds * rate);
 
     // A press at show time 10.5 (WAV 13.5 s: frames of 200 * 14), then a drag to 40.5 (WAV
     // 43.5 s: 200 * 44). A grain's middle is the music's level, less a frame's rounding.
@@ -254,12 +256,12 @@ TEST_F(EditorMusicTest, DraggingThePlayheadPlaysGrainsOfTheMusicThere) {
     editor->onCursorPos(strip.xAt(10.5), y);
     editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     EXPECT_NEAR(editor->time(), 10.5, 0.2);
-    const int first = peakAfter(pressAt, 4 * grain);
+    const int first = peakAfter(pressAt);
     EXPECT_NEAR(first, 200 * 14, 2);
     const size_t dragAt = recording(tmp.path() / "audio.raw").size();
     editor->onCursorPos(strip.xAt(40.5), y);
     EXPECT_NEAR(editor->time(), 40.5, 0.2);
-    EXPECT_NEAR(peakAfter(dragAt, 4 * grain), 200 * 44, 2);
+    EXPECT_NEAR(peakAfter(dragAt), 200 * 44, 2);
     editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
     EXPECT_FALSE(editor->playing());
     EXPECT_EQ(editor->musicStream().framesTaken(), 0) << "the music did not play";
@@ -273,7 +275,7 @@ TEST_F(EditorMusicTest, DraggingThePlayheadPlaysGrainsOfTheMusicThere) {
     editor->onCursorPos(strip.xAt(70.5), y);
     editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
     EXPECT_NEAR(editor->time(), 70.5, 0.2) << "the drag still seeks";
-    EXPECT_EQ(peakAfter(silentFrom, 6 * grain), 0) << "a grain with the scrub sound off";
+    EXPECT_EQ(peakAfter(silentFrom), 0) << "a grain with the scrub sound off";
 }
 
 TEST_F(EditorMusicTest, NoScrubStartsWithTheScrubSoundOff) {

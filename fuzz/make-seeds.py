@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed inputs that are easier made by a program than by hand:
-WAV files of every accepted encoding and a few near misses, compile logs behind their
-line-map bytes (compilemessages_fuzz.cpp), and the command lines as NUL-separated words
-(fuzzcheck.h). Run from anywhere; it writes into fuzz/corpus/. The seeds are committed, so
-this runs only when they are to change."""
+sound files of every format the sound decoder reads (WAV of every encoding and a few near
+misses; FLAC, Ogg Vorbis and MP3 made from a short tone by ffmpeg), compile logs behind
+their line-map bytes (compilemessages_fuzz.cpp), and the command lines as NUL-separated
+words (fuzzcheck.h). Run from anywhere; it writes into fuzz/corpus/. The seeds are
+committed, so this runs only when they are to change."""
 import math
 import os
 import struct
+import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -45,6 +48,7 @@ wavs = {
     "float32-stereo.wav": wav(3, 2, 44100, 32, tone(8, lambda v: struct.pack("<f", 1.5 * v))),
     "extensible-pcm16.wav": wav(1, 2, 44100, 16, tone(8, lambda v: struct.pack("<h", int(30000 * v))), True),
     "extensible-float.wav": wav(3, 1, 96000, 32, tone(4, lambda v: struct.pack("<f", v)), True),
+    "float64-mono.wav": wav(3, 1, 192000, 64, tone(4, lambda v: struct.pack("<d", v))),
     # An odd-sized chunk before the data, padded as RIFF requires.
     "odd-chunk.wav": wav(1, 1, 8000, 16, tone(4, lambda v: struct.pack("<h", int(1000 * v))), False,
                          chunk(b"LIST", b"INFOabc")),
@@ -53,7 +57,21 @@ wavs = {
     "no-data.wav": b"RIFF\x14\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0",
 }
 for name, data in wavs.items():
-    write("wavfile_fuzz", name, data)
+    write("sounddecoder_fuzz", name, data)
+
+# The compressed formats, each a few frames of a tone, encoded by ffmpeg from a WAV: small
+# enough to mutate quickly, whole enough to reach the decoders' inner parts.
+with tempfile.TemporaryDirectory() as work:
+    source = os.path.join(work, "tone.wav")
+    with open(source, "wb") as f:
+        f.write(wav(1, 2, 22050, 16, tone(2048, lambda v: struct.pack("<hh", int(12000 * v), int(-9000 * v)))))
+    for name, codec in [("tone.flac", ["-c:a", "flac"]), ("tone.ogg", ["-c:a", "libvorbis", "-q:a", "0"]),
+                        ("tone.mp3", ["-c:a", "libmp3lame", "-b:a", "32k"])]:
+        encoded = os.path.join(work, name)
+        subprocess.run(["ffmpeg", "-y", "-loglevel", "error", "-i", source, *codec, "-map_metadata", "-1", encoded],
+                       check=True)
+        with open(encoded, "rb") as f:
+            write("sounddecoder_fuzz", name, f.read())
 
 # Map bytes: kind (0 text, 1 define, 2 begin, 3 end), file << 2 (3: sys:defines), line << 4.
 def origin(kind, file, line):
@@ -78,7 +96,7 @@ for name, text in logs.items():
 
 lines = {
     "cli_editor_fuzz": [["--size", "1920x1080", "--at", "12.5"], ["--passes", "queries"], ["--help"], ["--at", "-3"],
-                        ["--size=640x480", "--passes=cpu"]],
+                        ["--size=640x480", "--passes=cpu"], ["--latency", "-120", "--no-scrub"], ["--latency=35.5"]],
     "cli_capture_fuzz": [["show.mp4"], ["--size", "1920x1080", "--fps", "30", "--from", "0", "--to", "10", "out.mkv"],
                          ["--quality", "23", "clip.MP4"], ["--help"], ["--from=-3", "--to=80", "a.mkv"]],
     "cli_framerender_fuzz": [["0"], ["--size", "640x360", "--out", "frames", "--rate", "60", "-3", "12.5", "80"],
@@ -92,6 +110,8 @@ lines = {
     "cli_show_bench_fuzz": [[], ["--size", "800x600", "--every", "0.5", "--passes", "off", "--chart", "c.svg",
                                  "--rounds", "2"], ["--passes", "queries"], ["--help"]],
     "cli_synth_bench_fuzz": [[], ["5"], ["--help"], ["1e1"]],
+    "cli_soundtrack_bench_fuzz": [[], ["--size", "640x360", "--rounds", "3"], ["--format", "flac", "--rate", "48000"],
+                                  ["--format=mp3", "--rate=0"], ["--help"]],
 }
 for target, commands in lines.items():
     for k, words in enumerate(commands):

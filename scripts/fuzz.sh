@@ -34,6 +34,7 @@ fi
 # symbolizer makes the stack readable.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+lsan_options="${LSAN_OPTIONS:-}"
 
 summary=()
 failed=0
@@ -51,6 +52,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$crashes" "$(dirname "$log")"
   options=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$crashes/")
   [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+  # Leaks inside a system library the target calls, each named with its reason in
+  # fuzz/<target>.lsan, are the library's to fix and not counted; any other leak is.
+  export LSAN_OPTIONS="$lsan_options"
+  [ -f "fuzz/$target.lsan" ] && export LSAN_OPTIONS="${lsan_options:+$lsan_options:}suppressions=$PWD/fuzz/$target.lsan"
 
   # The regression run: each committed input once, as a plain run of the program.
   committed=()

@@ -10,11 +10,13 @@
 # when nothing is missing. Works as root or through sudo.
 set -euo pipefail
 
-# Building and playing: the engine's libraries, the loader generator, a sans font for the
-# slider labels, Mesa's GL driver and aubio (the editor's reading of the music).
+# Building and playing: the engine's libraries (the soundtrack decoded by libsndfile and
+# resampled by libsamplerate), the loader generator, a sans font for the slider labels,
+# Mesa's GL driver and aubio (the editor's reading of the music).
 play=(
   build-essential cmake pkg-config
   libglfw3-dev libmrpt-nanogui-dev python3-glad libglm-dev libsdl2-dev libasound2-dev libx11-dev
+  libsndfile1-dev libsamplerate0-dev
   libfontconfig-dev fonts-dejavu-core libcli11-dev libgl1-mesa-dri libaubio-dev
 )
 # The tools (framerender, capture), the benchmarks and the tests; clang and its runtime

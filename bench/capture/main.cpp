@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     capture::routeLibraryMessages();
     capture::Soundtrack sound;
     std::string error;
-    if (!capture::readSoundtrack(nativePath(soundtrackFile), sound, error)) {
+    if (!capture::readSoundtrack(nativePath(soundtrackPath(compiledScore())), sound, error)) {
         std::cerr << "capture_bench: " << error << "; encoding silence\n";
         sound.rate = 44100;
     }

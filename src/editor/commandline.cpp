@@ -1,5 +1,6 @@
 #include "editor/commandline.h"
 
+#include <cmath>
 #include <string>
 
 #include "main/keytable.h"
@@ -22,9 +23,21 @@ commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, E
                    "honest figure on a software renderer), queries = GPU timer queries (for a GPU)")
         ->type_name("cpu|queries")
         ->capture_default_str();
+    const std::string latencyRange =
+        commandline::numberText(-maxLatencyMilliseconds) + " to " + commandline::numberText(maxLatencyMilliseconds);
+    std::string latency = commandline::numberText(options.latencyMilliseconds);
+    app.add_option("--latency", latency,
+                   "milliseconds the sound is heard later than the audio device says, " + latencyRange +
+                       ": the picture shows the music's position less this (negative: more)")
+        ->type_name("MS")
+        ->capture_default_str();
+    bool noScrub = !options.scrubSound;
+    app.add_flag("--no-scrub", noScrub,
+                 "no grains of the music while the playhead is dragged (the scrub key turns them on)");
     app.footer(
         editorKeyFooter() +
-        "\nA click on the timeline strip seeks there; F1 shows the keys in the window.\n"
+        "\nA click on the timeline strip seeks there, and a drag along it plays grains of the\n"
+        "music while paused; F1 shows the keys in the window.\n"
         "Unsaved score edits are kept in data/score.txt.recovery; after a crash\n"
         "Ctrl+Shift+R loads them (one undo step), Ctrl+Shift+D deletes the file.\n"
         "Ctrl+C or SIGTERM keep them there and end the editor (status 130, 143).\n"
@@ -42,5 +55,9 @@ commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, E
     if (passes != "cpu" && passes != "queries")
         return commandline::refuse(app, "bad --passes " + passes + ": expected cpu or queries");
     options.passQueries = passes == "queries";
+    if (!commandline::parseNumber(latency, options.latencyMilliseconds) ||
+        std::fabs(options.latencyMilliseconds) > maxLatencyMilliseconds)
+        return commandline::refuse(app, "bad --latency " + latency + ": expected milliseconds from " + latencyRange);
+    options.scrubSound = !noScrub;
     return outcome;
 }

@@ -2,7 +2,8 @@
 // The editor's command line, in the project's one command-line style
 // (commandline/commandline.h):
 //
-//   brimo52-edit [--size WxH] [--at SECONDS] [--passes cpu|queries] [--help]
+//   brimo52-edit [--size WxH] [--at SECONDS] [--passes cpu|queries] [--latency MS]
+//                [--no-scrub] [--help]
 //
 // GL-free: parsing only decides what the editor is to do; the entry point acts on it.
 
@@ -17,16 +18,27 @@ struct EditorOptions {
     // How the pass figures (key P) are measured: by GPU timer queries rather than a
     // glFinish around each pass and the wall time between (main/passtimer.h).
     bool passQueries = false;
+    // How much later than the audio device says the music is heard, in milliseconds: the
+    // picture shows the music's position less this (negative: more). For a device that
+    // reports its delay wrongly.
+    double latencyMilliseconds = 0.0;
+    // Dragging the playhead along the timeline strip plays grains of the music there while
+    // paused (the scrub key toggles it).
+    bool scrubSound = true;
 };
 
 // Limits of --size, per side: below the lower one the slider column and the time display
 // no longer fit; above the upper one no GL implementation here offers a framebuffer.
 inline constexpr int minWindowSide = 320;
 inline constexpr int maxWindowSide = 8192;
+// Limits of --latency, in milliseconds either way: more than half a second is no device's
+// delay but a mistake.
+inline constexpr double maxLatencyMilliseconds = 500.0;
 
 // Reads the arguments (argv[0] is skipped) into `options`, whose values on entry are the
 // defaults the usage shows. Never throws and never prints. Refused, besides what every
 // command line refuses: a size that is not two whole numbers joined by 'x' within
 // [minWindowSide, maxWindowSide], and a time that is not a finite number within the show
-// (-3 to 80), and a --passes that is neither "cpu" nor "queries".
+// (-3 to 80), a --passes that is neither "cpu" nor "queries", and a --latency that is
+// not a finite number within [-maxLatencyMilliseconds, maxLatencyMilliseconds].
 commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, EditorOptions& options);

@@ -23,6 +23,9 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     : demo(options.width, options.height, windowTitle, false, shaderDir, Demo::Builds::Beside),
       beats(demo.score()),
       schedule(timegrid::StepGrid(stepsPerSecond, beats.showStart()), beats),
+      soundtrack(soundtrack),
+      latencySeconds(options.latencyMilliseconds / 1000.0),
+      scrubSound(options.scrubSound),
       passMethod(options.passQueries ? PassTimer::Method::TimerQueries : PassTimer::Method::FinishCpu) {
     if (!demo.initialized) return;
     demo.followWindowSize = true;
@@ -76,9 +79,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     live = std::make_unique<LiveRebuild>(demo,
                                          [this](const std::function<void()>& restart) { rebuildSimulation(restart); });
 
-    musicOpen = music.open(soundtrack);
-    if (!musicOpen)
-        LOG(Info) << "No music (" << soundtrack << " missing or no audio device): the timer drives the show";
+    openMusic();
 
     // The first frames show the way there, with the progress in the time display.
     seek(options.at);
@@ -213,12 +214,6 @@ void Editor::startMusic() {
     if (musicOpen) music.play();
 }
 
-std::optional<MusicReading> Editor::musicReading() const {
-    if (!musicOpen) return std::nullopt;
-    // The music's first sample belongs to the start of the show's span.
-    return MusicReading{music.isPlaying(), music.started(), beats.showStart() + music.position(),
-                        beats.showStart() + music.duration()};
-}
 
 void Editor::setLoop(std::optional<timegrid::LoopSpan> loopSpan) {
     transport.setLoop(loopSpan);
@@ -298,6 +293,10 @@ void Editor::frame() {
     const double now = std::chrono::duration<double>(start.time_since_epoch()).count();
     live->poll(now);
     if (std::optional<ScoreFileReading> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
+    // A new mix was decoded and fitted beside the frames: taking it is a pointer move.
+    if (std::optional<SoundtrackReading> reading =
+            soundtrackWatch->poll(now, musicOpen ? music.format() : SoundFormat{}))
+        takeSoundtrack(std::move(*reading));
     followRecovery(now);
     for (size_t k = 0; k < demo.ui->sliders.size() && !columnShowsB; ++k) {
         if (demo.ui->sliders[k]->dragging) handDragged[k] = true;

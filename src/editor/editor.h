@@ -19,7 +19,10 @@
 //    file watch, the recovery file and keys from sliders (keyrows);
 //  - overlay/: what is drawn over each frame (editoroverlay.cpp): the time display, the
 //    error box, the pass figures and the help (F1);
-//  - rebuild/: the shaders rebuilt on save beside the frames (liverebuild).
+//  - rebuild/: the shaders rebuilt on save beside the frames (liverebuild);
+//  - music/: the soundtrack file watched and decoded again beside the frames
+//    (soundtrackwatch); editormusic.cpp what the editor does with the music (opening it,
+//    taking a new mix, the latency, the grains of a dragged playhead).
 //
 // The Editor holds the production (a Demo) opened windowed and paused, and drives it; the
 // entry point calls frame() and polls events until the window is asked to close. The end of the show never
@@ -28,7 +31,19 @@
 // Time. While the music plays, the position of what is heard is the clock; while paused,
 // or with no audio device, the GLFW timer drives show time as in playback. The music moves
 // with every play, pause, restart, seek and loop. An audio device that goes away hands the
-// clock to the timer from where the music was (Transport::musicGone), for good.
+// clock to the timer from where the music was (Transport::musicGone), for good. The music's
+// position is taken less the latency given (--latency), for a device that says it plays
+// sooner or later than it does.
+//
+// Music. The soundtrack is the file at soundtrackPath(), in any format the sound layer
+// decodes. One that is missing or does not decode is shown in the error box and logged,
+// naming the file and the reason, and the timer drives the show. The file is watched: a
+// new mix saved over it is decoded and fitted to the device on a worker thread and swapped
+// in at the playhead (AudioStream::replace) on the frame after, keeping the loop; a file that
+// becomes undecodable keeps the last good music playing and shows why, until a good save
+// clears it; a good file after none opens the music then. While paused, dragging the
+// playhead along the timeline strip plays short grains of the music at the drag's place
+// (the scrub key and --no-scrub turn them off).
 //
 // Simulation. The particles and "GameState" are stepped on a fixed grid (stepsPerSecond
 // steps per second of show time from -3, StepGrid) by a ShowSeeker, the same
@@ -89,6 +104,7 @@
 #include <vector>
 
 #include "editor/commandline.h"
+#include "editor/music/soundtrackwatch.h"
 #include "editor/rebuild/liverebuild.h"
 #include "editor/overlay/passfigures.h"
 #include "editor/scoreediting/scorerecovery.h"
@@ -114,11 +130,12 @@ public:
     // Wall time a frame may spend on a seek's steps before it shows its progress.
     static constexpr double seekSliceSeconds = 0.25;
 
-    // Opens the window at the options' size, loads the shaders from `shaderDir`, the music
-    // from `soundtrack` and the score from `scoreFile` (logical paths), and starts a seek,
+    // Opens the window at the options' size, loads the shaders from `shaderDir`, the score
+    // from `scoreFile` and the music from `soundtrack` (logical paths; an empty `soundtrack`
+    // is the file the score names), and starts a seek,
     // paused, to the options' time (the first frames take it; "Ready at ..." is logged when
-    // it is done). Without the music (missing file, no audio device) the editor runs
-    // silently.
+    // it is done). Without the music (a missing or undecodable file, shown in the error box;
+    // no audio device) the editor runs silently.
     Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
            double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond, const std::string& scoreFile = ::scoreFile);
     ~Editor();
@@ -239,6 +256,26 @@ public:
     // is); empty once an edit or a new reading of the file followed it.
     const std::string& saveNotice() const { return saveNote; }
 
+    // The soundtrack's logical path: the one place the editor takes it from (the one it was
+    // given, or the one the score in use names).
+    std::string soundtrackPath() const;
+    // The music's reading so far (waveform, spectrum, onsets, tempo); null without music.
+    std::shared_ptr<const musicanalysis::AnalysisResult> musicAnalysis() const { return analysis.result(); }
+    // The music plays through its stream (open, and its device has not gone away).
+    bool musicPlays() const { return musicOpen; }
+    const AudioStream& musicStream() const { return music; }
+    // Why the soundtrack does not play or was not taken again (naming the file), as the
+    // error box shows it; empty when the last reading was good.
+    const std::string& soundtrackProblem() const { return soundtrackError; }
+    // How many times music from the soundtrack file was taken after start-up (a new mix
+    // swapped in, or music opened after none).
+    int soundtrackTakes() const { return musicTakes; }
+    // Waits until the decoding of a changed soundtrack under way is finished, so that the
+    // next frame takes it. For benchmarks and tests.
+    void waitForSoundtrack() const { soundtrackWatch->waitForDecoding(); }
+    // Whether dragging the playhead plays grains of the music (the scrub key, --no-scrub).
+    bool scrubSoundOn() const { return scrubSound; }
+
     bool overlayVisible() const { return showOverlay; }
     // F1 (or ?): the help, every key of the key table over the picture, until any key.
     bool helpVisible() const { return helpShown; }
@@ -270,8 +307,19 @@ private:
         int64_t total;  // steps the seek needs in all, for its progress
     };
 
-    // What the music says now; nothing without music.
+    // What the music says now, its position less the latency; nothing without music.
     std::optional<MusicReading> musicReading() const;
+    // Opens the music from the soundtrack file and starts watching it (editormusic.cpp).
+    void openMusic();
+    // Why the music did not open: a file's fault into the error box, a device's to the log.
+    void noteMusicFailure(const AudioOpenError& error);
+    // Takes a decoding of the changed soundtrack file: swaps the new music in at the
+    // playhead, opens the music when there was none, or keeps the music and shows why not.
+    void takeSoundtrack(SoundtrackReading reading);
+    // Follows the score when it names another soundtrack: watches and decodes that one.
+    void followSoundtrackName();
+    // While paused, with the scrub sound on: a grain of the music at the time shown.
+    void hearGrain();
     // Starts the music at the time shown; the timer's reckoning starts again there.
     void startMusic();
     // After kept grid step k: copies the state when k starts a beat not copied yet.
@@ -377,6 +425,18 @@ private:
     musicanalysis::TapTempo taps;
     // The music is open and its device has not gone away.
     bool musicOpen = false;
+    // The soundtrack's logical path (soundtrackPath), and its file, watched; the watch is
+    // present when the editor started.
+    std::string soundtrack;
+    std::unique_ptr<SoundtrackWatch> soundtrackWatch;
+    // The next reading of the soundtrack is the one opening asked for the music's analysis:
+    // the music it decodes is already playing.
+    bool readingForLaneOnly = false;
+    std::string soundtrackError;
+    int musicTakes = 0;
+    // Seconds the music is heard later than the device says (--latency).
+    double latencySeconds = 0.0;
+    bool scrubSound = true;
     // Rebuild on save; present when the editor started.
     std::unique_ptr<LiveRebuild> live;
     // The score file, read again on every change; present when the editor started.

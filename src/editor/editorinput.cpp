@@ -105,6 +105,11 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
         case KeyAction::Loop:
             toggleLoop();
             break;
+        case KeyAction::ScrubSound:
+            scrubSound = !scrubSound;
+            LOG(Info) << (scrubSound ? "Scrub sound on: dragging the playhead plays the music there"
+                                     : "Scrub sound off: dragging the playhead is silent");
+            break;
         case KeyAction::TimeDisplay:
             showOverlay = !showOverlay;
             break;
@@ -146,6 +151,7 @@ void Editor::onCursorPos(double x, double y) {
     if (scrubbing) {
         // The cursor drags the playhead, not the picture: nothing pokes the simulation.
         seek(playheadTarget(x));
+        hearGrain();
         return;
     }
     if (onTrackViewCursor(x, y)) return;
@@ -171,6 +177,7 @@ void Editor::onMouseButton(int button, int action, int mods) {
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS && showOverlay && strip.contains(cursorX, cursorY)) {
         scrubbing = true;
         seek(playheadTarget(cursorX));
+        hearGrain();
         return;
     }
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE) scrubbing = false;

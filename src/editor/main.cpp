@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Editor editor(options, shaderFolder, soundtrackFile);
+    // The music is the soundtrack the score file names.
+    Editor editor(options, shaderFolder, "");
     if (!editor.production().initialized) return 1;
     noteStopSignals();
     while (!glfwWindowShouldClose(editor.production().window)) {

@@ -42,6 +42,10 @@ std::vector<KeyEntry> buildTable() {
         {W::Always, {GLFW_KEY_HOME}, 0, 0, false, G::Transport, A::ToMusicStart, "", "show time -3 (the music's start)", ""},
         {W::Always, {GLFW_KEY_F6}, 0, 0, false, G::Transport, A::ToShowStart, "", "show time 0 (the music at 3 s)", ""},
         {W::Always, {GLFW_KEY_L}, 0, 0, false, G::Transport, A::Loop, "", "loop the current bar, or end the loop", ""},
+        {W::Always, {GLFW_KEY_G}, 0, 0, false, G::Transport, A::ScrubSound, "",
+         "hear the music while dragging the playhead, or not",
+         ": paused, each move along the timeline strip plays a short grain of the music there; on unless "
+         "`--no-scrub`"},
         {W::Always, {GLFW_KEY_H}, 0, 0, false, G::Display, A::TimeDisplay, "",
          "hide or show the time display and the timeline strip", " (with the pass figures)"},
         {W::Always, {GLFW_KEY_P}, 0, 0, false, G::Display, A::PassTimes, "",

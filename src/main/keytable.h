@@ -40,6 +40,7 @@ enum class KeyAction {
     ToMusicStart,
     ToShowStart,
     Loop,
+    ScrubSound,
     TimeDisplay,
     PassTimes,
     SliderKeys,

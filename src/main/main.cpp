@@ -19,17 +19,19 @@ int main() {
         LOG(Error) << error;
         return 1;
     }
-    const char* soundtrack = soundtrackFile;
     int result = 0;
     {
         Demo demo(1080, 720, "Brimo52 - Korvel12", true);
         if (!demo.initialized) {
             result = 1;
         } else {
+            // Without its music the show plays silently: no error, only a record of why.
             AudioStream sound;
-            sound.open(soundtrack);
+            // The soundtrack the score compiled in names.
+            if (!sound.open(soundtrackPath(demo.score())))
+                LOG(Info) << "No music (" << sound.openError().message << "): the show plays silently";
             noteStopSignals();
-            const PlaybackEnd end = runPlayback(demo, sound, soundtrack);
+            const PlaybackEnd end = runPlayback(demo, sound);
             if (end == PlaybackEnd::Stopped) {
                 const StopRequest request = stopRequested();
                 LOG(Info) << (request == StopRequest::Interrupt ? "Interrupted" : "Terminated") << ": the show stops";

@@ -5,7 +5,6 @@
 
 #include "main/demo.h"
 #include "platform/audiostream.h"
-#include "platform/soundtrack.h"
 #include "platform/stopsignal.h"
 
 namespace {
@@ -24,14 +23,12 @@ bool alignClock(const AudioStream& sound) {
 
 }  // namespace
 
-PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::string& soundtrackPath,
-                        const std::function<void()>& afterFrame) {
+PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::function<void()>& afterFrame) {
     bool aligned = false;
     bool soundPlays = sound.isOpen();
     if (soundPlays) {
         sound.play();
     } else {
-        playSoundtrack(soundtrackPath);
         glfwSetTime(0.0);
         aligned = true;
     }

@@ -6,9 +6,9 @@
 // is heard: the timer is held at 0 (show time -3, the start of the pre-roll) until the
 // audio device has taken the file's first sample and one device buffer has played since
 // (what the device takes is heard after the buffer it holds), then set to how long ago
-// that was. Without a soundtrack
-// stream (no file, no audio device) the fallback player is started and the timer starts
-// from 0 at once. After that first alignment the timer alone drives the show, as pausing
+// that was. Without a soundtrack stream (no file, one that does not decode, no audio
+// device) the show plays silently and the timer starts from 0 at once. After that first
+// alignment the timer alone drives the show, as pausing
 // (Space) and restarting (F6) do not touch the music. An audio device that goes away
 // changes nothing for the show: its loss is reported once (see AudioStream::deviceLost),
 // and before the first sample the timer starts from 0 then.
@@ -17,7 +17,6 @@
 // (`initialized`).
 
 #include <functional>
-#include <string>
 
 class AudioStream;
 class Demo;
@@ -29,11 +28,9 @@ enum class PlaybackEnd {
                    // caller ends the process as it asks
 };
 
-// Starts `sound` (opened by the caller from `soundtrackPath`; when it is not open, the
-// platform's fire-and-forget player plays `soundtrackPath` instead) and runs the frame
-// loop: while the window is not asked to close and no stop request was noted, align the
+// Starts `sound` (opened by the caller; when it is not open, the show runs silently) and
+// runs the frame loop: while the window is not asked to close and no stop request was noted, align the
 // clock (see above), the Demo's update, its render, then glfwPollEvents. Stops right after the update that sees the end
 // of the show, before rendering it. `afterFrame`, when given, runs after each frame's
 // render and before the poll (tests observe the show there).
-PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::string& soundtrackPath,
-                        const std::function<void()>& afterFrame = {});
+PlaybackEnd runPlayback(Demo& demo, AudioStream& sound, const std::function<void()>& afterFrame = {});

@@ -1,14 +1,11 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "platform/audiostreamstate.h"
-#include "platform/paths.h"
-#include "platform/wavfile.h"
 
 // Wave-out with two buffers of bufferFrames: while the device plays one, a feeder thread
 // fills the other as soon as the device hands it back (it signals an event for each), and
@@ -62,10 +59,73 @@ void AudioStream::State::Device::feed(State& stream) {
     }
 }
 
-AudioStream::AudioStream() : state(std::make_unique<State>()) {}
+bool AudioStream::State::openDevice(int wantedRate, int wantedChannels, std::string& error) {
+    Device& d = *device;
+    d.bufferDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!d.bufferDone) {
+        error = "cannot create the device's event";
+        return false;
+    }
+    // The music's own rate first. A device that takes no such rate (the wave mapper
+    // converts most) gets one that every device takes, and the stream resamples to it.
+    MMRESULT result = MMSYSERR_ERROR;
+    for (const int candidate : {wantedRate, 48000, 44100}) {
+        WAVEFORMATEX format{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = static_cast<WORD>(wantedChannels);
+        format.nSamplesPerSec = static_cast<DWORD>(candidate);
+        format.wBitsPerSample = 16;
+        format.nBlockAlign = static_cast<WORD>(wantedChannels * sizeof(int16_t));
+        format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+        result =
+            waveOutOpen(&d.handle, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d.bufferDone), 0, CALLBACK_EVENT);
+        if (result == MMSYSERR_NOERROR) {
+            rate = candidate;
+            break;
+        }
+        d.handle = nullptr;
+        if (result != WAVERR_BADFORMAT) break;
+    }
+    if (!d.handle) {
+        char text[MAXERRORLENGTH] = {};
+        waveOutGetErrorTextA(result, text, sizeof text);
+        error = text;
+        closeDevice();
+        return false;
+    }
+    // Nothing plays until the device is started: it is held while the first buffers are
+    // queued.
+    waveOutPause(d.handle);
+    for (int i = 0; i < 2; ++i) {
+        d.buffers[i].assign(static_cast<size_t>(Device::bufferFrames) * static_cast<size_t>(wantedChannels), 0);
+        d.headers[i].lpData = reinterpret_cast<LPSTR>(d.buffers[i].data());
+        d.headers[i].dwBufferLength = static_cast<DWORD>(d.buffers[i].size() * sizeof(int16_t));
+        if (waveOutPrepareHeader(d.handle, &d.headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+            error = "cannot prepare the device's buffers";
+            closeDevice();
+            return false;
+        }
+    }
+    bufferFrames = Device::bufferFrames;
+    return true;
+}
 
-AudioStream::~AudioStream() {
-    State::Device& d = *state->device;
+void AudioStream::State::startDevice() {
+    Device& d = *device;
+    std::lock_guard guard(d.mutex);
+    if (d.running) return;
+    // The device starts on a buffer of silence and takes the music's first buffer behind
+    // it, so the first sample is heard one buffer after it was taken, as every later one.
+    if (waveOutWrite(d.handle, &d.headers[0], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) d.failed = true;
+    fill(d.buffers[1].data(), Device::bufferFrames);
+    if (waveOutWrite(d.handle, &d.headers[1], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) d.failed = true;
+    d.running = true;
+    d.feeder = std::thread(&Device::feed, &d, std::ref(*this));
+    waveOutRestart(d.handle);
+}
+
+void AudioStream::State::closeDevice() {
+    Device& d = *device;
     if (d.feeder.joinable()) {
         {
             std::lock_guard guard(d.mutex);
@@ -79,67 +139,14 @@ AudioStream::~AudioStream() {
         waveOutReset(d.handle);
         for (WAVEHDR& header : d.headers) {
             if (header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(d.handle, &header, sizeof(WAVEHDR));
+            header = WAVEHDR{};
         }
         waveOutClose(d.handle);
+        d.handle = nullptr;
     }
     if (d.bufferDone) CloseHandle(d.bufferDone);
-}
-
-bool AudioStream::open(const std::string& logicalPath) {
-    State::Device& d = *state->device;
-    if (state->openCalled) return false;
-    state->openCalled = true;
-    WavData wav;
-    if (!loadWavFile(nativePath(logicalPath), wav)) return false;
-    state->channels = wav.channels;
-    state->rate = wav.rate;
-    state->fileFrames = static_cast<int64_t>(wav.samples.size() / static_cast<size_t>(wav.channels));
-    state->samples = std::move(wav.samples);
-
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = static_cast<WORD>(state->channels);
-    format.nSamplesPerSec = static_cast<DWORD>(state->rate);
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = static_cast<WORD>(state->channels * sizeof(int16_t));
-    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    d.bufferDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!d.bufferDone) return false;
-    if (waveOutOpen(&d.handle, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d.bufferDone), 0, CALLBACK_EVENT) !=
-        MMSYSERR_NOERROR) {
-        d.handle = nullptr;
-        return false;
-    }
-    // Nothing plays until play(): the device is held while the first buffers are queued.
-    waveOutPause(d.handle);
-    for (int i = 0; i < 2; ++i) {
-        d.buffers[i].assign(static_cast<size_t>(State::Device::bufferFrames) * state->channels, 0);
-        d.headers[i].lpData = reinterpret_cast<LPSTR>(d.buffers[i].data());
-        d.headers[i].dwBufferLength = static_cast<DWORD>(d.buffers[i].size() * sizeof(int16_t));
-        if (waveOutPrepareHeader(d.handle, &d.headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) return false;
-    }
-    state->bufferFrames = State::Device::bufferFrames;
-    state->gainStep = 1.0 / std::max(1.0, State::fadeSeconds * state->rate);
-    state->open = true;
-    return true;
-}
-
-void AudioStream::play() {
-    if (!state->open) return;
-    State::Device& d = *state->device;
-    std::lock_guard guard(d.mutex);
-    const bool first = !state->playing && state->framesTaken == 0;
-    state->playing = true;
-    // The very first start plays the file's first sample at full level: there is nothing
-    // to fade in from.
-    if (first) state->gain = 1.0;
-    if (d.running) return;
-    // The device starts on a buffer of silence and takes the file's first buffer behind
-    // it, so the first sample is heard one buffer after it was taken, as every later one.
-    if (waveOutWrite(d.handle, &d.headers[0], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) d.failed = true;
-    state->fill(d.buffers[1].data(), State::Device::bufferFrames);
-    if (waveOutWrite(d.handle, &d.headers[1], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) d.failed = true;
-    d.running = true;
-    d.feeder = std::thread(&State::Device::feed, &d, std::ref(*state));
-    waveOutRestart(d.handle);
+    d.bufferDone = nullptr;
+    d.quit = false;
+    d.running = false;
+    d.failed = false;
 }

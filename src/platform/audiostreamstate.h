@@ -2,21 +2,19 @@
 // What AudioStream's common part (audiostream.cpp) shares with the audio device of the
 // system's backend, chosen by the build: audiostream_linux.cpp (SDL's audio thread calls
 // back for each buffer) and audiostream_win32.cpp (wave-out, fed by a thread of its own).
-// The backend opens the device, starts it playing and closes it; the rest is common.
+// The backend opens the device, starts it and closes it; the rest is common.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audiostream.h"
 
 struct AudioStream::State {
     using Clock = std::chrono::steady_clock;
-
-    // Length of the gain ramp of a pause or a resume.
-    static constexpr double fadeSeconds = 0.005;
 
     // The audio device, one per backend: it asks for the next buffer through fill, and
     // while it does so the other members keep off the shared part of State (lock()).
@@ -27,25 +25,39 @@ struct AudioStream::State {
     ~State();
 
     std::unique_ptr<Device> device;
-    // open() was called (it is allowed once), and it succeeded.
-    bool openCalled = false;
     bool open = false;
-    // The whole file as interleaved signed 16-bit samples.
-    std::vector<int16_t> samples;
+    AudioOpenError openError;
+    // The device's format; the music is always in it.
     int channels = 0;
     int rate = 0;
     int bufferFrames = 0;
-    int64_t fileFrames = 0;
+    // Ramps and grains in frames at the device's rate.
+    double gainStep = 0.0;
+    int crossfadeFrames = 1;
+    int grainFrames = 1;
 
-    // Shared with the device's thread, guarded by lock()/unlock().
+    // Shared with the device's thread, guarded by lock()/unlock(). The music is swapped by
+    // replace (its pointer moved under the lock); it and `musicFrames` change only on the
+    // main thread, which may therefore read them without the lock.
+    std::unique_ptr<DecodedSound> music;
+    int64_t musicFrames = 0;
+    // The music the last replacement took out, faded out over the `crossfadeLeft` frames
+    // still to come; kept until the next replacement or the end, so the audio thread never
+    // frees it.
+    std::unique_ptr<DecodedSound> replaced;
+    int crossfadeLeft = 0;
     int64_t cursor = 0;
     bool playing = false;
     // Current gain, ramping towards 1 while playing and 0 while paused.
     double gain = 0.0;
-    double gainStep = 0.0;
     bool started = false;
     int64_t framesTaken = 0;
-    // When the device took the file's first sample, in ticks of Clock since its epoch; 0
+    // The grain sounding: its first frame in the music and how far it has got (-1: none),
+    // and the first frame of the grain waiting for it to end (-1: none).
+    int64_t grainStart = -1;
+    int grainAt = 0;
+    int64_t grainWaiting = -1;
+    // When the device took the music's first sample, in ticks of Clock since its epoch; 0
     // until then. Atomic, so reading it never waits for a fill in progress.
     std::atomic<Clock::rep> firstSampleTaken{0};
     // Cursor at the start of the last fill, and when it ran.
@@ -64,8 +76,24 @@ struct AudioStream::State {
     // deviceLost() has seen the device gone, and reported it.
     bool lost = false;
 
+    // Writes the next `frames` frames for the device (interleaved 16-bit, `channels` a
+    // frame); called by the backend's device thread.
     void fill(int16_t* out, int frames);
+    // The frame nearest WAV time `wavSeconds`, held within the music; main thread only.
+    int64_t frameAt(double wavSeconds) const;
+    // The music's sample at `frame`, channel `c`, crossfaded from the replaced music with
+    // the new one's weight `fresh`; 0 past the end.
+    float sampleAt(int64_t frame, int c, float fresh) const;
+
     // Defined by the backend.
+    // Opens the device, paused, for `rate` and `channels`, and sets `rate` (the rate it
+    // gives) and `bufferFrames`. False, with `error` saying why and nothing left open, when
+    // there is no device.
+    bool openDevice(int wantedRate, int wantedChannels, std::string& error);
+    // Lets the device run and ask for buffers; again while it runs does nothing.
+    void startDevice();
+    // Closes the device, if open: its thread no longer calls fill afterwards.
+    void closeDevice();
     void lock();
     void unlock();
     // The device has stopped for good (it was removed or failed); main thread only.

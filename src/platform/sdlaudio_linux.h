@@ -1,7 +1,6 @@
 #pragma once
-// Starting SDL's audio, shared by the Linux sound backends (the soundtrack stream and the
-// soundtrack player). Windows plays its sound through the multimedia functions instead and
-// has no SDL audio.
+// Starting SDL's audio for the Linux sound backend (the soundtrack stream). Windows plays
+// its sound through the multimedia functions instead and has no SDL audio.
 
 // Initialises SDL's audio subsystem (SDL_InitSubSystem), first turning off the printer with
 // which the system's audio library (ALSA) writes its own errors to standard error, so that

@@ -43,6 +43,8 @@ struct GoodCase {
     int height;
     double at;
     bool passQueries = false;
+    double latency = 0.0;
+    bool scrub = true;
 };
 
 class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
@@ -54,6 +56,8 @@ TEST_P(GoodCommandLine, GivesTheOptions) {
     EXPECT_EQ(line.options.height, GetParam().height);
     EXPECT_EQ(line.options.at, GetParam().at);
     EXPECT_EQ(line.options.passQueries, GetParam().passQueries);
+    EXPECT_EQ(line.options.latencyMilliseconds, GetParam().latency);
+    EXPECT_EQ(line.options.scrubSound, GetParam().scrub);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{{"--at", "24", "--size", "320x8192"}, 320, 8192, 24.0},
                       GoodCase{{"--passes", "queries"}, 1280, 720, 0.0, true},
                       GoodCase{{"--passes=cpu"}, 1280, 720, 0.0, false},
-                      GoodCase{{"--passes", "queries", "--at", "5"}, 1280, 720, 5.0, true}));
+                      GoodCase{{"--passes", "queries", "--at", "5"}, 1280, 720, 5.0, true},
+                      GoodCase{{"--latency", "120"}, 1280, 720, 0.0, false, 120.0},
+                      GoodCase{{"--latency", "-35.5"}, 1280, 720, 0.0, false, -35.5},
+                      GoodCase{{"--latency=-500"}, 1280, 720, 0.0, false, -500.0},
+                      GoodCase{{"--latency", "500", "--no-scrub"}, 1280, 720, 0.0, false, 500.0, false},
+                      GoodCase{{"--no-scrub", "--at", "3"}, 1280, 720, 3.0, false, 0.0, false}));
 
 struct BadCase {
     std::vector<const char*> args;
@@ -104,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--at", "-3.5"}, "-3.5"}, BadCase{{"--at", "80.01"}, "80.01"},
                       BadCase{{"--at", "1", "--at", "2"}, "--at"}, BadCase{{"--passes"}, "--passes"},
                       BadCase{{"--passes", "gpu"}, "gpu"}, BadCase{{"--passes", "CPU"}, "CPU"},
-                      BadCase{{"--passes", "cpu", "--passes", "queries"}, "--passes"}));
+                      BadCase{{"--passes", "cpu", "--passes", "queries"}, "--passes"},
+                      BadCase{{"--latency"}, "--latency"}, BadCase{{"--latency", "500.5"}, "500.5"},
+                      BadCase{{"--latency", "-501"}, "-501"}, BadCase{{"--latency", "20ms"}, "20ms"},
+                      BadCase{{"--latency", "nan"}, "nan"}));
 
 TEST(EditorCommandLine, HelpPrintsTheUsageWithExitStatusZero) {
     for (const char* flag : {"--help", "-h"}) {

@@ -18,6 +18,8 @@ STRIPE=2x30+9+285
 PICTURE=400x190+220+45
 
 dir="$(make_workdir)"
+# A soundtrack: the editor shows a missing one in the error box this test reads.
+silent_soundtrack "$dir"
 # The copy the test writes, in place of the link to the repository's file.
 cp --remove-destination "$REPO/data/score.txt" "$dir/data/score.txt"
 score="$dir/data/score.txt"

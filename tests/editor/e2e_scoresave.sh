@@ -27,6 +27,8 @@ STRIPE=2x30+9+285
 SKIPPED=77
 
 dir="$(make_workdir)"
+# A soundtrack: the editor shows a missing one in the error box this test reads.
+silent_soundtrack "$dir"
 cp --remove-destination "$REPO/data/score.txt" "$dir/data/score.txt"
 score="$dir/data/score.txt"
 backup="$score.bak"

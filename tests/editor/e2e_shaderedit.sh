@@ -19,8 +19,10 @@ PICTURE=400x190+220+45
 dir="$(mktemp -d)"
 mkdir -p "$dir/data/sound"
 cp -r "$REPO/data/shaders" "$dir/data/shaders"
-# The score too: without it the editor shows its absence in the error box this test reads.
+# The score too: without it the editor shows its absence in the error box this test reads;
+# and a soundtrack for the same reason.
 cp "$REPO/data/score.txt" "$dir/data/score.txt"
+silent_soundtrack "$dir"
 shaders="$dir/data/shaders"
 
 # A tint two includes below the compositor: filter.frag.glsl -> palette.glsl -> tint.glsl.

@@ -21,6 +21,7 @@
 #include "editor/overlay/erroroverlay.h"
 #include "glcontext.h"
 #include "tempdir.h"
+#include "wavbytes.h"
 
 namespace {
 
@@ -49,11 +50,15 @@ protected:
         // The editor's data folder has its score too; without it the editor shows that as an
         // error in the box these tests look at.
         fs::copy(original / "data" / "score.txt", "data/score.txt");
+        // And a soundtrack (a second of silence), whose absence the box would show too.
+        fs::create_directories("data/sound");
+        std::ofstream("data/sound/track.wav", std::ios::binary)
+            << wavbytes::pcm16(std::vector<int16_t>(2 * 44100, 0), 2, 44100);
         EditorOptions options;
         options.width = kWidth;
         options.height = kHeight;
         options.at = -3.0;
-        editor = std::make_unique<Editor>(options, "data\\shaders", "data\\sound\\none.wav", 10.0);
+        editor = std::make_unique<Editor>(options, "data\\shaders", "data\\sound\\track.wav", 10.0);
         ASSERT_TRUE(editor->production().initialized);
         editor->finishSeek();
         editor->seek(6.0);

@@ -38,6 +38,17 @@ make_workdir() {
   echo "$dir"
 }
 
+# silent_soundtrack DIR: a second of silence as DIR's soundtrack. The editor shows a missing
+# soundtrack in its error box; a run that looks at the box for something else gives it one.
+silent_soundtrack() {
+  python3 - "$1/data/sound/track.wav" <<'PY'
+import sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
+    w.writeframes(b"\0\0\0\0" * 44100)
+PY
+}
+
 # start_exe DIR [ENV=VALUE...]: runs the executable in DIR in the background, its standard
 # error in DIR/stderr.log and standard output in DIR/stdout.log; sets PID.
 start_exe() {

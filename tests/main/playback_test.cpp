@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ TEST(Playback, PictureAndMusicStartTogether) {
 
     std::vector<Moment> moments;
     int alignedFrames = 0;
-    const PlaybackEnd end = runPlayback(demo, sound, soundtrack, [&] {
+    const PlaybackEnd end = runPlayback(demo, sound, [&] {
         // Both clocks are read at the same moment: the picture's show time moves on from
         // its frame's clock reading with the timer, the sound's is where the device is.
         const bool started = sound.started();
@@ -94,13 +95,16 @@ TEST(Playback, WithoutASoundtrackTheShowStartsAtOnce) {
     AudioStream sound;
     const std::string missing = (tmp.path() / "none.wav").string();
     ASSERT_FALSE(sound.open(missing));
+    EXPECT_EQ(sound.openError().cause, AudioOpenError::Cause::Sound);
+    EXPECT_EQ(sound.openError().message, missing + ": no such file");
 
     int frames = 0;
-    runPlayback(demo, sound, missing, [&] {
+    runPlayback(demo, sound, [&] {
         if (++frames == 5) glfwSetWindowShouldClose(demo.window, GLFW_TRUE);
     });
     EXPECT_EQ(frames, 5);
     EXPECT_GT(demo.showTime(), timeline::showStart) << "the timer runs from the start";
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "audio.raw")) << "no device was opened for the silence";
 }
 
 // The audio device goes away mid-show, the way SDL loses any device (see AudioPipe): one
@@ -133,7 +137,7 @@ TEST(Playback, ALostAudioDeviceLeavesTheShowToTheTimer) {
             n += m.find("The audio device is gone") != std::string::npos;
         return n;
     };
-    const PlaybackEnd end = runPlayback(demo, sound, soundtrack, [&] {
+    const PlaybackEnd end = runPlayback(demo, sound, [&] {
         frames.push_back({demo.showTime(), demo.clock()});
         // Half a second into the music, the device goes.
         if (!left && demo.showTime() > timeline::showStart + 0.5) {

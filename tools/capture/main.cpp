@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     capture::routeLibraryMessages();
     capture::Soundtrack sound;
     std::string error;
-    if (!capture::readSoundtrack(nativePath(soundtrackFile), sound, error)) {
+    if (!capture::readSoundtrack(nativePath(soundtrackPath(compiledScore())), sound, error)) {
         std::cerr << "capture: no soundtrack: " << error << "\n";
         return exitFailure;
     }

@@ -1,5 +1,6 @@
 // What the editor draws over each finished frame: the track view, the time display with
-// its timeline strip and pass figures, the box of build and score errors, and the help.
+// its timeline strip and pass figures, the box of build, score and soundtrack errors, and
+// the help.
 #include "editor/editor.h"
 
 #define GLFW_INCLUDE_NONE
@@ -31,6 +32,7 @@ void Editor::drawOverlay() {
     if (!saveNote.empty()) errors.insert(errors.begin(), saveNote);
     errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
     errors.insert(errors.end(), recoveryErrors.begin(), recoveryErrors.end());
+    if (!soundtrackError.empty()) errors.push_back(soundtrackError);
     if (!showOverlay && errors.empty() && !trackViewShown && !helpShown) return;
     TimeDisplayInfo info;
     info.showTime = transport.time();
@@ -108,6 +110,14 @@ void Editor::drawOverlay() {
                         : scoreFileErrors.empty()
                             ? shaderErrorsTitle
                             : "Shader build and score file failed; the last good programs and score keep running";
+    // The soundtrack's problem alone has a title of its own; beside others, its line says it.
+    const bool scoreProblems = !saveNote.empty() || !scoreFileErrors.empty() || !recoveryErrors.empty();
+    if (!soundtrackError.empty() && !shaderErrors && !scoreProblems) {
+        title = musicOpen ? "The soundtrack file is not usable; the last good music keeps playing"
+                          : "The soundtrack does not play; the timer drives the show";
+    } else if (!soundtrackError.empty()) {
+        title = "Several things failed; what was last good keeps running";
+    }
     drawErrorOverlay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors, title);
     // Over everything else: it is open only until the next key.
     if (helpShown) drawHelpOverlay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight));

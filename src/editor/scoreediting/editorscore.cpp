@@ -389,6 +389,7 @@ void Editor::followDocument(std::optional<double> changed) {
     demo.setScore(scoreDocument->score());
     captionSliders();
     if (musicChanged) followMusic();
+    if (soundtrackWatch) followSoundtrackName();
     // Keys selected may be gone; a selection is only ever of keys that exist.
     std::erase_if(keysSelected, [this](const KeyRef& ref) {
         return ref.channel < 0 || ref.channel >= scoreChannelCount ||

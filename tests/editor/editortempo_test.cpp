@@ -10,16 +10,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "editor/overlay/timedisplay.h"
 #include "glcontext.h"
 #include "score/scorefile.h"
+#include "soundsignals.h"
 #include "tempdir.h"
+#include "wavbytes.h"
 
 namespace {
 
@@ -39,7 +44,7 @@ std::string scoreWithTempo(const std::string& tempoLine) {
 
 class EditorTempoTest : public ::testing::Test {
 protected:
-    bool open(const std::string& tempoLine, double at, double stepsPerSecond = 10.0) {
+    bool open(const std::string& tempoLine, double at, double stepsPerSecond = 10.0, const std::string& music = noMusic) {
         const std::string text = scoreWithTempo(tempoLine);
         if (text.empty()) return false;
         scoreFile = (dir.path() / "score.txt").string();
@@ -48,7 +53,7 @@ protected:
         options.width = 640;
         options.height = 360;
         options.at = at;
-        editor = std::make_unique<Editor>(options, "data\\shaders", noMusic, stepsPerSecond, scoreFile);
+        editor = std::make_unique<Editor>(options, "data\\shaders", music, stepsPerSecond, scoreFile);
         if (!editor->production().initialized) return false;
         editor->finishSeek();
         return true;
@@ -201,6 +206,67 @@ TEST_F(EditorTempoTest, ATempoChangeStartsABarAndTheSpanBoundsTheShow) {
     editor->seek(70.0);
     editor->finishSeek();
     EXPECT_DOUBLE_EQ(editor->time(), 40.0);
+}
+
+// A click track at 128 beats a minute, its first click 0.2 s into the file (show time
+// -2.8), as a musician might deliver it, under a score still at 120 in bars of six.
+TEST_F(EditorTempoTest, TheMusicSuggestsItsTempoAndCtrlSnapsThePlayheadToItsOnsets) {
+    const DecodedSound clicks = soundsignals::clickTrack(128.0, 0.2, 20.0);
+    std::vector<int16_t> samples(clicks.samples.size());
+    for (size_t k = 0; k < samples.size(); ++k)
+        samples[k] = static_cast<int16_t>(std::lround(std::clamp(clicks.samples[k], -1.0f, 1.0f) * 32767.0f));
+    const std::string wav = (dir.path() / "clicks.wav").string();
+    std::ofstream(wav, std::ios::binary) << wavbytes::pcm16(samples, clicks.channels, clicks.rate);
+    ASSERT_TRUE(open("tempo 0 120 6", 0.0, 10.0, wav));
+    // The music is read beside the frames.
+    for (int frame = 0; frame < 3000; ++frame) {
+        const auto reading = editor->musicAnalysis();
+        if (reading && reading->complete) break;
+        editor->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto reading = editor->musicAnalysis();
+    ASSERT_TRUE(reading && reading->complete);
+    ASSERT_TRUE(reading->tempo) << (reading->failures.empty() ? "" : reading->failures.front());
+
+    // U offers the music's tempo with the first tempo line on its beat nearest show time 0
+    // (the click at 0.2 + 6 beats, -2.8 + 6 * 60/128 s); Enter takes it, with a bar of four.
+    key(GLFW_KEY_U);
+    ASSERT_TRUE(editor->valueFieldOpen());
+    key(GLFW_KEY_TAB);
+    type("4");
+    key(GLFW_KEY_ENTER);
+    ASSERT_FALSE(editor->valueFieldOpen()) << editor->valueFieldError();
+    const TempoChange first = editor->score().tempo.at(0);
+    EXPECT_NEAR(first.beatsPerMinute, 128.0, 0.5);
+    EXPECT_EQ(first.beatsPerBar, 4);
+    const double clickNearZero = -2.8 + 6 * beat;
+    EXPECT_NEAR(first.time, clickNearZero, 0.02);
+    // Every grid now follows the music: Right goes one of its beats on.
+    editor->seek(first.time);
+    editor->finishSeek();
+    key(GLFW_KEY_RIGHT);
+    EXPECT_NEAR(editor->time() - first.time, beat, 0.002);
+    // One undo step gives the old tempo back.
+    key(GLFW_KEY_Z, GLFW_MOD_CONTROL);
+    EXPECT_EQ(editor->score().tempo.at(0).beatsPerMinute, 120.0f);
+
+    // A Ctrl press on the strip a pixel off a click (the strip shows 83 s in some 620 px:
+    // 0.13 s a pixel, 3.5 px a beat) takes the playhead onto the click.
+    const TimelineStrip strip = TimelineStrip::inWindow(640, 360, -3.0, 80.0);
+    const double click = -2.8 + 10 * beat;
+    const double off = strip.xAt(click) + 1.0;
+    editor->onCursorPos(off, strip.y + strip.h / 2);
+    editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, GLFW_MOD_CONTROL);
+    editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, GLFW_MOD_CONTROL);
+    editor->finishSeek();
+    EXPECT_NEAR(editor->time(), click, 0.01);
+    // Without Ctrl the playhead goes where the press was.
+    editor->onCursorPos(off, strip.y + strip.h / 2);
+    editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    editor->finishSeek();
+    EXPECT_GT(std::fabs(editor->time() - click), 0.1);
 }
 
 }  // namespace

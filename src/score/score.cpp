@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "platform/datafolder.h"
-#include "timeline/timeline.h"
 
 bool ScoreKey::operator==(const ScoreKey& other) const {
     // Bit for bit: a score read back must be the score that was written, -0 included.
@@ -41,13 +40,9 @@ std::string channelCaption(const Score& score, ScoreList list, int32_t channel) 
     return caption;
 }
 
-ShowSpan defaultSpan() {
-    return {static_cast<float>(timeline::showStart), static_cast<float>(timeline::showEnd), {}};
-}
+ShowSpan defaultSpan() { return {}; }
 
-std::vector<TempoChange> defaultTempo() {
-    return {{0.0f, static_cast<float>(timeline::beatsPerMinute), timeline::beatsPerBar, {}}};
-}
+std::vector<TempoChange> defaultTempo() { return {TempoChange{}}; }
 
 ShowSpan showSpan(const Score& score) { return score.span.value_or(defaultSpan()); }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "curve/keyframecurve.h"
+#include "timeline/timeline.h"
 
 // Channels per list.
 inline constexpr int32_t scoreChannelCount = 12;
@@ -74,8 +75,8 @@ struct ScoreMarker {
 // time before it.
 struct TempoChange {
     float time = 0.0f;
-    float beatsPerMinute = 120.0f;
-    int32_t beatsPerBar = 6;
+    float beatsPerMinute = static_cast<float>(timeline::beatsPerMinute);
+    int32_t beatsPerBar = timeline::beatsPerBar;
     ScoreNotes notes;
 
     bool operator==(const TempoChange&) const = default;
@@ -84,8 +85,8 @@ struct TempoChange {
 // The show's span: the pre-roll starts at `start` (the first frame's show time, and the
 // show time of the soundtrack's first sample); the first frame past `end` ends the show.
 struct ShowSpan {
-    float start = -3.0f;
-    float end = 80.0f;
+    float start = static_cast<float>(timeline::showStart);
+    float end = static_cast<float>(timeline::showEnd);
     ScoreNotes notes;
 
     bool operator==(const ShowSpan&) const = default;
@@ -128,9 +129,9 @@ struct Score {
     bool operator==(const Score&) const = default;
 };
 
-// The show's timeline as the program had it before scores stated it (timeline/timeline.h):
-// the span and tempo of a score that does not state its own, and the soundtrack a score
-// names none for.
+// The show's timeline as the program had it before scores stated it (timeline/timeline.h,
+// whose values the members of TempoChange and ShowSpan start with): the span and tempo of a
+// score that does not state its own, and the soundtrack a score names none for.
 ShowSpan defaultSpan();
 std::vector<TempoChange> defaultTempo();
 // The score's span, or the default one.

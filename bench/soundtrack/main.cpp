@@ -6,12 +6,13 @@
 // Finds data/shaders and the rendered soundtrack (data/sound/track.wav) as the executables
 // do (main/offlineshow.h). Two mixes are made from the soundtrack with ffmpeg before anything
 // is timed, in the format and at the rate asked for (the soundtrack's own by default): the
-// soundtrack itself and the same at half its level. The editor opens at 1280x720 on a copy
-// of the first in a temporary folder and plays from show time 5; once it has played for
-// 3 s, each round saves the other mix over the file the way an editor saves (a file written
-// beside it, renamed over it) and runs the frame loop until the editor has taken it, then
-// 1.5 s more. The music plays on SDL's disk driver into /dev/null unless SDL_AUDIODRIVER
-// names another, so the device takes samples at real-time pace with no sound card.
+// soundtrack itself and the same at half its level. The editor opens at 1280x720 on the
+// soundtrack in that format at its own rate, in a temporary folder (so that mixes at another
+// rate are resampled to the device's), and plays from show time 5; once it has played for
+// 3 s, each round saves one of the mixes (the half level first, then in turn) over the file
+// the way an editor saves (a file written beside it, renamed over it) and runs the frame loop until the editor has
+// taken it, then 1.5 s more. The music plays on SDL's disk driver into /dev/null unless SDL_AUDIODRIVER names another,
+// so the device takes samples at real-time pace with no sound card.
 //
 // For each round it prints the time from the save to the end of the frame that took the new
 // music (the goal: under 1 s), and the frames from the save to five frames after the take,
@@ -56,10 +57,10 @@ std::string encoding(const std::string& format) {
 
 // Makes `to` from the soundtrack `from` with ffmpeg, at `gain`, in `format` at `rate` (0: the
 // soundtrack's own). False, with ffmpeg's message on standard error, on failure.
-bool makeMix(const fs::path& from, const fs::path& to, double gain, const soundtrackbench::Options& options) {
+bool makeMix(const fs::path& from, const fs::path& to, double gain, const std::string& format, int rate) {
     std::string command = "ffmpeg -nostdin -y -loglevel error -i '" + from.string() +
-                          "' -af volume=" + std::to_string(gain) + " " + encoding(options.format);
-    if (options.rate > 0) command += " -ar " + std::to_string(options.rate);
+                          "' -af volume=" + std::to_string(gain) + " " + encoding(format);
+    if (rate > 0) command += " -ar " + std::to_string(rate);
     command += " '" + to.string() + "'";
     return std::system(command.c_str()) == 0;
 }
@@ -102,15 +103,18 @@ int main(int argc, char** argv) {
     const std::string extension = "." + asked.format;
     const fs::path mixes[2] = {work / ("mix-a" + extension), work / ("mix-b" + extension)};
     const fs::path track = work / ("track" + extension);
-    if (!makeMix(rendered, mixes[0], 1.0, asked) || !makeMix(rendered, mixes[1], 0.5, asked)) {
+    // The editor starts on the soundtrack at its own rate, so that mixes at another rate are
+    // resampled to the device's.
+    if (!makeMix(rendered, track, 1.0, asked.format, 0) ||
+        !makeMix(rendered, mixes[0], 1.0, asked.format, asked.rate) ||
+        !makeMix(rendered, mixes[1], 0.5, asked.format, asked.rate)) {
         std::cerr << "soundtrack_bench: ffmpeg could not make the mixes\n";
         fs::remove_all(work, ignored);
         return 1;
     }
-    fs::copy_file(mixes[0], track, fs::copy_options::overwrite_existing);
     std::printf("mixes: %s at %s, %.1f MB each; audio driver %s\n", asked.format.c_str(),
                 asked.rate > 0 ? (std::to_string(asked.rate) + " Hz").c_str() : "the soundtrack's rate",
-                static_cast<double>(fs::file_size(track)) / 1e6, std::getenv("SDL_AUDIODRIVER"));
+                static_cast<double>(fs::file_size(mixes[0])) / 1e6, std::getenv("SDL_AUDIODRIVER"));
 
     int status = 0;
     {

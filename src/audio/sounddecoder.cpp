@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -15,6 +16,8 @@ namespace {
 // Frames decoded per call: large enough that the calls cost nothing beside the decoding,
 // small enough that a file's real length, not what its header claims, decides the memory.
 constexpr sf_count_t framesPerRead = 1 << 16;
+// The largest file read into memory in one allocation made up front; a larger one grows.
+constexpr uintmax_t maxReservedBytes = uintmax_t{1} << 30;
 
 // A file's bytes as libsndfile's virtual I/O reads them: a position over a buffer that is
 // never written.
@@ -123,7 +126,12 @@ SoundResult decodeSoundFile(const std::string& path) {
         if (errno == ENOENT) return SoundResult::failure(path + ": no such file");
         return SoundResult::failure(path + ": cannot read it: " + std::strerror(errno));
     }
+    // Read into one allocation of the file's size where it can be told (whatever the file
+    // holds when it is read counts: one being written may have grown or shrunk since).
     std::string bytes;
+    std::error_code sizeUnknown;
+    if (const auto size = std::filesystem::file_size(path, sizeUnknown); !sizeUnknown && size <= maxReservedBytes)
+        bytes.reserve(static_cast<size_t>(size));
     char block[1 << 16];
     size_t n = 0;
     while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);

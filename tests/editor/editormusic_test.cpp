@@ -54,16 +54,6 @@ void saveByRename(const fs::path& path, const std::string& bytes) {
     fs::rename(temporary, path);
 }
 
-std::vector<int16_t> recording(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(raw.size() / 2);
-    for (size_t k = 0; k < samples.size(); ++k)
-        samples[k] =
-            static_cast<int16_t>(static_cast<uint8_t>(raw[2 * k]) | (static_cast<uint8_t>(raw[2 * k + 1]) << 8));
-    return samples;
-}
-
 bool logged(const LogCapture& log, LogLevel level, const std::string& text) {
     const std::vector<std::string> messages = log.messagesAt(level);
     return std::any_of(messages.begin(), messages.end(),
@@ -241,7 +231,7 @@ TEST_F(EditorMusicTest, DraggingThePlayheadPlaysGrainsOfTheMusicThere) {
         const size_t frames = rate / 2;
         std::vector<int16_t> heard;
         EXPECT_TRUE(framesUntil([&] {
-            heard = recording(tmp.path() / "audio.raw");
+            heard = wavbytes::rawPcm16(tmp.path() / "audio.raw");
             return heard.size() >= from + frames;
         }));
         int peak = 0;
@@ -252,13 +242,13 @@ TEST_F(EditorMusicTest, DraggingThePlayheadPlaysGrainsOfTheMusicThere) {
     // A press at show time 10.5 (WAV 13.5 s: frames of 200 * 14), then a drag to 40.5 (WAV
     // 43.5 s: 200 * 44). A grain's middle is the music's level, less a frame's rounding.
     // SDL writes silence for the device from its opening until it is started.
-    const size_t pressAt = recording(tmp.path() / "audio.raw").size();
+    const size_t pressAt = wavbytes::rawPcm16(tmp.path() / "audio.raw").size();
     editor->onCursorPos(strip.xAt(10.5), y);
     editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     EXPECT_NEAR(editor->time(), 10.5, 0.2);
     const int first = peakAfter(pressAt);
     EXPECT_NEAR(first, 200 * 14, 2);
-    const size_t dragAt = recording(tmp.path() / "audio.raw").size();
+    const size_t dragAt = wavbytes::rawPcm16(tmp.path() / "audio.raw").size();
     editor->onCursorPos(strip.xAt(40.5), y);
     EXPECT_NEAR(editor->time(), 40.5, 0.2);
     EXPECT_NEAR(peakAfter(dragAt), 200 * 44, 2);
@@ -269,7 +259,7 @@ TEST_F(EditorMusicTest, DraggingThePlayheadPlaysGrainsOfTheMusicThere) {
     editor->onKey(GLFW_KEY_G, 0, GLFW_PRESS, 0);
     EXPECT_FALSE(editor->scrubSoundOn());
     EXPECT_TRUE(logged(log, LogLevel::Info, "Scrub sound off"));
-    const size_t silentFrom = recording(tmp.path() / "audio.raw").size();
+    const size_t silentFrom = wavbytes::rawPcm16(tmp.path() / "audio.raw").size();
     editor->onCursorPos(strip.xAt(60.5), y);
     editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     editor->onCursorPos(strip.xAt(70.5), y);

@@ -50,21 +50,10 @@ void recordInto(const std::filesystem::path& file) {
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
 }
 
-// The 16-bit samples the device played.
-std::vector<int16_t> recording(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(raw.size() / 2);
-    for (size_t k = 0; k < samples.size(); ++k)
-        samples[k] =
-            static_cast<int16_t>(static_cast<uint8_t>(raw[2 * k]) | (static_cast<uint8_t>(raw[2 * k + 1]) << 8));
-    return samples;
-}
-
 // What the device played from its first sound on: SDL writes silence for a device opened
 // and not yet started, for as long as the test takes to start it.
 std::vector<int16_t> soundFromItsStart(const std::filesystem::path& file, int channels) {
-    std::vector<int16_t> samples = recording(file);
+    std::vector<int16_t> samples = wavbytes::rawPcm16(file);
     size_t first = 0;
     while (first < samples.size() && samples[first] == 0) ++first;
     first -= first % static_cast<size_t>(channels);
@@ -253,7 +242,7 @@ TEST(AudioStreamReplace, KeepsTheCursorAndTheLoopWhilePaused) {
         EXPECT_LE(p, 1.25 + 1e-3);
     }
     std::vector<int> places;
-    for (int16_t v : recording(tmp.path() / "audio.raw")) {
+    for (int16_t v : wavbytes::rawPcm16(tmp.path() / "audio.raw")) {
         if (v != 0) places.push_back(v);
     }
     ASSERT_GT(places.size(), static_cast<size_t>(rate / 2));
@@ -339,7 +328,7 @@ TEST(AudioStreamGrain, PlaysTheMusicAtTheTimeUnderItsWindowWithoutAClick) {
         EXPECT_EQ(sound.framesTaken(), 0) << "a grain takes no frames";
         EXPECT_FALSE(sound.started());
     }
-    const std::vector<int16_t> heard = recording(tmp.path() / "audio.raw");
+    const std::vector<int16_t> heard = wavbytes::rawPcm16(tmp.path() / "audio.raw");
     const std::vector<int> grain = grainOf(music, 3 * frameRate / 2, length);
     const int64_t at = findGrain(heard, grain, 0);
     ASSERT_GE(at, 0) << "no grain of the music at 1.5 s in what was played";
@@ -369,13 +358,13 @@ TEST(AudioStreamGrain, ANewGrainFollowsTheOneSoundingWithoutOverlapOrClick) {
         sound.grain(times[0]);
         // Once the first grain sounds, the others at once.
         ASSERT_TRUE(waitFor([&] {
-            const std::vector<int16_t> heard = recording(tmp.path() / "audio.raw");
+            const std::vector<int16_t> heard = wavbytes::rawPcm16(tmp.path() / "audio.raw");
             return std::any_of(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
         }));
         for (size_t t = 1; t < std::size(times); ++t) sound.grain(times[t]);
         ASSERT_TRUE(waitFor([&] { return std::filesystem::file_size(tmp.path() / "audio.raw") > 16 * 2 * length; }));
     }
-    const std::vector<int16_t> heard = recording(tmp.path() / "audio.raw");
+    const std::vector<int16_t> heard = wavbytes::rawPcm16(tmp.path() / "audio.raw");
     // Whole grains, one after the other.
     std::vector<double> played;
     size_t from = 0;

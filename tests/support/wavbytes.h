@@ -1,8 +1,12 @@
 #pragma once
 // WAV files written byte by byte, for the suites' sound fixtures: little-endian fields, RIFF
-// chunks, the body of a "fmt " chunk, and whole 16-bit files. Header-only.
+// chunks, the body of a "fmt " chunk, and whole 16-bit files; and the raw 16-bit samples an
+// audio device wrote (SDL's disk driver). Header-only.
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,18 @@ inline std::string pcm16(const std::vector<int16_t>& samples, int channels, int 
     std::string data;
     for (int16_t s : samples) data += le16(static_cast<uint16_t>(s));
     return riff(chunk("fmt ", fmtBody(1, channels, rate, 16)) + chunk("data", data));
+}
+
+// The little-endian 16-bit samples of the raw file at `path` (as SDL's disk driver writes
+// what its device plays); none when there is no file.
+inline std::vector<int16_t> rawPcm16(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(raw.size() / 2);
+    for (size_t k = 0; k < samples.size(); ++k)
+        samples[k] =
+            static_cast<int16_t>(static_cast<uint8_t>(raw[2 * k]) | (static_cast<uint8_t>(raw[2 * k + 1]) << 8));
+    return samples;
 }
 
 }  // namespace wavbytes

@@ -4,15 +4,15 @@
 
 #include "audio/sounddecoder.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 
 namespace {
 
-// The worker's whole job: the file decoded and fitted, and how long that took. The worker
-// thread (one of its own per decoding) takes what the frame loop leaves of the cores, so
-// the frames keep their pace while it works.
+// The worker's whole job: the file decoded and fitted, and how long that took. It runs at
+// the frame loop's priority: what it costs the frames is its memory traffic (the file and
+// the decoded music, some 45 MB for 80 s of 16-bit stereo, touched for the first time),
+// not its share of the cores, so a lowered priority (as the shader builds have) would only
+// draw the disturbance out (measured with bench/soundtrack).
 SoundtrackReading decodeAndFit(const std::string& path, SoundFormat fitTo) {
-    lowerThreadPriority();
     const auto start = std::chrono::steady_clock::now();
     SoundtrackReading reading{decodeSoundFile(path), fitTo, 0.0, nullptr};
     if (reading.result.sound && fitTo.rate > 0) {

@@ -3,7 +3,7 @@
 // whenever it changes on disk (a new mix saved over it, a git checkout).
 //
 // A settled change (platform/filewatcher.h: a write-and-rename save counts once) starts a
-// decoding on a worker thread of lowered priority (platform/process.h), which also fits the music to the format the
+// decoding on a worker thread, which also fits the music to the format the
 // stream's device plays (rate and channels; audio/resampler.h), so that all the frame loop has left to do is swap the
 // new music in (AudioStream::replace, a pointer move). A change that settles while a decoding runs is decoded once that
 // one is done, so the newest file always wins and no more than one decoding runs at a time.

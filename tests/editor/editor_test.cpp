@@ -19,6 +19,7 @@
 #include "score/compiledscore.h"
 #include "score/scorefile.h"
 #include "audiopipe.h"
+#include "continuousrun.h"
 #include "glcontext.h"
 #include "logcapture.h"
 #include "tempdir.h"
@@ -144,17 +145,8 @@ TEST_F(EditorTest, ASeekGivesTheFrameOfAContinuousRun) {
     const int64_t seekStep = editor->simulationStep();
     EXPECT_EQ(seekStep, editor->grid().stepAtOrBefore(target));
 
-    // Back to the start, then play there through frames that fall between grid steps.
-    editor->seek(-3.0);
-    editor->finishSeek();
-    editor->play(true);
-    double t = -3.0;
-    for (int i = 0; t < target; ++i) {
-        t = std::min(target, t + 0.031 + 0.017 * (i % 5));
-        editor->present(t);
-    }
-    editor->play(false);
-    editor->present(target);
+    // Back to the start, then played there as the clock would.
+    playContinuouslyTo(*editor, -3.0, target);
     EXPECT_EQ(editor->simulationStep(), seekStep);
     EXPECT_EQ(points(), seekPoints);
     EXPECT_EQ(gameState(), seekState);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "editor/overlay/timedisplay.h"
+#include "continuousrun.h"
 #include "glcontext.h"
 #include "score/scorefile.h"
 #include "soundsignals.h"
@@ -136,16 +137,8 @@ TEST_F(EditorTempoTest, CopiesAreTakenAtTheScoresBeatsAndASeekEqualsAContinuousR
         EXPECT_GE(beatTime - time, -1e-9) << copy;
     }
     const auto seekPoints = points();
-    editor->seek(-3.0);
-    editor->finishSeek();
-    editor->play(true);
-    double t = -3.0;
-    for (int i = 0; t < target; ++i) {
-        t = std::min(target, t + 0.031 + 0.017 * (i % 5));
-        editor->present(t);
-    }
-    editor->play(false);
-    editor->present(target);
+    // Back to the start, then played there as the clock would.
+    playContinuouslyTo(*editor, -3.0, target);
     EXPECT_EQ(points(), seekPoints);
 }
 

@@ -209,10 +209,8 @@ private:
         if (!nextNumber(in, "tempo time", change.time)) return;
         const size_t tempoColumn = in.column();
         if (!nextNumber(in, "beats per minute", change.beatsPerMinute)) return;
-        if (!(change.beatsPerMinute >= minBeatsPerMinute && change.beatsPerMinute <= maxBeatsPerMinute)) {
-            error(tempoColumn, "tempo " + scoreNumber(change.beatsPerMinute) + " is out of range (" +
-                                   scoreNumber(minBeatsPerMinute) + " to " + scoreNumber(maxBeatsPerMinute) +
-                                   " beats per minute)");
+        if (const std::string problem = tempoProblem(change.beatsPerMinute); !problem.empty()) {
+            error(tempoColumn, problem);
             return;
         }
         if (in.atEnd()) {
@@ -226,10 +224,8 @@ private:
             error(bar.column, "beats per bar '" + bar.text + "' is not a whole number");
             return;
         }
-        if (beats < 1 || beats > maxBeatsPerBar) {
-            error(bar.column, beats == 0 ? std::string("zero beats a bar")
-                                         : "beats per bar " + bar.text + " is out of range (1 to " +
-                                               std::to_string(maxBeatsPerBar) + ")");
+        if (const std::string problem = barProblem(beats); !problem.empty()) {
+            error(bar.column, problem);
             return;
         }
         change.beatsPerBar = beats;
@@ -475,6 +471,19 @@ const char* interpolationWord(int32_t interpolation) {
 
 std::string keyLine(const Keyframe& key) {
     return scoreNumber(key.time) + " " + scoreNumber(key.value) + " " + interpolationWord(key.interpolation);
+}
+
+std::string tempoProblem(float beatsPerMinute) {
+    if (beatsPerMinute >= minBeatsPerMinute && beatsPerMinute <= maxBeatsPerMinute) return {};
+    return "tempo " + scoreNumber(beatsPerMinute) + " is out of range (" + scoreNumber(minBeatsPerMinute) + " to " +
+           scoreNumber(maxBeatsPerMinute) + " beats per minute)";
+}
+
+std::string barProblem(int32_t beatsPerBar) {
+    if (beatsPerBar >= 1 && beatsPerBar <= maxBeatsPerBar) return {};
+    if (beatsPerBar == 0) return "zero beats a bar";
+    return "beats per bar " + std::to_string(beatsPerBar) + " is out of range (1 to " + std::to_string(maxBeatsPerBar) +
+           ")";
 }
 
 std::string tempoLine(const TempoChange& change) {

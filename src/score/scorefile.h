@@ -85,6 +85,12 @@ std::string scoreNumber(float value);
 // The word the file uses for an interpolation code ("linear", "cosine", "step").
 const char* interpolationWord(int32_t interpolation);
 
+// Why a tempo of `beatsPerMinute` in bars of `beatsPerBar` beats is not one the file holds
+// ("tempo 0 is out of range (20 to 400 beats per minute)", "zero beats a bar", ...); empty
+// when it is.
+std::string tempoProblem(float beatsPerMinute);
+std::string barProblem(int32_t beatsPerBar);
+
 // A tempo line as the file writes it: "tempo 0 120 6".
 std::string tempoLine(const TempoChange& change);
 

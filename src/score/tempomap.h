@@ -45,8 +45,9 @@ public:
     // The bar and beat `time` falls in; a time a billionth of a beat short of a beat line
     // counts as on it.
     BarBeat barBeatAt(double time) const;
-    // The tempo and bar length in force at `time`.
+    // The tempo and bar length in force at `time`, and its index in changes().
     const TempoChange& changeAt(double time) const;
+    size_t changeIndexAt(double time) const { return segmentAt(time); }
     // Seconds of the beat in force at `time`.
     double beatSecondsAt(double time) const;
 

@@ -99,7 +99,7 @@ void Editor::drawOverlay() {
             view.field->editingTime = valueField->editingTime;
             view.field->error = valueField->error;
         }
-        drawTrackView(demo.vg, score(), trackLayout(), span, view);
+        drawTrackView(demo.vg, score(), beats.tempo(), trackLayout(), span, view);
     }
     if (showOverlay) drawTimeDisplay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
     const char* scoreTitle = scoreFileGone                ? "The score file is gone; the score in use keeps playing"

@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -108,25 +109,11 @@ void Editor::setFromValueField() {
         scoreNumber(*value.value));
 }
 
-namespace {
-
-// The tempo changes of `score` as a list to edit: its own, or the default one it stands for.
-std::vector<TempoChange> tempoList(const Score& score) { return score.tempo.empty() ? defaultTempo() : score.tempo; }
-
-// The index of the change in force at `time`: the last at or before it, else the first.
-size_t changeIndexAt(const std::vector<TempoChange>& changes, double time) {
-    size_t index = 0;
-    for (size_t k = 1; k < changes.size(); ++k) {
-        if (static_cast<double>(changes[k].time) <= time) index = k;
-    }
-    return index;
-}
-
-}  // namespace
 
 void Editor::editTempoAt(double time, bool newChange) {
-    std::vector<TempoChange> changes = tempoList(score());
-    size_t index = changeIndexAt(changes, time);
+    // The score's own tempo lines, or the default one it stands for.
+    std::vector<TempoChange> changes = beats.tempo().changes();
+    size_t index = beats.tempo().changeIndexAt(time);
     if (newChange) {
         const float at = static_cast<float>(beats.barStart(time));
         if (changes[index].time != at) {
@@ -156,28 +143,29 @@ void Editor::editSpan() {
 
 void Editor::setTempoFromField() {
     const ScoreNumberReading tempo = valueField->time.number();
-    const ScoreNumberReading bar = valueField->value.number();
-    std::string problem;
-    if (!tempo.value) {
-        problem = "tempo '" + valueField->time.text() + "' " + tempo.problem;
-    } else if (!(*tempo.value >= minBeatsPerMinute && *tempo.value <= maxBeatsPerMinute)) {
-        problem = "tempo " + scoreNumber(*tempo.value) + " is out of range (" + scoreNumber(minBeatsPerMinute) + " to " +
-                  scoreNumber(maxBeatsPerMinute) + " beats per minute)";
-    } else if (!bar.value || *bar.value != std::floor(*bar.value) || *bar.value < 1.0f ||
-               *bar.value > static_cast<float>(maxBeatsPerBar)) {
-        problem = "beats per bar '" + valueField->value.text() + "' must be a whole number from 1 to " +
-                  std::to_string(maxBeatsPerBar);
+    // Beats per bar are read as the file reads them: a whole number.
+    const std::string& barText = valueField->value.text();
+    std::optional<int32_t> wholeBeats;
+    if (int32_t beats = 0; std::from_chars(barText.data(), barText.data() + barText.size(), beats) ==
+                           std::from_chars_result{barText.data() + barText.size(), std::errc()})
+        wholeBeats = beats;
+    std::string problem = tempo.value ? tempoProblem(*tempo.value) : "tempo '" + valueField->time.text() + "' " + tempo.problem;
+    // The cursor goes to the number at fault.
+    const bool tempoWrong = !problem.empty();
+    if (!tempoWrong) {
+        problem = wholeBeats ? barProblem(*wholeBeats)
+                             : "beats per bar '" + valueField->value.text() + "' is not a whole number";
     }
     if (!problem.empty()) {
         valueField->error = problem;
-        valueField->editingTime = !tempo.value || !problem.starts_with("beats");
+        valueField->editingTime = tempoWrong;
         LOG(Warning) << "Value field: " << problem;
         return;
     }
-    std::vector<TempoChange> changes = tempoList(score());
+    std::vector<TempoChange> changes = beats.tempo().changes();
     const size_t index = std::min(valueField->tempoIndex, changes.size() - 1);
     changes[index].beatsPerMinute = *tempo.value;
-    changes[index].beatsPerBar = static_cast<int32_t>(*bar.value);
+    changes[index].beatsPerBar = *wholeBeats;
     if (valueField->tempoTime) {
         // A suggested time keeps the change between its neighbours.
         const float lowest = index > 0 ? std::nextafter(changes[index - 1].time, INFINITY) : -INFINITY;
@@ -229,7 +217,7 @@ void Editor::suggestTempo() {
                                        : "The music is still being read; try again in a moment");
         return;
     }
-    const std::vector<TempoChange> changes = tempoList(score());
+    const std::vector<TempoChange>& changes = beats.tempo().changes();
     // The first line keeps its bar numbers: its time moves onto the music's beat nearest it.
     const musicanalysis::BeatGrid& grid = result->tempo->grid;
     const double musicStart = beats.showStart();
@@ -251,8 +239,8 @@ void Editor::tapTempo() {
         say("Tap " + std::to_string(taps.count()) + " of " + std::to_string(musicanalysis::TapTempo::tapsNeeded));
         return;
     }
-    const std::vector<TempoChange> changes = tempoList(score());
-    const size_t index = changeIndexAt(changes, transport.time());
+    const std::vector<TempoChange>& changes = beats.tempo().changes();
+    const size_t index = beats.tempo().changeIndexAt(transport.time());
     const float bpm = std::clamp(static_cast<float>(grid->beatsPerMinute()), minBeatsPerMinute, maxBeatsPerMinute);
     valueField = ValueField{{}, TextField(scoreNumber(bpm)), TextField(std::to_string(changes[index].beatsPerBar)), true,
                             {}, FieldTarget::Tempo, index, std::nullopt};

@@ -8,7 +8,6 @@
 
 #include "editor/overlay/overlaydrawing.h"
 #include "main/score.h"
-#include "score/tempomap.h"
 #include "ui/ui.h"
 #include "ui/uifont.h"
 
@@ -364,8 +363,8 @@ void drawField(NVGcontext* vg, const ScreenBox& row, const TrackViewField& field
 
 }  // namespace
 
-void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span,
-                   const TrackViewInfo& info) {
+void drawTrackView(NVGcontext* vg, const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
+                   const TrackTimeSpan& span, const TrackViewInfo& info) {
     nvgSave(vg);
     nvgFontFace(vg, UiFontName);
     nvgFontSize(vg, 12.0f);
@@ -409,7 +408,6 @@ void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& la
         const float x0 = layout.xAt(span, info.loop->start);
         fillRect(vg, x0, keys.y, layout.xAt(span, info.loop->end) - x0, keys.h, nvgRGBA(54, 112, 200, 70));
     }
-    const TempoMap tempo = tempoMapOf(score);
     drawGrid(vg, layout, span, tempo);
     drawMarkers(vg, score, layout, span);
 

@@ -25,6 +25,7 @@
 #include "editor/transport/timegrid.h"
 #include "score/score.h"
 #include "score/scoreedits.h"
+#include "score/tempomap.h"
 
 // Lanes from the top: A0..A11, B0..B11, then alpha2.
 inline constexpr int trackLaneCount = 2 * scoreChannelCount + 1;
@@ -147,5 +148,6 @@ struct TrackViewInfo {
     std::string soundCaption;
 };
 
-void drawTrackView(NVGcontext* vg, const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span,
-                   const TrackViewInfo& info);
+// `tempo` is the score's tempo map, whose beat and bar lines are drawn.
+void drawTrackView(NVGcontext* vg, const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
+                   const TrackTimeSpan& span, const TrackViewInfo& info);

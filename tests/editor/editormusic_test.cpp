@@ -224,11 +224,14 @@ TEST_F(EditorMusicTest, DraggingThePlayheadPlaysGrainsOfTheMusicThere) {
     EXPECT_TRUE(editor->scrubSoundOn());
     const TimelineStrip strip = TimelineStrip::inWindow(kWidth, kHeight, timeline::showStart, timeline::showEnd);
     const double y = strip.y + strip.h / 2;
-    // The loudest frame heard from `from` on, once half a second has been recorded after it:
-    // the device plays a grain with its next buffer (128 ms at this rate), after the one or
-    // two it may hold already.
+    // The loudest frame heard from `from` on, once a second and a half has been recorded
+    // after it. The device plays a grain with its next buffer (128 ms at this rate), but the
+    // disk driver writes through stdio, so the file on disk trails what was played by up to
+    // a stdio block (4 KiB: 256 ms here): `from`, read from the file's size, can be that
+    // early, and the grain that late to show. Half a second left a grain cut at the window's
+    // end under load.
     const auto peakAfter = [&](size_t from) {
-        const size_t frames = rate / 2;
+        const size_t frames = rate * 3 / 2;
         std::vector<int16_t> heard;
         EXPECT_TRUE(framesUntil([&] {
             heard = wavbytes::rawPcm16(tmp.path() / "audio.raw");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -97,13 +98,14 @@ SoundResult decodeSound(const std::string& bytes, const std::string& name) {
     sound.samples.reserve(static_cast<size_t>(std::min(announced, 64.0 * static_cast<double>(bytes.size()))));
     // Read to the end rather than for the frames the header announces: an MP3's count is an
     // estimate when it has no gapless information, and a damaged file may claim anything.
+    // Each read goes through a block of its own and is appended, so that the read that finds
+    // the end does not grow a vector already full (copying the whole sound once more).
+    std::vector<float> block(static_cast<size_t>(framesPerRead) * static_cast<size_t>(sound.channels));
     for (;;) {
-        const size_t at = sound.samples.size();
-        sound.samples.resize(at + static_cast<size_t>(framesPerRead) * static_cast<size_t>(sound.channels));
-        const sf_count_t got = sf_readf_float(file.get(), sound.samples.data() + at, framesPerRead);
-        sound.samples.resize(at +
-                             static_cast<size_t>(std::max<sf_count_t>(got, 0)) * static_cast<size_t>(sound.channels));
+        const sf_count_t got = sf_readf_float(file.get(), block.data(), framesPerRead);
         if (got <= 0) break;
+        sound.samples.insert(sound.samples.end(), block.begin(),
+                             block.begin() + static_cast<std::ptrdiff_t>(got) * sound.channels);
     }
     if (const int fault = sf_error(file.get()); fault != SF_ERR_NO_ERROR) {
         return SoundResult::failure(name + ": cannot decode it: " + sf_error_number(fault));

@@ -15,7 +15,9 @@
 // so the device takes samples at real-time pace with no sound card.
 //
 // For each round it prints the time from the save to the end of the frame that took the new
-// music (the goal: under 1 s), and the frames from the save to five frames after the take,
+// music (the goal: under 1 s), and the frames from the save to five frames after the take
+// (or, for a mix at another rate than the device's, which is taken as a draft, five after
+// its fine resampling is in),
 // each as a ratio to the frame before it: the median and the worst (the goal: no frame over
 // twice the one before). Then the same over all rounds, and, to compare, the ratios of 3 s
 // of frames before the first save. Every frame is finished (glFinish) before it is timed.
@@ -176,9 +178,13 @@ int main(int argc, char** argv) {
                             editor.soundtrackProblem().c_str());
                 break;
             }
+            // Music at another rate than the device's is taken as a draft, and its fine
+            // resampling follows beside the frames: they count until that is in too.
+            while (editor.soundtrackPending() && secondsSince(save) < 10.0) frames.push_back(frame());
             const size_t takenAt = frames.size();
             framesFor(1.5, frames);
-            // From the frame before the save to five frames after the take.
+            // From the frame before the save to five frames after the take (and the fine
+            // resampling's).
             const size_t from = beforeSave - 1;
             const size_t to = std::min(frames.size(), takenAt + 5);
             round.ratios = ratios(std::vector<double>(frames.begin() + static_cast<std::ptrdiff_t>(from),

@@ -18,7 +18,7 @@ std::string rateChange(int from, int to) {
 
 }  // namespace
 
-SoundResult resample(DecodedSound sound, int rate) {
+SoundResult resample(DecodedSound sound, int rate, ResampleQuality quality) {
     if (sound.rate == rate) return SoundResult::of(std::move(sound));
     if (sound.rate <= 0 || rate <= 0 || sound.channels <= 0) {
         return SoundResult::failure(rateChange(sound.rate, rate) + "not a rate");
@@ -26,8 +26,8 @@ SoundResult resample(DecodedSound sound, int rate) {
     const double ratio = static_cast<double>(rate) / sound.rate;
     if (!src_is_valid_ratio(ratio)) return SoundResult::failure(rateChange(sound.rate, rate) + "too far apart");
     int fault = 0;
-    const std::unique_ptr<SRC_STATE, DeleteConverter> converter(
-        src_new(SRC_SINC_MEDIUM_QUALITY, sound.channels, &fault));
+    const std::unique_ptr<SRC_STATE, DeleteConverter> converter(src_new(
+        quality == ResampleQuality::Draft ? SRC_SINC_FASTEST : SRC_SINC_MEDIUM_QUALITY, sound.channels, &fault));
     if (!converter) return SoundResult::failure(rateChange(sound.rate, rate) + src_strerror(fault));
 
     const int64_t inFrames = sound.frames();
@@ -86,6 +86,6 @@ DecodedSound withChannels(DecodedSound sound, int channels) {
     return out;
 }
 
-SoundResult convertSound(DecodedSound sound, SoundFormat format) {
-    return resample(withChannels(std::move(sound), format.channels), format.rate);
+SoundResult convertSound(DecodedSound sound, SoundFormat format, ResampleQuality quality) {
+    return resample(withChannels(std::move(sound), format.channels), format.rate, quality);
 }

@@ -294,8 +294,9 @@ void Editor::frame() {
     live->poll(now);
     if (std::optional<ScoreFileReading> reading = scoreWatch->poll(now)) takeScoreReading(*reading);
     // A new mix was decoded and fitted beside the frames: taking it is a pointer move.
+    // The reading that opening asked for is only looked at, in the file's own format.
     if (std::optional<SoundtrackReading> reading =
-            soundtrackWatch->poll(now, musicOpen ? music.format() : SoundFormat{}))
+            soundtrackWatch->poll(now, musicOpen && !readingForLaneOnly ? music.format() : SoundFormat{}))
         takeSoundtrack(std::move(*reading));
     followRecovery(now);
     for (size_t k = 0; k < demo.ui->sliders.size() && !columnShowsB; ++k) {

@@ -270,6 +270,9 @@ public:
     // How many times music from the soundtrack file was taken after start-up (a new mix
     // swapped in, or music opened after none).
     int soundtrackTakes() const { return musicTakes; }
+    // True while a change of the soundtrack file is seen and not all of it taken yet: its
+    // decoding, or the fine resampling that follows a draft.
+    bool soundtrackPending() const { return soundtrackWatch->pending(); }
     // Waits until the decoding of a changed soundtrack under way is finished, so that the
     // next frame takes it. For benchmarks and tests.
     void waitForSoundtrack() const { soundtrackWatch->waitForDecoding(); }

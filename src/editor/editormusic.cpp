@@ -59,6 +59,14 @@ void Editor::noteMusicFailure(const AudioOpenError& error) {
 }
 
 void Editor::takeSoundtrack(SoundtrackReading reading) {
+    if (reading.refinement) {
+        // The same music as the draft playing, at the same times: it takes its place
+        // unheard (the crossfade joins two near-identical signals).
+        if (musicOpen && music.replace(std::move(*reading.result.sound)))
+            LOG(Debug) << "Music from " << soundtrackWatch->path() << " resampled finely in "
+                       << static_cast<long>(reading.seconds * 1000.0) << " ms, in place of the draft";
+        return;
+    }
     // The sound lane and the tempo suggestion read what plays; a file that does not decode
     // leaves them on the music before.
     if (reading.shared) analysis.start(reading.shared);
@@ -88,7 +96,8 @@ void Editor::takeSoundtrack(SoundtrackReading reading) {
         }
         ++musicTakes;
         LOG(Info) << "New music from " << soundtrackWatch->path() << " (" << what << ", decoded in "
-                  << decodeMilliseconds << " ms), playing on at " << secondsText(transport.time());
+                  << decodeMilliseconds << " ms" << (reading.draft ? ", resampled as a draft for now" : "")
+                  << "), playing on at " << secondsText(transport.time());
         return;
     }
     // There was no music so far: it opens now, and joins the picture where it stands.

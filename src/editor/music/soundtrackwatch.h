@@ -3,10 +3,17 @@
 // whenever it changes on disk (a new mix saved over it, a git checkout).
 //
 // A settled change (platform/filewatcher.h: a write-and-rename save counts once) starts a
-// decoding on a worker thread, which also fits the music to the format the
-// stream's device plays (rate and channels; audio/resampler.h), so that all the frame loop has left to do is swap the
-// new music in (AudioStream::replace, a pointer move). A change that settles while a decoding runs is decoded once that
-// one is done, so the newest file always wins and no more than one decoding runs at a time.
+// decoding on a worker thread, which also fits the music to the format the stream's device
+// plays (rate and channels; audio/resampler.h), so that all the frame loop has left to do
+// is swap the new music in (AudioStream::replace, a pointer move). A change that settles
+// while a decoding runs is decoded once that one is done, so the newest file always wins
+// and no more than one decoding runs at a time.
+//
+// Music at another rate than the device's is resampled twice, so that a new mix is heard
+// at once and then as well as the show plays it: first by the draft converter (the
+// reading is a `draft`), then, on the worker again, by the fine one (the next reading is
+// its `refinement`, of the same music at the same times, to be swapped in quietly). A
+// refinement overtaken by a newer change is never returned.
 //
 // Owns its file watcher and the decoding under way, which its destructor waits for. Main
 // thread only (the worker only decodes); no GL.
@@ -29,8 +36,13 @@ struct SoundtrackReading {
     // Wall time of the decoding and fitting, in seconds.
     double seconds = 0.0;
     // A copy of the music for reading it (its waveform, onsets and tempo), made on the
-    // worker so that the frame loop has none to make; null without music.
+    // worker so that the frame loop has none to make; null without music, and in a
+    // refinement (its music is the draft's, which was read already).
     std::shared_ptr<const DecodedSound> shared;
+    // The music was resampled by the draft converter; its refinement follows.
+    bool draft = false;
+    // The music last returned as a draft, resampled by the fine converter.
+    bool refinement = false;
 };
 
 class SoundtrackWatch {
@@ -42,15 +54,15 @@ public:
     SoundtrackWatch& operator=(const SoundtrackWatch&) = delete;
 
     // Once per frame with the editor's clock reading (seconds) and the format new music is to
-    // be fitted to (zeros: the file's own). Returns what a decoding finished since the last
-    // poll gave, once; then, when a change has settled and no decoding runs, starts one.
-    // Never waits.
+    // be fitted to (zeros: the file's own). Returns what a decoding or a refinement finished
+    // since the last poll gave, once; then, when a change has settled and no decoding runs,
+    // starts one. Never waits.
     std::optional<SoundtrackReading> poll(double now, SoundFormat fitTo);
     // Decodes the file once more, as after a change (the next poll that finds no decoding
     // under way starts it).
     void readAgain() { changed = true; }
-    // True while a change is seen and its decoding not returned yet.
-    bool pending() const { return changed || running.valid() || watcher.pending(); }
+    // True while a change is seen and its decoding, or its refinement, not returned yet.
+    bool pending() const { return changed || running.valid() || toRefine || refining.valid() || watcher.pending(); }
     // Waits until the decoding under way (if any) is finished; the next poll returns it. For
     // benchmarks and tests.
     void waitForDecoding() const;
@@ -58,9 +70,27 @@ public:
     const std::string& path() const { return file; }
 
 private:
+    // A worker's result: the reading, which decoding it comes from, and for a draft the
+    // music before resampling, which its refinement starts from.
+    struct Work {
+        SoundtrackReading reading;
+        int decoding = 0;
+        std::optional<DecodedSound> unfitted;
+    };
+    static Work decodeAndFit(const std::string& path, SoundFormat fitTo, int decoding);
+    static Work refine(const std::string& path, DecodedSound unfitted, SoundFormat fitTo, int decoding);
+
     std::string file;
     FileWatcher watcher;
     // A settled change waits for the decoding under way to end.
     bool changed = false;
-    std::future<SoundtrackReading> running;
+    std::future<Work> running;
+    // Decodings started so far, and the one whose music was returned last.
+    int decodings = 0;
+    int returned = 0;
+    // The draft returned last, waiting for its refinement to start (after any older one).
+    std::optional<Work> toRefine;
+    // The refinement under way; it is returned only if its music is still the music
+    // returned last.
+    std::future<Work> refining;
 };

@@ -19,6 +19,11 @@ commandline::Outcome parseCommandLine(int argc, const char* const* argv, Options
                        "; 0 for the soundtrack's own (another rate is resampled to the device's)")
         ->type_name("HZ")
         ->capture_default_str();
+    app.add_option("--minutes", options.minutes,
+                   "the mixes' length: the soundtrack repeated to so many minutes; 0 for its own")
+        ->type_name("M")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, maxMixMinutes));
     const commandline::Outcome line = commandline::parse(app, argc, argv);
     if (line.action != commandline::Outcome::Action::Run) return line;
     if (const std::string problem =

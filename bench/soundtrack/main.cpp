@@ -2,27 +2,29 @@
 // its file while the show plays, and what taking it costs the frames around it.
 //
 //   soundtrack_bench [--size WxH] [--rounds N] [--format wav|flac|ogg|mp3] [--rate HZ]
+//                    [--minutes M]
 //
 // Finds data/shaders and the rendered soundtrack (data/sound/track.wav) as the executables
 // do (main/offlineshow.h). Two mixes are made from the soundtrack with ffmpeg before anything
-// is timed, in the format and at the rate asked for (the soundtrack's own by default): the
+// is timed, in the format, at the rate (the soundtrack's own by default) and of the length
+// (the soundtrack repeated to M minutes; by default the soundtrack as it is) asked for: the
 // soundtrack itself and the same at half its level. The editor opens at 1280x720 on the
-// soundtrack in that format at its own rate, in a temporary folder (so that mixes at another
-// rate are resampled to the device's), and plays from show time 5; once it has played for
-// 3 s, each round saves one of the mixes (the half level first, then in turn) over the file
-// the way an editor saves (a file written beside it, renamed over it) and runs the frame loop until the editor has
-// taken it, then 1.5 s more. The music plays on SDL's disk driver into /dev/null unless SDL_AUDIODRIVER names another,
-// so the device takes samples at real-time pace with no sound card.
+// soundtrack in that format at its own rate, in a temporary folder (so that mixes at
+// another rate are resampled to the device's), and plays from show time 5; once it has
+// played for 3 s, each round saves one of the mixes (the half level first, then in turn)
+// over the file the way an editor saves (a file written beside it, renamed over it) and
+// runs the frame loop until the editor has taken it, resampled it finely if it took a draft,
+// and read it (waveform, spectrum, onsets, tempo), then 1.5 s more. The music plays on SDL's
+// disk driver into /dev/null unless SDL_AUDIODRIVER names another, so the device takes
+// samples at real-time pace with no sound card.
 //
 // For each round it prints the time from the save to the end of the frame that took the new
-// music (the goal: under 1 s), and the frames from the save to five frames after the take
-// (or, for a mix at another rate than the device's, which is taken as a draft, five after
-// its fine resampling is in),
-// each as a ratio to the frame before it: the median and the worst (the goal: no frame over
-// twice the one before). Then the same over all rounds, and, to compare, the ratios of 3 s
-// of frames before the first save. Every frame is finished (glFinish) before it is timed.
-// Exit status: 0 when every goal is met, 1 otherwise (or when the data or a display is
-// missing), 2 for a bad command line.
+// music (the goal: under 1 s), the time until it was read, and the frames from the save to
+// five frames after that, each as a ratio to the frame before it: the median and the worst
+// (the goal: no frame over twice the one before). Then the same over all rounds, and, to
+// compare, the ratios of 3 s of frames before the first save. Every frame is finished
+// (glFinish) before it is timed. Exit status: 0 when every goal is met, 1 otherwise (or when
+// the data or a display is missing), 2 for a bad command line.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -59,10 +61,13 @@ std::string encoding(const std::string& format) {
 
 // Makes `to` from the soundtrack `from` with ffmpeg, at `gain`, in `format` at `rate` (0: the
 // soundtrack's own). False, with ffmpeg's message on standard error, on failure.
-bool makeMix(const fs::path& from, const fs::path& to, double gain, const std::string& format, int rate) {
-    std::string command = "ffmpeg -nostdin -y -loglevel error -i '" + from.string() +
-                          "' -af volume=" + std::to_string(gain) + " " + encoding(format);
+bool makeMix(const fs::path& from, const fs::path& to, double gain, const std::string& format, int rate,
+             double minutes) {
+    std::string command = "ffmpeg -nostdin -y -loglevel error";
+    if (minutes > 0.0) command += " -stream_loop -1";
+    command += " -i '" + from.string() + "' -af volume=" + std::to_string(gain) + " " + encoding(format);
     if (rate > 0) command += " -ar " + std::to_string(rate);
+    if (minutes > 0.0) command += " -t " + std::to_string(60.0 * minutes);
     command += " '" + to.string() + "'";
     return std::system(command.c_str()) == 0;
 }
@@ -74,8 +79,13 @@ std::vector<double> ratios(const std::vector<double>& frames) {
     return out;
 }
 
+// How long a round waits for the editor to take and read a mix before it gives up.
+constexpr double giveUpSeconds = 180.0;
+
 struct Round {
     double saveToTaken = 0.0;
+    // From the save until the new music was resampled finely and read.
+    double settled = 0.0;
     std::vector<double> ratios;
     double frameBefore = 0.0;
     double worstFrame = 0.0;
@@ -107,15 +117,17 @@ int main(int argc, char** argv) {
     const fs::path track = work / ("track" + extension);
     // The editor starts on the soundtrack at its own rate, so that mixes at another rate are
     // resampled to the device's.
-    if (!makeMix(rendered, track, 1.0, asked.format, 0) ||
-        !makeMix(rendered, mixes[0], 1.0, asked.format, asked.rate) ||
-        !makeMix(rendered, mixes[1], 0.5, asked.format, asked.rate)) {
+    if (!makeMix(rendered, track, 1.0, asked.format, 0, 0.0) ||
+        !makeMix(rendered, mixes[0], 1.0, asked.format, asked.rate, asked.minutes) ||
+        !makeMix(rendered, mixes[1], 0.5, asked.format, asked.rate, asked.minutes)) {
         std::cerr << "soundtrack_bench: ffmpeg could not make the mixes\n";
         fs::remove_all(work, ignored);
         return 1;
     }
-    std::printf("mixes: %s at %s, %.1f MB each; audio driver %s\n", asked.format.c_str(),
-                asked.rate > 0 ? (std::to_string(asked.rate) + " Hz").c_str() : "the soundtrack's rate",
+    char length[32] = "the soundtrack's length";
+    if (asked.minutes > 0.0) std::snprintf(length, sizeof length, "%.1f min", asked.minutes);
+    std::printf("mixes: %s at %s, %s, %.1f MB each; audio driver %s\n", asked.format.c_str(),
+                asked.rate > 0 ? (std::to_string(asked.rate) + " Hz").c_str() : "the soundtrack's rate", length,
                 static_cast<double>(fs::file_size(mixes[0])) / 1e6, std::getenv("SDL_AUDIODRIVER"));
 
     int status = 0;
@@ -167,24 +179,30 @@ int main(int argc, char** argv) {
             fs::rename(written, track);
             Round round;
             bool taken = false;
-            while (!taken && secondsSince(save) < 10.0) {
+            while (!taken && secondsSince(save) < giveUpSeconds) {
                 frames.push_back(frame());
                 taken = editor.soundtrackTakes() == r + 1;
             }
             round.saveToTaken = secondsSince(save);
             if (!taken) {
                 allTaken = false;
-                std::printf("round %d: the new mix was not taken within 10 s (%s)\n", r + 1,
+                std::printf("round %d: the new mix was not taken within %.0f s (%s)\n", r + 1, giveUpSeconds,
                             editor.soundtrackProblem().c_str());
                 break;
             }
-            // Music at another rate than the device's is taken as a draft, and its fine
-            // resampling follows beside the frames: they count until that is in too.
-            while (editor.soundtrackPending() && secondsSince(save) < 10.0) frames.push_back(frame());
+            // What follows beside the frames counts too: the fine resampling of a mix at
+            // another rate than the device's, taken as a draft, and the reading of the new
+            // music (its waveform, spectrum, onsets and tempo).
+            const auto analysed = [&] {
+                const auto result = editor.musicAnalysis();
+                return result && result->complete;
+            };
+            while ((editor.soundtrackPending() || !analysed()) && secondsSince(save) < giveUpSeconds)
+                frames.push_back(frame());
+            round.settled = secondsSince(save);
             const size_t takenAt = frames.size();
             framesFor(1.5, frames);
-            // From the frame before the save to five frames after the take (and the fine
-            // resampling's).
+            // From the frame before the save to five frames after all of that.
             const size_t from = beforeSave - 1;
             const size_t to = std::min(frames.size(), takenAt + 5);
             round.ratios = ratios(std::vector<double>(frames.begin() + static_cast<std::ptrdiff_t>(from),
@@ -194,9 +212,9 @@ int main(int argc, char** argv) {
                                                  frames.begin() + static_cast<std::ptrdiff_t>(to));
             const benchstats::Spread spread = benchstats::spreadOf(round.ratios);
             std::printf(
-                "round %d: save to taken %.0f ms; %zu frames from the save to 5 after the take, each to the one "
-                "before: median %.2f, worst %.2f (frame before the save %.1f ms, longest after it %.1f ms)\n",
-                r + 1, 1000.0 * round.saveToTaken, round.ratios.size(), spread.median, spread.high,
+                "round %d: save to taken %.0f ms, to read %.1f s; %zu frames from the save to 5 after that, each to "
+                "the one before: median %.2f, worst %.2f (frame before the save %.1f ms, longest after it %.1f ms)\n",
+                r + 1, 1000.0 * round.saveToTaken, round.settled, round.ratios.size(), spread.median, spread.high,
                 1000.0 * round.frameBefore, 1000.0 * round.worstFrame);
             rounds.push_back(round);
         }

@@ -117,11 +117,6 @@ EditResult relocate(const Score& score, const std::vector<KeyRef>& refs, bool la
 
 }  // namespace
 
-float snapTime(float t, double grid) {
-    if (!(grid > 0.0)) return t;
-    return static_cast<float>(std::round(static_cast<double>(t) / grid) * grid);
-}
-
 int32_t interpolationAt(const ScoreChannel& channel, float time) {
     if (channel.keys.empty()) return defaultKeys().front().interpolation;
     const size_t after = afterKeysAt(channel.keys, time);

@@ -44,11 +44,6 @@ struct EditResult {
     std::vector<KeyRef> keys;
 };
 
-// `t` moved to the nearest multiple of `grid` seconds counted from show time 0 (halves away
-// from zero). A grid that is not above zero leaves `t` as it is. The multiple is computed in
-// double, so a decimal grid such as 0.1 lands on the float nearest the decimal time.
-float snapTime(float t, double grid);
-
 // The kind of curve a channel has at `time`: that of the last key at or before it; before
 // the first key the first key's, whose segment the curve extends backwards; Step on a
 // channel without keys (the default track's).
@@ -78,7 +73,7 @@ EditResult makeJump(const Score& score, LaneRef lane, float time, float newValue
 // moved key lands after the unmoved keys at its new time, when moving earlier before them,
 // so a jump pair moved together stays a pair in its order, and a key dragged onto another
 // key's time has passed over it. When no moved key's time changes (dt = 0, or too small for
-// the float times), every key keeps its place. Snapping is the caller's (snapTime).
+// the float times), every key keeps its place. Snapping is the caller's.
 EditResult moveKeys(const Score& score, const std::vector<KeyRef>& refs, float dt, float dv);
 
 // The key `ref` names given exactly `time` and `value` (the typed fields), placed by the

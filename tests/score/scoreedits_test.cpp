@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -26,8 +25,6 @@ constexpr ScoreList B = ScoreList::B;
 
 KeyRef key(ScoreList list, int32_t channel, size_t index) { return {list, channel, index}; }
 LaneRef lane(ScoreList list, int32_t channel) { return {list, channel}; }
-
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
 
 // A score written in the file's form; the fixtures are short texts of it.
 Score scoreOf(const std::string& text) {
@@ -171,23 +168,6 @@ TEST(ScoreEdits, InterpolationAt) {
     EXPECT_EQ(interpolationAt(ScoreChannel{}, 1), Step);
 }
 
-TEST(ScoreEdits, SnapTime) {
-    struct Case {
-        float t;
-        double grid;
-        float snapped;
-    };
-    const std::vector<Case> cases = {
-        {4.13f, 0.5, 4},      {4.3f, 0.5, 4.5f},  {-0.3f, 0.25, -0.25f}, {0.75f, 0.5, 1}, {-0.75f, 0.5, -1},
-        {0.7f, 0.1, 0.7f},    {1.3f, 0.1, 1.3f},  {12.49f, 1, 12},       {5.5f, 0, 5.5f}, {5.5f, -1, 5.5f},
-        {0.1f, 0.125, 0.125f}, {0.05f, 0.125, 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(bits(snapTime(c.t, c.grid)), bits(c.snapped)) << c.t << " on " << c.grid << " gave "
-                                                                << snapTime(c.t, c.grid);
-    }
-}
-
 TEST(ScoreEdits, MoveKeys) {
     expectEdits({
         {"time and value", many, [](const Score& s) { return moveKeys(s, {key(A, 0, 1)}, 1, 0.5f); },
@@ -238,10 +218,10 @@ TEST(ScoreEdits, MoveKeys) {
          "channel A0\n  3 1 linear\n  6 2 step\n  6 3 linear\n  9 4 step\n  10 0 linear\n"
          "channel A1\n  1 5 cosine\n  4 6 step\n",
          {key(A, 0, 4)}},
-        {"dragged 1.37 s, snapped by the caller to a quarter second", many,
+        {"dragged by the offset that lands it on a quarter second", many,
          [](const Score& s) {
              const float from = s.channelsA[0].keys[1].key.time;
-             return moveKeys(s, {key(A, 0, 1)}, snapTime(from + 1.37f, 0.25) - from, 0);
+             return moveKeys(s, {key(A, 0, 1)}, 4.25f - from, 0);
          },
          "channel A0\n  0 0 linear\n  4.25 1 linear\n  6 2 step\n  6 3 linear\n  9 4 step\n"
          "channel A1\n  1 5 cosine\n  4 6 step\n",

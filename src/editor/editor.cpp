@@ -57,6 +57,10 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     captionSliders();
     demo.refreshScoreValues();
 
+    // A seek or an edit takes up to hundreds of steps before its frame: they run in wide
+    // work groups, which write what one point per group writes at a fraction of the cost.
+    demo.pointCloud.stepWide();
+
     // The production's own pause is not used: the seeker hands in the show time itself as
     // the clock (show time 0 at clock 0), so every step and frame sees exactly the time it
     // is meant for. Pausing is the transport's business. Its grid starts where the score's

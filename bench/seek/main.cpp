@@ -12,16 +12,18 @@
 //
 // Then it edits the score the way the editor's keys do (through Editor::applyScore, undo
 // and redo), with the playhead at 33.27 after a seek and the time display hidden, and
-// times each from the call until the picture at the playhead is presented (finishSeek,
-// present, glFinish), over --rounds rounds:
+// times each from the call until the picture at the playhead is presented: the one frame
+// the frame loop draws next (finishing the seek the change started, else the frame at the
+// playhead), then glFinish; over --rounds rounds:
 //   - an edit on a channel the particles follow: B3's key at 31 given a new value (setKey),
 //     which forgets the copies of the simulation state from 31's beat on and steps the show
 //     again from the copy before it;
 //   - the undo of that edit and its redo;
 //   - an edit after the playhead's kept step: a key on A1 at the playhead, which changes
 //     nothing before it, so only the tracks are sampled again.
-// Each line gives the median, lowest and highest time, the ratio of the median to the
-// median seek, whether the worst round is under 1 s, how many grid steps were taken again,
+// Each line gives the median, lowest and highest time, the ratios of the median and the
+// highest to the median seek (the particle edit, its undo and its redo have a goal: a median
+// of at most 1.5 median seeks), whether the goals are met, how many grid steps were taken again,
 // and whether the first round's picture is the one it should be: the edit's and the redo's
 // the same as a seek away and back to the playhead gives with the edited score, the undo's
 // the same as before the edit. The exit status is 0 when every goal is met, 1 otherwise.

@@ -12,16 +12,18 @@
 //
 // Then it edits the score the way the editor's keys do (through Editor::applyScore, undo
 // and redo), with the playhead at 33.27 after a seek and the time display hidden, and
-// times each from the call until the picture at the playhead is presented (finishSeek,
-// present, glFinish), over --rounds rounds:
+// times each from the call until the picture at the playhead is presented: the one frame
+// the frame loop draws next (finishing the seek the change started, else the frame at the
+// playhead), then glFinish; over --rounds rounds:
 //   - an edit on a channel the particles follow: B3's key at 31 given a new value (setKey),
 //     which forgets the copies of the simulation state from 31's beat on and steps the show
 //     again from the copy before it;
 //   - the undo of that edit and its redo;
 //   - an edit after the playhead's kept step: a key on A1 at the playhead, which changes
 //     nothing before it, so only the tracks are sampled again.
-// Each line gives the median, lowest and highest time, the ratio of the median to the
-// median seek, whether the worst round is under 1 s, how many grid steps were taken again,
+// Each line gives the median, lowest and highest time, the ratios of the median and the
+// highest to the median seek (the particle edit, its undo and its redo have a goal: a median
+// of at most 1.5 median seeks), whether the goals are met, how many grid steps were taken again,
 // and whether the first round's picture is the one it should be: the edit's and the redo's
 // the same as a seek away and back to the playhead gives with the edited score, the undo's
 // the same as before the edit. The exit status is 0 when every goal is met, 1 otherwise.
@@ -68,16 +70,29 @@ std::vector<unsigned char> picture(int width, int height) {
     return pixels;
 }
 
+// How many times the median seek an edit on a particle channel, its undo and its redo may
+// take (medians).
+constexpr double particleEditGoal = 1.5;
+
+// The frame the editor's frame loop draws next: the seek an edit started, finished and
+// shown at its target (the playhead), or else the frame at the playhead.
+void nextFrame(Editor& editor) {
+    if (editor.seeking()) {
+        editor.finishSeek();
+    } else {
+        editor.present(playhead);
+    }
+}
+
 // One change of the score, timed from the call until the picture at the playhead is
-// presented and finished. Returns the wall time; `restepped` gets the grid steps the frame
-// had to take again.
+// presented and finished: the one frame after it. Returns the wall time; `restepped` gets
+// the grid steps the frame had to take again.
 double timedChange(Editor& editor, const std::function<void()>& change, int64_t& restepped) {
     const int64_t before = editor.simulationStep();
     const auto start = Clock::now();
     change();
     const int64_t from = editor.simulationStep();
-    editor.finishSeek();
-    editor.present(playhead);
+    nextFrame(editor);
     glFinish();
     const double seconds = secondsSince(start);
     restepped = editor.simulationStep() - std::min(from, before);
@@ -114,6 +129,7 @@ int main(int argc, char** argv) {
     Editor editor(options, shaderFolder, "bench\\seek\\no-music.wav");
     if (!showWindowOpened(editor.production(), "seek_bench")) return 1;
 
+    const std::string loadAtStart = benchstats::loadAverage();
     auto start = Clock::now();
     editor.seek(timeline::showEnd);
     editor.finishSeek();
@@ -169,17 +185,20 @@ int main(int argc, char** argv) {
     glFinish();
     const std::vector<unsigned char> original = picture(width, height);
 
+    // `ratioGoal`: the most its median may be, in median seeks (0: no such goal).
     const auto report = [&](const char* what, const std::vector<double>& rounds, int64_t restepped, bool pictureRight,
-                            const char* pictureWhat) {
+                            const char* pictureWhat, double ratioGoal) {
         const benchstats::Spread s = benchstats::spreadOf(rounds);
-        const bool met = s.high < 1.0;
+        const double ratio = s.median / seekSpread.median;
+        const bool met = s.high < 1.0 && (ratioGoal == 0.0 || ratio <= ratioGoal);
         allMet = allMet && met && pictureRight;
         std::printf(
-            "%s (%zu rounds, %lld steps taken again): median %.0f ms, min %.0f ms, max %.0f ms; %.2fx the median seek; "
-            "under 1000 ms: %s; picture %s: %s\n",
+            "%s (%zu rounds, %lld steps taken again): median %.0f ms, min %.0f ms, max %.0f ms; median %.2fx and max "
+            "%.2fx the median seek",
             what, rounds.size(), static_cast<long long>(restepped), 1000.0 * s.median, 1000.0 * s.low,
-            1000.0 * s.high, s.median / seekSpread.median, met ? "yes" : "no", pictureWhat,
-            pictureRight ? "yes" : "no");
+            1000.0 * s.high, ratio, s.high / seekSpread.median);
+        if (ratioGoal > 0.0) std::printf(" (goal: median at most %.2fx)", ratioGoal);
+        std::printf("; goals met: %s; picture %s: %s\n", met ? "yes" : "no", pictureWhat, pictureRight ? "yes" : "no");
     };
 
     std::vector<double> edits;
@@ -209,9 +228,9 @@ int main(int argc, char** argv) {
         }
     }
     report("edit on a particle channel (B3's key at 31, playhead at 33.27)", edits, editSteps, editRight,
-           "as a seek there gives, and changed");
-    report("undo of it", undos, undoSteps, undoRight, "as before the edit");
-    report("redo of it", redos, redoSteps, redoRight, "as the edit's");
+           "as a seek there gives, and changed", particleEditGoal);
+    report("undo of it", undos, undoSteps, undoRight, "as before the edit", particleEditGoal);
+    report("redo of it", redos, redoSteps, redoRight, "as the edit's", particleEditGoal);
 
     // Back to the committed score, then a key on A1 at the playhead in each round, undone
     // between rounds.
@@ -233,11 +252,12 @@ int main(int argc, char** argv) {
             laterRight = editPicture != original && editPicture == pictureAfterSeek(editor, width, height);
         }
         editor.undo();
-        editor.finishSeek();
-        editor.present(playhead);
+        nextFrame(editor);
         glFinish();
     }
     report("edit after the kept step (a key on A1 at the playhead)", laters, laterSteps, laterRight,
-           "as a seek there gives, and changed");
+           "as a seek there gives, and changed", 0.0);
+    std::printf("load average (1 min): %s at the start, %s at the end\n", loadAtStart.c_str(),
+                benchstats::loadAverage().c_str());
     return allMet ? 0 : 1;
 }

@@ -10,7 +10,15 @@
 // it had then, so the choreography is worked out once per particle and frame. A software
 // rasteriser runs every branch of a work group whether or not a lane takes it, so that
 // second choreography would cost every particle, pushed or not.
-layout(local_size_x = 1) in;
+//
+// One point per work group, unless the build defines POINT_GROUP_SIZE (an editor's wide
+// steps, see glpointcloud.h): every invocation works on the point of its global index
+// alone, so the grouping never changes what is written.
+#include "sys:defines"
+#ifndef POINT_GROUP_SIZE
+#define POINT_GROUP_SIZE 1
+#endif
+layout(local_size_x = POINT_GROUP_SIZE) in;
 layout(std430, binding = 1) buffer Points {
     vec4 points[];
 };

@@ -57,6 +57,10 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     captionSliders();
     demo.refreshScoreValues();
 
+    // A seek or an edit takes up to hundreds of steps before its frame: they run in wide
+    // work groups, which write what one point per group writes at a fraction of the cost.
+    demo.pointCloud.stepWide();
+
     // The production's own pause is not used: the seeker hands in the show time itself as
     // the clock (show time 0 at clock 0), so every step and frame sees exactly the time it
     // is meant for. Pausing is the transport's business. Its grid starts where the score's
@@ -73,6 +77,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     asideState = std::make_unique<SimulationState>(demo);
     beatStates.resize(static_cast<size_t>(schedule.beatCount()));
     for (auto& state : beatStates) state = std::make_unique<SimulationState>(demo);
+    changeState = std::make_unique<SimulationState>(demo);
     takeRoot();
 
     // A rebuilt simulation program restarts the show's stepping from its start, as F5 does.
@@ -97,10 +102,14 @@ void Editor::takeRoot() {
     seeker->takeStep(0);
 }
 
+SimulationState& Editor::copyState(int copy) {
+    return copy == SnapshotSchedule::beforeChange ? *changeState : *beatStates[static_cast<size_t>(copy)];
+}
+
 void Editor::copyBeatAfter(int64_t k) {
-    if (const std::optional<int> beat = schedule.wanted(k)) {
-        beatStates[static_cast<size_t>(*beat)]->save();
-        schedule.markTaken(*beat);
+    if (const std::optional<int> copy = schedule.wanted(k)) {
+        copyState(*copy).save();
+        schedule.markTaken(*copy);
     }
 }
 
@@ -152,7 +161,7 @@ void Editor::startSeek(double showTime) {
     const double target = beats.clampToShow(showTime);
     // The root (beat 0) is always there, so there is always a plan.
     const SnapshotSchedule::Plan plan = *schedule.plan(target);
-    beatStates[static_cast<size_t>(plan.beat)]->restore();
+    copyState(plan.beat).restore();
     seeker->resumeFrom(plan.fromStep);
     demo.rewindTracks();
     pending = SeekJob{target, plan.toStep, std::max<int64_t>(plan.steps(), 1)};

@@ -65,7 +65,9 @@
 // plays, which is no error. A changed score forgets the copies of the simulation
 // state from the beat that holds its first changed time on, and the show is stepped again
 // from the last copy still good, so a seek gives the state of a continuous run with the
-// new score.
+// new score. The state after the step just before the change is copied on the way, so that
+// the next change at the same place (a key dragged on, undone, redone) steps again only
+// from there.
 //
 // Score editing (editorscore.cpp and the rooms beside it). Every edit goes through the score document
 // (ScoreDocument), one undo step each, and is played at once as a changed score is. T
@@ -91,7 +93,8 @@
 //
 // Ownership: owns the production (which owns the window and everything the show is made
 // of), the music stream, the seeker, one SimulationState per beat of the show (plus the
-// state the production started with) and, while the pass figures are on, their timer.
+// state the production started with and the one before the score's last change) and,
+// while the pass figures are on, their timer.
 // Needs the GL context current on the calling thread for every operation; when the window
 // or context could not be had (the production's `initialized` false) nothing but
 // destruction may be called.
@@ -415,6 +418,10 @@ private:
     std::unique_ptr<SimulationState> initialState;
     // Entry b: the state after the step of the schedule's copy b, once taken.
     std::vector<std::unique_ptr<SimulationState>> beatStates;
+    // The schedule's copy before the last change of the score, once taken.
+    std::unique_ptr<SimulationState> changeState;
+    // The copy the schedule numbers `copy` (a beat's, or SnapshotSchedule::beforeChange).
+    SimulationState& copyState(int copy);
     // The grid of steps, the kept steps and the frames shown between them, undone once
     // drawn; present when the editor started.
     std::unique_ptr<ShowSeeker> seeker;

@@ -1,6 +1,8 @@
 #include "globject/glpointcloud.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "camera/camera.h"
 #include "globject/gpublocks.h"
@@ -68,6 +70,15 @@ void GlPointCloud::initPoints(const std::vector<vec3>& positions) {
 void GlPointCloud::nameComputePrograms() {
     updateProgram.name = program.name;
     initProgram.name = program.name + ".init";
+    wideUpdateProgram.name = program.name;
+    wideUpdateProgram.defines = {"POINT_GROUP_SIZE " + std::to_string(wideGroupSize)};
+}
+
+void GlPointCloud::stepWide() {
+    wideSteps = true;
+    nameComputePrograms();
+    wideUpdateProgram.keepLastGood = updateProgram.keepLastGood;
+    wideUpdateProgram.loadCompute();
 }
 
 void GlPointCloud::loadShaders() {
@@ -81,9 +92,11 @@ void GlPointCloud::loadShaders() {
 }
 
 std::vector<GlPointCloud::Program> GlPointCloud::programs() {
-    return {{program.name + " render", &program, false},
-            {program.name + " compute", &updateProgram, true},
-            {initProgram.name, &initProgram, true}};
+    std::vector<Program> all = {{program.name + " render", &program, false},
+                                {program.name + " compute", &updateProgram, true},
+                                {initProgram.name, &initProgram, true}};
+    if (wideSteps) all.push_back({program.name + " compute wide", &wideUpdateProgram, true});
+    return all;
 }
 
 void GlPointCloud::loadRenderProgram() {
@@ -104,6 +117,10 @@ void GlPointCloud::bindBlocks(GLuint appInfoBuffer, GLuint gameStateBuffer) {
     program.bindStorageBlock("GameState", gameStateBuffer, gpu::gameStateStorageBinding);
     updateProgram.bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
     updateProgram.bindUniformBlock("GameState", gameStateBuffer, gpu::gameStateUniformBinding);
+    if (wideSteps) {
+        wideUpdateProgram.bindUniformBlock("AppInfo", appInfoBuffer, gpu::appInfoBinding);
+        wideUpdateProgram.bindUniformBlock("GameState", gameStateBuffer, gpu::gameStateUniformBinding);
+    }
 }
 
 void GlPointCloud::resetPoints() {
@@ -118,11 +135,23 @@ void GlPointCloud::resetPoints() {
 }
 
 void GlPointCloud::updatePoints() {
-    if (!updateProgram.isValid) return;
-    glUseProgram(updateProgram.programId);
+    const bool wide = wideSteps && wideUpdateProgram.isValid;
+    const Shader& step = wide ? wideUpdateProgram : updateProgram;
+    if (!step.isValid) return;
+    glUseProgram(step.programId);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::pointStorageBinding, vertexBuffer);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, gpu::pointPlaceStorageBinding, placeBuffer);
-    glDispatchCompute(static_cast<GLuint>(nbPoints), 1, 1);
+    GLuint groups = static_cast<GLuint>(nbPoints);
+    if (wide) {
+        // The group size the build declared (the files may not follow POINT_GROUP_SIZE):
+        // enough groups of it to cover every point; the program leaves the lanes past the
+        // last point alone.
+        GLint size[3] = {1, 1, 1};
+        glGetProgramiv(step.programId, GL_COMPUTE_WORK_GROUP_SIZE, size);
+        const auto perGroup = static_cast<uint64_t>(std::max(size[0], 1));
+        groups = static_cast<GLuint>((nbPoints + perGroup - 1) / perGroup);
+    }
+    glDispatchCompute(groups, 1, 1);
     finishComputePass();
 }
 

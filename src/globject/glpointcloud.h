@@ -14,8 +14,20 @@
 // show time (one vec4 per point, at shader-storage point 2 during `updateProgram`), so the
 // pass works out each point's choreography once per frame rather than twice.
 //
+// Wide steps (a driver that steps the show many times per frame: the editor's seeks). A
+// software rasteriser runs a work group of one point in a whole vector of lanes, so one
+// point per group wastes most of every step. With `wideSteps` on, the per-frame pass runs
+// `wideUpdateProgram` instead: the same files built with POINT_GROUP_SIZE defined as
+// wideGroupSize, dispatched over as many groups of its size as cover every point. Each
+// invocation works on the point of its global invocation index alone, so the grouping
+// changes how fast the pass runs, never what it writes: the points and places come out bit
+// for bit as from `updateProgram` (a test holds the show's programs to that). A program that
+// ignores POINT_GROUP_SIZE keeps its own group size and is dispatched to cover the points
+// all the same. Off by default: the production and the offline tools step one point per
+// group.
+//
 // Owns the point buffer (`vertexBuffer`), the place buffer, the vertex array (`vertexArray`)
-// and the three programs; destruction deletes the buffers and the vertex array only if
+// and the three programs (four with wide steps); destruction deletes the buffers and the vertex array only if
 // initPoints ran.
 //
 // Failure: nothing throws and nothing is retried. A program that failed to load is not made
@@ -85,8 +97,15 @@ public:
         bool compute = false;
     };
     // The three programs in the order loadShaders builds them: `program`, `updateProgram`,
-    // `initProgram`.
+    // `initProgram`; with wide steps on, `wideUpdateProgram` ("<name> compute wide") last.
     std::vector<Program> programs();
+    // Turns wide steps on (see above) and builds `wideUpdateProgram` now, on this thread,
+    // with `updateProgram`'s keepLastGood; later builds go with programs(). A failed build
+    // logs as any load does and leaves the per-frame pass on `updateProgram` until a build
+    // of the wide program links.
+    void stepWide();
+    // Points per work group of `wideUpdateProgram`.
+    static constexpr uint32_t wideGroupSize = 64;
     // The first step of loadShaders alone: the render program and its constant uniforms.
     void loadRenderProgram();
     // Gives the render program its constant uniforms ("cubemap" = 0, "uColor" = color):
@@ -94,16 +113,18 @@ public:
     // does nothing else when it is not.
     void setUpRenderProgram();
     // Binds the AppInfo buffer at uniform-buffer point 1 for the render program and
-    // `updateProgram`, the GameState buffer at shader-storage point 1 for the render
-    // program and at uniform-buffer point 2 for `updateProgram`. Each binding that a
-    // program lacks is logged and skipped. Leaves the render program current when valid.
+    // `updateProgram` (and `wideUpdateProgram` with wide steps), the GameState buffer at
+    // shader-storage point 1 for the render program and at uniform-buffer point 2 for the
+    // update programs. Each binding that a program lacks is logged and skipped. Leaves the
+    // render program current when valid.
     void bindBlocks(GLuint appInfoBuffer, GLuint gameStateBuffer);
     // Runs `initProgram` (with its "nbPoints" uniform) over every point. Leaves it current
     // and the point buffer bound at shader-storage point 1; does nothing when it is invalid.
     void resetPoints();
-    // Runs `updateProgram` over every point. Leaves it current, the point buffer bound at
-    // shader-storage point 1 and the place buffer at point 2; does nothing when it is
-    // invalid.
+    // Runs `updateProgram` over every point, or with wide steps `wideUpdateProgram` while
+    // it is valid. Leaves the program it ran current, the point buffer bound at
+    // shader-storage point 1 and the place buffer at point 2; does nothing when the program
+    // is invalid.
     void updatePoints();
     // Draws every point into the bound framebuffer with the camera's view, projection and
     // resolution. Enables GL_PROGRAM_POINT_SIZE and leaves it on; leaves texture unit 0
@@ -122,6 +143,10 @@ public:
     Shader updateProgram;
     // Compute program that lays the points out; `program`'s name followed by ".init".
     Shader initProgram;
+    // `updateProgram`'s files built for wideGroupSize points per work group; loaded only
+    // once stepWide was called.
+    Shader wideUpdateProgram;
+    bool wideSteps = false;
     // Per-point places kept by `updateProgram` from one frame to the next (see above); 0
     // until initPoints. Part of the simulation's state, like the point buffer.
     GLuint placeBuffer = 0;

@@ -140,6 +140,35 @@ TEST_F(EditorRebuildTest, ASimulationProgramsRebuildStepsTheShowAgainToTheSameSt
     EXPECT_EQ(points(), before) << "the same program steps to the same state";
 }
 
+TEST_F(EditorRebuildTest, TheParticleStepsSavedRebuildTheWideStepsTooAndTheShowMovesWithTheNewCode) {
+    StreamCapture log(std::cerr);
+    frames();
+    const std::vector<float> before = points();
+    const GlPointCloud& cloud = editor->production().pointCloud;
+    ASSERT_TRUE(cloud.wideSteps);
+    const GLuint oldNarrow = cloud.updateProgram.programId;
+    const GLuint oldWide = cloud.wideUpdateProgram.programId;
+    // Every particle lies a little further along z from now on: the editor steps with the
+    // wide build, so the points move only if that one was rebuilt as well.
+    const std::string step = "data/shaders/point-cloud.comp.glsl";
+    std::string text = readFile(step);
+    const std::string write = "points[i] = vec4(p, min(glow, 4.0));";
+    const size_t at = text.find(write);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, write.size(), "points[i] = vec4(p + vec3(0.0, 0.0, 0.5), min(glow, 4.0));");
+    saveByRename(step, text);
+    frameAfterSave([&] { return cloud.wideUpdateProgram.programId != oldWide && cloud.updateProgram.programId != oldNarrow; });
+    EXPECT_NE(cloud.updateProgram.programId, oldNarrow) << "the save was not picked up";
+    EXPECT_NE(cloud.wideUpdateProgram.programId, oldWide) << "the wide build was not rebuilt";
+    frames();
+    EXPECT_EQ(editor->snapshots().count(), kSteppedAgain);
+    const std::vector<float> after = points();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 2; i < after.size(); i += 4) {
+        ASSERT_EQ(after[i], before[i] + 0.5f) << "point " << i / 4 << " was not stepped with the new code";
+    }
+}
+
 TEST_F(EditorRebuildTest, AFailedBuildKeepsTheCopiesAndShowsItsErrors) {
     StreamCapture log(std::cerr);
     frames();

@@ -20,6 +20,7 @@
 
 #include "glcontext.h"
 #include "score/compiledscore.h"
+#include "score/scoreedits.h"
 #include "score/scorefile.h"
 #include "tempdir.h"
 
@@ -163,6 +164,71 @@ TEST_F(ScoreEditingTest, AnEditOnAParticleChannelSeeksToTheStateOfAContinuousRun
     editor->present(target);
     EXPECT_EQ(points(), editedPoints);
     EXPECT_EQ(picture(), edited);
+}
+
+TEST_F(ScoreEditingTest, EditsInARowAtOneParticleKeyStepFromJustBeforeItAndStayExact) {
+    ASSERT_TRUE(open(-3.0));
+    const double target = 33.27;
+    editor->seek(target);
+    settle();
+    const auto original = picture();
+    const auto originalPoints = points();
+    const KeyRef key{ScoreList::B, 3, 1};  // B3's key at 31
+    const auto edit = [&](float value) {
+        editor->applyScore(setKey(editor->document().score(), key, 31.0f, value).score);
+        settle();
+    };
+
+    // The first edit steps from the beat before 31 and copies the state of the step before
+    // 31's (3.4 s at 10 steps a second: step 339) on the way.
+    edit(0.8f);
+    const auto first = picture();
+    const auto firstPoints = points();
+    EXPECT_NE(first, original);
+    EXPECT_TRUE(editor->snapshots().has(SnapshotSchedule::beforeChange));
+    EXPECT_EQ(editor->snapshots().stepOf(SnapshotSchedule::beforeChange), 339);
+    // The next edits, undos and redos at the key start from that copy, and each gives back
+    // exactly what its score gave before.
+    edit(0.7f);
+    const auto second = picture();
+    const auto secondPoints = points();
+    EXPECT_NE(second, first);
+    editor->undo();
+    settle();
+    EXPECT_EQ(picture(), first);
+    EXPECT_EQ(points(), firstPoints);
+    editor->undo();
+    settle();
+    EXPECT_EQ(picture(), original);
+    EXPECT_EQ(points(), originalPoints);
+    editor->redo();
+    editor->redo();
+    settle();
+    EXPECT_EQ(picture(), second);
+    EXPECT_EQ(points(), secondPoints);
+    // An edit before the copy drops it and steps from the beat before its own change.
+    const Score edited = editor->document().score();
+    editor->applyScore(setKey(edited, {ScoreList::B, 3, 0}, 25.0f, 0.9f).score);
+    EXPECT_FALSE(editor->snapshots().has(SnapshotSchedule::beforeChange));
+    editor->undo();
+    settle();
+    EXPECT_EQ(picture(), second);
+    EXPECT_EQ(points(), secondPoints);
+
+    // A continuous run with the last score from the start gives the same.
+    editor.reset();
+    ASSERT_TRUE(open(-3.0));
+    editor->applyScore(edited);
+    settle();
+    editor->play(true);
+    for (double t = -3.0; t < target;) {
+        t = std::min(target, t + 0.41);
+        editor->present(t);
+    }
+    editor->play(false);
+    editor->present(target);
+    EXPECT_EQ(points(), secondPoints);
+    EXPECT_EQ(picture(), second);
 }
 
 TEST_F(ScoreEditingTest, SaveWritesTheFileUndoAndSaveGiveItsOldBytesBackAndEscapeWarnsFirst) {

@@ -187,3 +187,91 @@ TEST(SnapshotSchedule, BeatsShorterThanAStepShareTheirStep) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BeforeChangeCase {
+    double time;
+    // The step of the copy placed before the change; -1 for none.
+    int64_t step;
+};
+
+void PrintTo(const BeforeChangeCase& c, std::ostream* out) { *out << "change at " << c.time; }
+
+class CopyBeforeAChange : public ::testing::TestWithParam<BeforeChangeCase> {};
+
+// The copy is placed at the step before the one that samples the change: on a step, between
+// steps, on a beat's first step (whose copy the change forgets), and none before the root.
+TEST_P(CopyBeforeAChange, IsPlacedAtTheStepBeforeTheOneThatSamplesIt) {
+    SnapshotSchedule schedule(grid, beats);
+    for (int beat = 0; beat < schedule.beatCount(); ++beat) schedule.markTaken(beat);
+    schedule.forgetFrom(GetParam().time);
+    EXPECT_EQ(schedule.stepOf(SnapshotSchedule::beforeChange), GetParam().step);
+    EXPECT_FALSE(schedule.has(SnapshotSchedule::beforeChange));
+    if (GetParam().step > 0) {
+        // Not a beat's step: wanted as the copy before the change.
+        if (!schedule.copyAt(GetParam().step)) EXPECT_EQ(schedule.wanted(GetParam().step), SnapshotSchedule::beforeChange);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyBeforeAChange,
+                         ::testing::Values(BeforeChangeCase{31.0, 1019}, BeforeChangeCase{31.02, 1019},
+                                           BeforeChangeCase{31.04, 1020}, BeforeChangeCase{30.5, 1004},
+                                           BeforeChangeCase{-2.9, 2}, BeforeChangeCase{-2.97, -1},
+                                           BeforeChangeCase{-3.0, -1}, BeforeChangeCase{-10.0, -1},
+                                           BeforeChangeCase{95.0, 2489}));
+
+}  // namespace
+
+TEST(SnapshotSchedule, TheCopyBeforeAChangeShortensTheSeeksPastItUntilAChangeBeforeIt) {
+    SnapshotSchedule schedule(grid, beats);
+    for (int beat = 0; beat < schedule.beatCount(); ++beat) schedule.markTaken(beat);
+    // A key at 31 (beat 68, step 1020) changed, the playhead at 33.27 (step 1088).
+    schedule.forgetFrom(31.0);
+    EXPECT_FALSE(schedule.has(68));
+    // Not taken yet: the seek starts at beat 67's copy and takes it on the way.
+    auto plan = schedule.plan(33.27);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->beat, 67);
+    EXPECT_EQ(plan->fromStep, 1005);
+    EXPECT_EQ(schedule.wanted(1019), SnapshotSchedule::beforeChange);
+    schedule.markTaken(SnapshotSchedule::beforeChange);
+    // A beat's copy at the step wanted first: it is the one taken there.
+    EXPECT_EQ(schedule.wanted(1020), 68);
+    EXPECT_EQ(schedule.count(), 68) << "the copy before the change is not a beat's";
+
+    // The same key changed again (dragged on, undone, redone): the copy stays and the seek
+    // starts right before the change.
+    for (double again : {31.0, 31.0, 31.01}) {
+        EXPECT_FALSE(schedule.forgetFrom(again));
+        EXPECT_TRUE(schedule.has(SnapshotSchedule::beforeChange)) << again;
+        plan = schedule.plan(33.27);
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_EQ(plan->beat, SnapshotSchedule::beforeChange);
+        EXPECT_EQ(plan->fromStep, 1019);
+        EXPECT_EQ(plan->toStep, 1088);
+    }
+    // A target before it starts from the beat's copy as ever.
+    plan = schedule.plan(30.9);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->beat, 67);
+
+    // A change before it drops it (it was stepped with the old values from there on) and
+    // places one before the new change, untaken; beat 67 (30.5) goes too.
+    schedule.forgetFrom(30.6);
+    EXPECT_FALSE(schedule.has(SnapshotSchedule::beforeChange));
+    EXPECT_EQ(schedule.stepOf(SnapshotSchedule::beforeChange), 1007);
+    plan = schedule.plan(33.27);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->beat, 66);
+    schedule.markTaken(SnapshotSchedule::beforeChange);
+    // A change after it places the copy anew there: the latest change is the one edited on.
+    schedule.forgetFrom(32.0);
+    EXPECT_FALSE(schedule.has(SnapshotSchedule::beforeChange));
+    EXPECT_EQ(schedule.stepOf(SnapshotSchedule::beforeChange), 1049);
+    // Clearing drops it with the rest.
+    schedule.markTaken(SnapshotSchedule::beforeChange);
+    schedule.clear();
+    EXPECT_FALSE(schedule.has(SnapshotSchedule::beforeChange));
+    EXPECT_FALSE(schedule.wanted(1049).has_value());
+}

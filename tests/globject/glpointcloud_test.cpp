@@ -267,6 +267,78 @@ TEST_F(GlPointCloudTest, UpdatePointsAdvancesEveryPointAndStepsAccumulate) {
     glDeleteBuffers(1, &gameState);
 }
 
+// An update program that follows POINT_GROUP_SIZE and indexes points by their global
+// invocation: every point gets GameState's first vector added, and w counts the passes that
+// touched it, so a point missed or touched twice shows.
+const char* const groupedUpdateSource = R"(#version 450
+#include "sys:defines"
+#ifndef POINT_GROUP_SIZE
+#define POINT_GROUP_SIZE 1
+#endif
+layout(local_size_x = POINT_GROUP_SIZE) in;
+layout(std430, binding = 1) buffer Points { vec4 points[]; };
+layout(std140) uniform AppInfo { float width; float height; float time; float pad; };
+layout(std140) uniform GameState { vec4 step; };
+void main() {
+    uint i = gl_GlobalInvocationID.x;
+    if (i >= uint(points.length())) return;
+    points[i] += vec4(step.xyz, 1.0);
+}
+)";
+
+TEST_F(GlPointCloudTest, WideStepsCoverEveryPointOnceWhateverTheGroupSizeTheProgramDeclares) {
+    struct Case {
+        const char* what;
+        const char* source;
+        size_t points;
+        GLint groupSize;  // the wide build's
+    };
+    // Counts below, at and past the wide group size, and a program that ignores the define
+    // (its groups stay one point wide; it indexes by work group).
+    const Case cases[] = {
+        {"a few points in one partial group", groupedUpdateSource, 5, GlPointCloud::wideGroupSize},
+        {"exactly one group", groupedUpdateSource, GlPointCloud::wideGroupSize, GlPointCloud::wideGroupSize},
+        {"two groups and a partial third", groupedUpdateSource, 2 * GlPointCloud::wideGroupSize + 7,
+         GlPointCloud::wideGroupSize},
+        {"a program of one point per group", updateSource, 70, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShaderFixtures fixtures;
+        fixtures.write("point-cloud.comp.glsl", c.source);
+        GlPointCloud cloud;
+        std::vector<vec3> positions;
+        for (size_t i = 0; i < c.points; ++i) positions.push_back({static_cast<float>(i), 0.0f, -1.0f});
+        cloud.initPoints(positions);
+        cloud.loadShaders();
+        cloud.stepWide();
+        ASSERT_TRUE(cloud.wideUpdateProgram.isValid);
+        GLint size[3] = {0, 0, 0};
+        glGetProgramiv(cloud.wideUpdateProgram.programId, GL_COMPUTE_WORK_GROUP_SIZE, size);
+        EXPECT_EQ(size[0], c.groupSize);
+        // The narrow build stays one point per group.
+        glGetProgramiv(cloud.updateProgram.programId, GL_COMPUTE_WORK_GROUP_SIZE, size);
+        EXPECT_EQ(size[0], 1);
+
+        GLuint appInfo = makeBuffer({640.0f, 480.0f, 0.5f, 0.0f});
+        GLuint gameState = makeBuffer({1.0f, 2.0f, 0.5f, 0.0f});
+        cloud.bindBlocks(appInfo, gameState);
+        cloud.updatePoints();
+        cloud.updatePoints();
+        EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(cloud.wideUpdateProgram.programId));
+        const std::vector<float> points = bufferContents(cloud.vertexBuffer, 4 * c.points);
+        // The test programs differ in what they add to w; x, y and z say how often a point
+        // was stepped, and both add the same there.
+        for (size_t i = 0; i < c.points; ++i) {
+            EXPECT_EQ(points[4 * i], static_cast<float>(i) + 2.0f) << "point " << i;
+            EXPECT_EQ(points[4 * i + 1], 4.0f) << "point " << i;
+            EXPECT_EQ(points[4 * i + 2], 0.0f) << "point " << i;
+        }
+        glDeleteBuffers(1, &appInfo);
+        glDeleteBuffers(1, &gameState);
+    }
+}
+
 TEST_F(GlPointCloudTest, BindBlocksBindsTheBuffersAndTheProgramsBlocks) {
     ShaderFixtures fixtures;
     GlPointCloud cloud;
@@ -566,4 +638,21 @@ TEST_F(GlPointCloudTest, ProgramsAreListedInLoadOrderUnderTheirReportNames) {
         EXPECT_EQ(programs[i].shader, shaders[i]) << i;
         EXPECT_EQ(programs[i].compute, i > 0) << i;
     }
+}
+
+TEST_F(GlPointCloudTest, WideStepsAddTheirProgramLastUnderItsOwnName) {
+    ShaderFixtures fixtures;
+    fixtures.write("point-cloud.comp.glsl", groupedUpdateSource);
+    GlPointCloud cloud;
+    cloud.initPoints({{0.0f, 0.0f, 0.0f}});
+    cloud.loadShaders();
+    cloud.stepWide();
+    const std::vector<GlPointCloud::Program> programs = cloud.programs();
+    ASSERT_EQ(programs.size(), 4u);
+    EXPECT_EQ(programs[3].label, "point-cloud compute wide");
+    EXPECT_EQ(programs[3].shader, &cloud.wideUpdateProgram);
+    EXPECT_TRUE(programs[3].compute);
+    EXPECT_EQ(cloud.wideUpdateProgram.name, "point-cloud");
+    // Built from the same files as the narrow program.
+    EXPECT_EQ(cloud.wideUpdateProgram.lastFiles(), cloud.updateProgram.lastFiles());
 }

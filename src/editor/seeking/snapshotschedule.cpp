@@ -16,15 +16,28 @@ SnapshotSchedule::SnapshotSchedule(const timegrid::StepGrid& g, const timegrid::
     taken.assign(steps.size(), false);
 }
 
-bool SnapshotSchedule::has(int beat) const { return beat >= 0 && beat < beatCount() && taken[static_cast<size_t>(beat)]; }
+int64_t SnapshotSchedule::stepOf(int beat) const {
+    if (beat == beforeChange) return changeStep.value_or(-1);
+    return steps[static_cast<size_t>(beat)];
+}
+
+bool SnapshotSchedule::has(int beat) const {
+    if (beat == beforeChange) return changeStep.has_value() && changeTaken;
+    return beat >= 0 && beat < beatCount() && taken[static_cast<size_t>(beat)];
+}
 
 int SnapshotSchedule::count() const { return static_cast<int>(std::count(taken.begin(), taken.end(), true)); }
 
 void SnapshotSchedule::markTaken(int beat) {
+    if (beat == beforeChange && changeStep) changeTaken = true;
     if (beat >= 0 && beat < beatCount()) taken[static_cast<size_t>(beat)] = true;
 }
 
-void SnapshotSchedule::clear() { std::fill(taken.begin(), taken.end(), false); }
+void SnapshotSchedule::clear() {
+    std::fill(taken.begin(), taken.end(), false);
+    changeStep.reset();
+    changeTaken = false;
+}
 
 int SnapshotSchedule::copyAtOrBefore(int64_t step) const {
     const auto after = std::upper_bound(steps.begin(), steps.end(), step);
@@ -36,6 +49,17 @@ bool SnapshotSchedule::forgetFrom(double time) {
     const int64_t step = time < grid.showStart() ? 0 : grid.stepAtOrBefore(std::min(time, end));
     const int first = copyAtOrBefore(step);
     std::fill(taken.begin() + first, taken.end(), false);
+    // The state after the step before `step` sampled the score only before `time`. (A
+    // beat's copy there was just forgotten with the beat that holds `time`, if that is its
+    // beat: this one stands in for it.)
+    const int64_t before = step - 1;
+    const bool sameTaken = changeTaken && changeStep == before;
+    changeStep.reset();
+    changeTaken = false;
+    if (before > 0) {
+        changeStep = before;
+        changeTaken = sameTaken;
+    }
     return first == 0;
 }
 
@@ -46,15 +70,20 @@ std::optional<int> SnapshotSchedule::copyAt(int64_t step) const {
 }
 
 std::optional<int> SnapshotSchedule::wanted(int64_t step) const {
+    // A beat's copy at the same step serves both.
     const std::optional<int> beat = copyAt(step);
-    if (!beat || taken[static_cast<size_t>(*beat)]) return std::nullopt;
-    return beat;
+    if (beat && !taken[static_cast<size_t>(*beat)]) return beat;
+    if (changeStep == step && !changeTaken) return beforeChange;
+    return std::nullopt;
 }
 
 std::optional<SnapshotSchedule::Plan> SnapshotSchedule::plan(double target) const {
     const int64_t toStep = grid.stepAtOrBefore(std::clamp(target, grid.showStart(), end));
     for (int beat = copyAtOrBefore(toStep); beat >= 0; --beat) {
-        if (taken[static_cast<size_t>(beat)]) return Plan{beat, steps[static_cast<size_t>(beat)], toStep};
+        if (!taken[static_cast<size_t>(beat)]) continue;
+        const int64_t from = steps[static_cast<size_t>(beat)];
+        if (changeTaken && *changeStep <= toStep && *changeStep > from) return Plan{beforeChange, *changeStep, toStep};
+        return Plan{beat, from, toStep};
     }
     return std::nullopt;
 }

@@ -110,6 +110,7 @@
 #include "editor/scoreediting/scorerecovery.h"
 #include "editor/scoreediting/scorefilewatch.h"
 #include "editor/scoreediting/trackview.h"
+#include "editor/scoreediting/trackviewdrawing.h"
 #include "editor/transport/transport.h"
 #include "editor/seeking/snapshotschedule.h"
 #include "editor/scoreediting/textfield.h"
@@ -422,6 +423,8 @@ private:
     // the track view's lane that draws it.
     musicanalysis::MusicAnalysis analysis;
     std::unique_ptr<SoundLane> soundLane;
+    // The track view's drawing, with the picture of its still parts.
+    std::unique_ptr<TrackViewDrawing> trackDrawing;
     musicanalysis::TapTempo taps;
     // The music is open and its device has not gone away.
     bool musicOpen = false;

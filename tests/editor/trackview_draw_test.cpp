@@ -1,9 +1,9 @@
 // The track view's picture stays the one it was: the view drawn through a real NanoVG GL3
 // context on llvmpipe, at several zooms, with keys selected, the selected lane's curve, the
 // loop, a selection box and the value field, against reference pictures kept in
-// tests/editor/trackview-pictures (drawn one mark, line and label at a time, before the
-// drawing was batched and cached). Drawing the same marks in fewer calls must not change
-// what they look like.
+// tests/editor/trackview-pictures, which were drawn one mark, line and label at a time and
+// straight into the frame (see the README there). Drawing the same marks as one path per
+// colour, and the still parts from a cached picture, must not change what they look like.
 //
 // TRACKVIEW_WRITE_REFERENCES=1 in the environment writes the pictures as the new references
 // instead of comparing (only when the view is changed on purpose).
@@ -15,14 +15,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "editor/scoreediting/trackview.h"
+#include "editor/scoreediting/trackviewdrawing.h"
 #include "capture.h"
 #include "nanovgtarget.h"
+#include "score/scoreedits.h"
 #include "score/scorefile.h"
 #include "score/tempomap.h"
 #include "soundsignals.h"
@@ -37,16 +39,19 @@ constexpr int H = 720;
 constexpr std::array<float, 3> under = {0.25f, 0.45f, 0.30f};
 const std::string folder = "tests/editor/trackview-pictures/";
 
-// The same picture drawn the same way differs in no pixel. Drawing a lane's marks as one path
-// instead of one path each changes how NanoVG antialiases the marks' edges: a fill of
-// several shapes is drawn through the stencil with fringes only around its outline, a lone
-// convex shape with its own fringe. Both cover the same pixels and differ only along edges
-// that are not on whole pixels, so no colour channel may be off by more than `maxStep`
-// (of 255) and at most `maxDifferingShare` of the view's pixels may differ at all. A mark
-// left out, moved by a pixel or drawn in another colour breaks both at once (a mark is 8 by
-// 8 pixels, with a colour step of at least 20 against its lane).
-constexpr int maxStep = 12;
-constexpr double maxDifferingShare = 0.002;
+// The still parts come from a cached picture of 8 bits per premultiplied channel, put over
+// the frame: a translucent colour rounds there once more than when drawn straight into the
+// frame, which moves a channel by at most `roundingStep` (of 255). Beyond that only marks
+// that overlap may differ (two keys less than a mark's width apart at the zoom): one path
+// blends their common pixels once, one by one the second mark blended over the first, a
+// difference of a tenth of the step from mark to lane (the marks' alpha is 230 of 255),
+// at most `overlapStep`, on `maxOverlapPixels` in these scenes (8 in the whole show, where
+// B3's keys at 41 and 41.5 s overlap). A mark left out or drawn in another colour (64
+// pixels), or moved by a pixel (its two edge columns, 16), breaks the bound, and so does a
+// line, curve, text or shade that changes.
+constexpr int roundingStep = 2;
+constexpr int overlapStep = 24;
+constexpr size_t maxOverlapPixels = 12;
 
 struct Picture {
     int width = 0;
@@ -157,9 +162,11 @@ protected:
         score = *parse.score;
         tempo = tempoMapOf(score);
         soundLane = std::make_unique<SoundLane>(target->context());
+        drawing = std::make_unique<TrackViewDrawing>(target->context());
         music = musicOf20Seconds();
     }
     void TearDown() override {
+        drawing.reset();
         soundLane.reset();
         target.reset();
     }
@@ -179,7 +186,9 @@ protected:
         return result;
     }
 
-    std::vector<float> render(const Scene& scene) {
+    std::vector<float> render(const Scene& scene) { return render(scene, *drawing, score, tempo); }
+    // The scene drawn with `with`, of `drawn` and its tempo map `map`.
+    std::vector<float> render(const Scene& scene, TrackViewDrawing& with, const Score& drawn, const TempoMap& map) {
         const TrackTimeSpan span = spanOf(scene.from, scene.to);
         const TrackViewLayout layout = TrackViewLayout::inWindow(W, H, scene.selectedLane);
         TrackViewInfo info;
@@ -200,8 +209,8 @@ protected:
         info.music = music.get();
         info.musicStart = -3.0;
         info.soundCaption = "waveform";
-        std::vector<float> pixels =
-            target->render(under, [&] { drawTrackView(target->context(), score, tempo, layout, span, info); });
+        with.prepare(drawn, map, layout, span, info, 1.0f);
+        std::vector<float> pixels = target->render(under, [&] { with.draw(drawn, map, layout, span, info); });
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         viewArea = layout.area;
         spanShown = span;
@@ -210,6 +219,7 @@ protected:
 
     std::unique_ptr<NanoVgTarget> target;
     std::unique_ptr<SoundLane> soundLane;
+    std::unique_ptr<TrackViewDrawing> drawing;
     std::shared_ptr<const musicanalysis::AnalysisResult> music;
     Score score;
     TempoMap tempo{defaultTempo()};
@@ -237,20 +247,68 @@ TEST_F(TrackViewDrawTest, EveryZoomDrawsTheMarksOfItsReferencePicture) {
             int step = 0;
             for (size_t c = 0; c < 3; ++c)
                 step = std::max(step, std::abs(static_cast<int>(drawn.rgb[p * 3 + c]) - reference.rgb[p * 3 + c]));
-            if (step > 0) ++differing;
+            if (step > roundingStep) ++differing;
             worst = std::max(worst, step);
         }
-        const double share = static_cast<double>(differing) / static_cast<double>(drawn.rgb.size() / 3);
-        std::cout << scene.name << ": " << differing << " pixels differ (" << share * 100.0 << " %), by at most "
-                  << worst << "\n";
-        EXPECT_LE(worst, maxStep);
-        EXPECT_LE(share, maxDifferingShare);
-        if (worst > maxStep || share > maxDifferingShare) {
+        std::cout << scene.name << ": " << differing << " pixels differ beyond rounding, by at most " << worst << "\n";
+        EXPECT_LE(worst, overlapStep);
+        EXPECT_LE(differing, maxOverlapPixels);
+        if (worst > overlapStep || differing > maxOverlapPixels) {
             const std::string kept = "trackview-" + std::string(scene.name) + "-drawn.png";
             if (writePng(kept, drawn)) std::cout << "the picture drawn is kept in " << kept << "\n";
         }
     }
     if (write) GTEST_SKIP() << "wrote the reference pictures to " << folder;
+}
+
+// The still parts are drawn into their picture again exactly when something they show
+// changed: the same frame again draws nothing anew, a moved playhead neither (it is drawn
+// over the picture), and each change below draws them once, giving the picture a drawing
+// without a cache gives.
+TEST_F(TrackViewDrawTest, TheStillPartsAreDrawnAgainExactlyWhenWhatTheyShowChanges) {
+    Scene scene = scenes()[1];
+    const std::vector<float> first = render(scene);
+    EXPECT_EQ(drawing->stillDrawings(), 1u);
+    EXPECT_EQ(render(scene), first);
+    EXPECT_EQ(drawing->stillDrawings(), 1u);
+    scene.playhead += 1.0;
+    const std::vector<float> moved = render(scene);
+    EXPECT_EQ(drawing->stillDrawings(), 1u);
+    EXPECT_NE(moved, first);
+    {
+        TrackViewDrawing fresh(target->context());
+        EXPECT_EQ(render(scene, fresh, score, tempo), moved);
+    }
+
+    struct Change {
+        const char* what;
+        std::function<void(Scene&, Score&, TempoMap&)> make;
+    };
+    const std::vector<Change> changes = {
+        {"a key's value", [](Scene&, Score& s, TempoMap&) { s.channelsA[0].keys[6].key.value = 4.5f; }},
+        {"a key on another lane",
+         [](Scene&, Score& s, TempoMap&) { s = insertKey(s, {ScoreList::B, 5}, Keyframe{16.5f, 0.5f, Step}).score; }},
+        {"a key's time", [](Scene&, Score& s, TempoMap&) { s.channelsA[3].keys[5].key.time = 14.0f; }},
+        {"a marker's name", [](Scene&, Score& s, TempoMap&) { s.markers[4].name = "held"; }},
+        {"the tempo", [](Scene&, Score&, TempoMap& t) { t = TempoMap({TempoChange{0.0f, 100.0f, 4}}); }},
+        {"the selection", [](Scene& c, Score&, TempoMap&) { c.selection.push_back({ScoreList::A, 3, 5}); }},
+        {"the selected lane", [](Scene& c, Score&, TempoMap&) { c.selectedLane = 5; }},
+        {"the zoom", [](Scene& c, Score&, TempoMap&) { c.to -= 3.0; }},
+        {"a scroll", [](Scene& c, Score&, TempoMap&) { c.from += 2.0, c.to += 2.0; }},
+        {"the loop", [](Scene& c, Score&, TempoMap&) { c.loop = timegrid::LoopSpan{12.0, 15.0}; }},
+    };
+    std::vector<float> before = moved;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const uint64_t drawings = drawing->stillDrawings();
+        change.make(scene, score, tempo);
+        const std::vector<float> after = render(scene);
+        EXPECT_EQ(drawing->stillDrawings(), drawings + 1);
+        EXPECT_NE(after, before);
+        TrackViewDrawing fresh(target->context());
+        EXPECT_EQ(render(scene, fresh, score, tempo), after);
+        before = after;
+    }
 }
 
 }  // namespace

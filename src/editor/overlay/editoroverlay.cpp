@@ -34,6 +34,9 @@ void Editor::drawOverlay() {
     errors.insert(errors.end(), recoveryErrors.begin(), recoveryErrors.end());
     if (!soundtrackError.empty()) errors.push_back(soundtrackError);
     if (!showOverlay && errors.empty() && !trackViewShown && !helpShown) return;
+    // The editor's own drawing is a pass of its own in P's figures: everything from here
+    // on, laying out the texts included, is what the editor adds to the production's frame.
+    PassScope pass(passTiming.get(), Pass::Editor);
     TimeDisplayInfo info;
     info.showTime = transport.time();
     info.frameMilliseconds = frameMilliseconds;
@@ -58,10 +61,10 @@ void Editor::drawOverlay() {
     }
     if (passTiming) info.passes = passRows(figures, passMethodName(passMethod));
 
-    glBindVertexArray(demo.vertexArray);
-    nvgBeginFrame(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), demo.pixelRatio());
+    TrackViewInfo view;
+    // Held until the view is drawn: the view keeps only a pointer to it.
+    const std::shared_ptr<const musicanalysis::AnalysisResult> music = analysis.result();
     if (trackViewShown) {
-        TrackViewInfo view;
         view.showTime = transport.time();
         view.loop = transport.loop();
         view.selection = keysSelected;
@@ -72,7 +75,6 @@ void Editor::drawOverlay() {
                                  static_cast<float>(std::fabs(cursorY - boxDrag->y0))};
         }
         view.status = statusLine;
-        const std::shared_ptr<const musicanalysis::AnalysisResult> music = analysis.result();
         view.sound = soundLane.get();
         view.music = music.get();
         view.musicStart = beats.showStart();
@@ -99,8 +101,13 @@ void Editor::drawOverlay() {
             view.field->editingTime = valueField->editingTime;
             view.field->error = valueField->error;
         }
-        drawTrackView(demo.vg, score(), beats.tempo(), trackLayout(), span, view);
+        // The view's still parts are drawn anew, when they changed, before the frame's drawing.
+        trackDrawing->prepare(score(), beats.tempo(), trackLayout(), span, view, demo.pixelRatio());
     }
+
+    glBindVertexArray(demo.vertexArray);
+    nvgBeginFrame(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), demo.pixelRatio());
+    if (trackViewShown) trackDrawing->draw(score(), beats.tempo(), trackLayout(), span, view);
     if (showOverlay) drawTimeDisplay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
     const char* scoreTitle = scoreFileGone                ? "The score file is gone; the score in use keeps playing"
                              : !scoreFileErrors.empty()   ? "The score file has errors; the last good score keeps playing"

@@ -196,9 +196,14 @@ int main(int argc, char** argv) {
     Driver driver(editor, asked.at);
     driver.setPlaying(false);
     const Clock::time_point waitStart = Clock::now();
-    while (editor.musicAnalysis() && !editor.musicAnalysis()->complete &&
-           millisecondsSince(waitStart) < 1000.0 * analysisWaitSeconds)
-        driver.frame();
+    // The music is decoded beside the frames, then read: both take their time, and the
+    // editor's own frame loop (frame(), not present()) takes the decoding when it is done.
+    while ((!editor.musicAnalysis() || !editor.musicAnalysis()->complete) && editor.soundtrackProblem().empty() &&
+           millisecondsSince(waitStart) < 1000.0 * analysisWaitSeconds) {
+        editor.frame();
+        glFinish();
+        glfwPollEvents();
+    }
     const bool music = editor.musicAnalysis() && editor.musicAnalysis()->complete;
     std::printf("editor at %dx%d, %s; load average %s at the start\n", asked.width, asked.height,
                 music ? "the music read (the sound lane shows its waveform)"

@@ -209,8 +209,9 @@ protected:
         info.music = music.get();
         info.musicStart = -3.0;
         info.soundCaption = "waveform";
-        with.prepare(drawn, map, layout, span, info, 1.0f);
-        std::vector<float> pixels = target->render(under, [&] { with.draw(drawn, map, layout, span, info); });
+        std::vector<float> pixels =
+            target->render(under, [&] { with.drawRest(drawn, map, layout, span, info); },
+                           [&] { with.drawStillParts(drawn, map, layout, span, info, 1.0f); });
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         viewArea = layout.area;
         spanShown = span;
@@ -290,7 +291,13 @@ TEST_F(TrackViewDrawTest, TheStillPartsAreDrawnAgainExactlyWhenWhatTheyShowChang
          [](Scene&, Score& s, TempoMap&) { s = insertKey(s, {ScoreList::B, 5}, Keyframe{16.5f, 0.5f, Step}).score; }},
         {"a key's time", [](Scene&, Score& s, TempoMap&) { s.channelsA[3].keys[5].key.time = 14.0f; }},
         {"a marker's name", [](Scene&, Score& s, TempoMap&) { s.markers[4].name = "held"; }},
-        {"the tempo", [](Scene&, Score&, TempoMap& t) { t = TempoMap({TempoChange{0.0f, 100.0f, 4}}); }},
+        {"the tempo",
+         [](Scene&, Score&, TempoMap& t) {
+             TempoChange slower;
+             slower.beatsPerMinute = 100.0f;
+             slower.beatsPerBar = 4;
+             t = TempoMap({slower});
+         }},
         {"the selection", [](Scene& c, Score&, TempoMap&) { c.selection.push_back({ScoreList::A, 3, 5}); }},
         {"the selected lane", [](Scene& c, Score&, TempoMap&) { c.selectedLane = 5; }},
         {"the zoom", [](Scene& c, Score&, TempoMap&) { c.to -= 3.0; }},

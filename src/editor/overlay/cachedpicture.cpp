@@ -6,9 +6,68 @@
 
 #include <cmath>
 
-CachedPicture::CachedPicture(NVGcontext* vg) : vg(vg) {}
+namespace {
 
-CachedPicture::~CachedPicture() { release(); }
+// A rectangle given in normalized device coordinates (x0, y0, x1, y1), as a strip of four
+// vertices without attributes.
+const char* const vertexSource = R"(#version 450 core
+uniform vec4 box;
+void main() {
+    gl_Position = vec4((gl_VertexID & 1) != 0 ? box.z : box.x, (gl_VertexID & 2) != 0 ? box.w : box.y, 0.0, 1.0);
+}
+)";
+
+// The picture's texel under each pixel: its bottom row is the framebuffer's row origin.y.
+const char* const fragmentSource = R"(#version 450 core
+layout(binding = 0) uniform sampler2D picture;
+uniform ivec2 origin;
+out vec4 colour;
+void main() { colour = texelFetch(picture, ivec2(gl_FragCoord.xy) - origin, 0); }
+)";
+
+GLuint compiled(GLenum stage, const char* source) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    glDeleteShader(shader);
+    return 0;
+}
+
+}  // namespace
+
+unsigned CachedPicture::buildProgram() {
+    const GLuint vertex = compiled(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragment = compiled(GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint linked = 0;
+    if (vertex && fragment) {
+        linked = glCreateProgram();
+        glAttachShader(linked, vertex);
+        glAttachShader(linked, fragment);
+        glLinkProgram(linked);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            glDeleteProgram(linked);
+            linked = 0;
+        }
+    }
+    if (vertex) glDeleteShader(vertex);
+    if (fragment) glDeleteShader(fragment);
+    return linked;
+}
+
+CachedPicture::CachedPicture(NVGcontext* vg) : vg(vg), program(buildProgram()) {
+    glCreateVertexArrays(1, &vertexArray);
+}
+
+CachedPicture::~CachedPicture() {
+    release();
+    if (program) glDeleteProgram(program);
+    glDeleteVertexArrays(1, &vertexArray);
+}
 
 void CachedPicture::release() {
     if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
@@ -23,9 +82,8 @@ void CachedPicture::release() {
 
 bool CachedPicture::allocate(int width, int height) {
     release();
-    // Premultiplied, as NanoVG blends; flipped, as a framebuffer's rows run bottom up.
-    image = nvgCreateImageRGBA(vg, width, height, NVG_IMAGE_PREMULTIPLIED | NVG_IMAGE_FLIPY | NVG_IMAGE_NEAREST,
-                               nullptr);
+    // Premultiplied, as NanoVG blends.
+    image = nvgCreateImageRGBA(vg, width, height, NVG_IMAGE_PREMULTIPLIED | NVG_IMAGE_NEAREST, nullptr);
     if (!image) return false;
     glCreateRenderbuffers(1, &stencil);
     glNamedRenderbufferStorage(stencil, GL_DEPTH24_STENCIL8, width, height);
@@ -48,8 +106,10 @@ bool CachedPicture::paint(const ScreenBox& box, float pixelRatio, const std::fun
     placed = {x0, y0, std::ceil(box.x + box.w) - x0, std::ceil(box.y + box.h) - y0};
     const int width = static_cast<int>(std::lround(placed.w * pixelRatio));
     const int height = static_cast<int>(std::lround(placed.h * pixelRatio));
+    ratio = pixelRatio;
     ready = false;
-    if (width <= 0 || height <= 0) return false;
+    // Without its program the picture could not be put anywhere.
+    if (width <= 0 || height <= 0 || !program) return false;
     if ((width != pixelWidth || height != pixelHeight) && !allocate(width, height)) return false;
 
     GLint boundFramebuffer = 0;
@@ -75,12 +135,28 @@ bool CachedPicture::paint(const ScreenBox& box, float pixelRatio, const std::fun
 
 void CachedPicture::compose() const {
     if (!ready) return;
-    nvgSave(vg);
-    nvgResetTransform(vg);
-    nvgResetScissor(vg);
-    nvgBeginPath(vg);
-    nvgRect(vg, placed.x, placed.y, placed.w, placed.h);
-    nvgFillPaint(vg, nvgImagePattern(vg, placed.x, placed.y, placed.w, placed.h, 0.0f, image, 1.0f));
-    nvgFill(vg);
-    nvgRestore(vg);
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The box in framebuffer pixels, bottom up, and in normalized device coordinates.
+    const int left = static_cast<int>(std::lround(placed.x * ratio));
+    const int bottom = viewport[3] - static_cast<int>(std::lround((placed.y + placed.h) * ratio));
+    const float x0 = 2.0f * static_cast<float>(left - viewport[0]) / static_cast<float>(viewport[2]) - 1.0f;
+    const float y0 = 2.0f * static_cast<float>(bottom - viewport[1]) / static_cast<float>(viewport[3]) - 1.0f;
+    const float x1 = x0 + 2.0f * static_cast<float>(pixelWidth) / static_cast<float>(viewport[2]);
+    const float y1 = y0 + 2.0f * static_cast<float>(pixelHeight) / static_cast<float>(viewport[3]);
+    glUseProgram(program);
+    glUniform4f(glGetUniformLocation(program, "box"), x0, y0, x1, y1);
+    glUniform2i(glGetUniformLocation(program, "origin"), left, bottom);
+    glBindTextureUnit(0, nvglImageHandleGL3(vg, image));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glBindTextureUnit(0, 0);
+    glUseProgram(0);
 }

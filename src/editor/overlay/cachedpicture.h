@@ -6,11 +6,15 @@
 //
 // The picture is premultiplied RGBA, transparent where nothing was drawn, so that putting it
 // over the frame gives what drawing its calls there would have given, but for the rounding of
-// its 8-bit channels (at most a step or two of 255).
+// its 8-bit channels (at most a step or two of 255). It is put there by a program of its own,
+// one texel to a pixel: NanoVG's fill program, which would do the same through its image
+// paint, costs a software renderer several times as much per pixel, and the picture covers
+// much of the window.
 //
 // Owns a NanoVG image of its context (the picture's texture), a framebuffer and its stencil
-// buffer (NanoVG's fills need one); deletes them on destruction. Needs the GL context current
-// for every operation, and its NanoVG context must outlive it.
+// buffer (NanoVG's fills need one), and the program and vertex array that put it over the
+// frame; deletes them on destruction. Needs the GL context current for every operation, and
+// its NanoVG context must outlive it.
 
 #include <nanovg.h>
 
@@ -32,7 +36,10 @@ public:
     // frame leaves it. False when the picture's framebuffer cannot be had; the picture is then
     // empty and `compose` draws nothing.
     bool paint(const ScreenBox& box, float pixelRatio, const std::function<void()>& draw);
-    // Inside a NanoVG frame: the picture where it was painted, over what is drawn there.
+    // Outside a NanoVG frame: the picture where it was painted, over what the framebuffer
+    // bound holds, `pixelRatio` as painted (premultiplied blending, as NanoVG's). Leaves
+    // blending on with that function, no program, vertex array or texture on unit 0 bound, and
+    // the depth, stencil, scissor and face culling tests off. Nothing without a picture.
     void compose() const;
     // Whether the last paint made a picture.
     bool painted() const { return ready; }
@@ -42,7 +49,12 @@ private:
     bool allocate(int width, int height);
     void release();
 
+    // The program that puts the picture over the frame; 0 when it did not build.
+    static unsigned buildProgram();
+
     NVGcontext* vg;
+    unsigned program = 0;
+    unsigned vertexArray = 0;
     int image = 0;
     unsigned framebuffer = 0;
     unsigned stencil = 0;
@@ -50,5 +62,6 @@ private:
     int pixelHeight = 0;
     // The box the picture covers, in window coordinates.
     ScreenBox placed;
+    float ratio = 1;
     bool ready = false;
 };

@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "editor/overlay/erroroverlay.h"
@@ -101,14 +102,24 @@ void Editor::drawOverlay() {
             view.field->editingTime = valueField->editingTime;
             view.field->error = valueField->error;
         }
-        // The view's still parts are drawn anew, when they changed, before the frame's drawing.
-        trackDrawing->prepare(score(), beats.tempo(), trackLayout(), span, view, demo.pixelRatio());
+        // The view's still parts first, under everything else drawn over the frame, from
+        // their picture (drawn anew when they changed).
+        trackDrawing->drawStillParts(score(), beats.tempo(), trackLayout(), span, view, demo.pixelRatio());
+    }
+
+    const float width = static_cast<float>(windowWidth);
+    const float height = static_cast<float>(windowHeight);
+    const std::array<float, 3> helpFor{width, height, demo.pixelRatio()};
+    if (helpShown && (!helpPicture->painted() || helpPictureOf != helpFor)) {
+        helpPictureOf = helpFor;
+        helpPicture->paint(HelpBox::inWindow(width, height), demo.pixelRatio(),
+                           [&] { drawHelpOverlay(demo.vg, width, height); });
     }
 
     glBindVertexArray(demo.vertexArray);
-    nvgBeginFrame(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), demo.pixelRatio());
-    if (trackViewShown) trackDrawing->draw(score(), beats.tempo(), trackLayout(), span, view);
-    if (showOverlay) drawTimeDisplay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
+    nvgBeginFrame(demo.vg, width, height, demo.pixelRatio());
+    if (trackViewShown) trackDrawing->drawRest(score(), beats.tempo(), trackLayout(), span, view);
+    if (showOverlay) drawTimeDisplay(demo.vg, width, height, info);
     const char* scoreTitle = scoreFileGone                ? "The score file is gone; the score in use keeps playing"
                              : !scoreFileErrors.empty()   ? "The score file has errors; the last good score keeps playing"
                              : !saveNote.empty()          ? "Saving the score"
@@ -125,10 +136,12 @@ void Editor::drawOverlay() {
     } else if (!soundtrackError.empty()) {
         title = "Several things failed; what was last good keeps running";
     }
-    drawErrorOverlay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors, title);
-    // Over everything else: it is open only until the next key.
-    if (helpShown) drawHelpOverlay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    drawErrorOverlay(demo.vg, width, height, errors, title);
+    // Over everything else: it is open only until the next key. From its picture, put over
+    // the frame once NanoVG has drawn the rest; drawn with the rest when it has none.
+    if (helpShown && !helpPicture->painted()) drawHelpOverlay(demo.vg, width, height);
     nvgEndFrame(demo.vg);
+    if (helpShown) helpPicture->compose();
     glBindVertexArray(0);
 }
 

@@ -379,24 +379,22 @@ bool TrackViewDrawing::same(const StillKey& a, const StillKey& b) {
            a.tempo == b.tempo && a.score == b.score;
 }
 
-void TrackViewDrawing::prepare(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
-                               const TrackTimeSpan& span, const TrackViewInfo& info, float pixelRatio) {
+void TrackViewDrawing::drawStillParts(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
+                                      const TrackTimeSpan& span, const TrackViewInfo& info, float pixelRatio) {
     StillKey key = keyOf(score, tempo, layout, span, info, pixelRatio);
-    if (stillOf && still.painted() && same(*stillOf, key)) return;
-    ++paints;
-    if (still.paint(layout.area, pixelRatio, [&] { drawStill(vg, score, tempo, layout, span, info); })) {
-        stillOf = std::move(key);
-    } else {
-        stillOf.reset();
+    if (!stillOf || !still.painted() || !same(*stillOf, key)) {
+        ++paints;
+        if (still.paint(layout.area, pixelRatio, [&] { drawStill(vg, score, tempo, layout, span, info); })) {
+            stillOf = std::move(key);
+        } else {
+            stillOf.reset();
+        }
     }
+    still.compose();
 }
 
-void TrackViewDrawing::draw(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
-                            const TrackTimeSpan& span, const TrackViewInfo& info) {
-    if (still.painted()) {
-        still.compose();
-    } else {
-        drawStill(vg, score, tempo, layout, span, info);
-    }
+void TrackViewDrawing::drawRest(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
+                                const TrackTimeSpan& span, const TrackViewInfo& info) {
+    if (!still.painted()) drawStill(vg, score, tempo, layout, span, info);
     drawMoving(vg, layout, span, info);
 }

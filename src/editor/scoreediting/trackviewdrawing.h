@@ -4,7 +4,7 @@
 // lines, the markers, the curves, the keys' marks and the selected lane's range) is drawn
 // into a picture of its own (CachedPicture) only when something it shows changes (an edit,
 // a zoom or a scroll, a selection, the loop, the music's reading), and put over each frame
-// from there; what moves (the playhead, a selection box being dragged, the status row with
+// from there before NanoVG draws the rest; what moves (the playhead, a selection box being dragged, the status row with
 // the value field) is drawn anew on every frame. Each colour of each kind of mark is one
 // NanoVG path, filled or stroked once, not one per mark.
 
@@ -64,17 +64,18 @@ public:
     TrackViewDrawing(const TrackViewDrawing&) = delete;
     TrackViewDrawing& operator=(const TrackViewDrawing&) = delete;
 
-    // Outside a NanoVG frame, before the frame that draws the view: draws the still parts
-    // into their picture anew when what they show is not what it was drawn for (the score,
-    // the tempo map `tempo`, the layout, the span, the selection, the loop, the music's
-    // reading, its lane's mode and caption) or `pixelRatio` changed. Leaves GL's state as
-    // CachedPicture::paint does.
-    void prepare(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout, const TrackTimeSpan& span,
-                 const TrackViewInfo& info, float pixelRatio);
-    // Inside the NanoVG frame, with the arguments of the prepare before it: the still parts
-    // (from their picture), then the moving ones. Leaves NanoVG's state as it found it.
-    void draw(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout, const TrackTimeSpan& span,
-              const TrackViewInfo& info);
+    // Outside a NanoVG frame, first of what is drawn over the view's place in the frame:
+    // the still parts, from their picture, into the framebuffer bound. The picture is drawn
+    // anew first when what it shows is not what it was drawn for (the score, the tempo map
+    // `tempo`, the layout, the span, the selection, the loop, the music's reading, its lane's
+    // mode and caption) or `pixelRatio` changed. Leaves GL's state as CachedPicture's paint
+    // and compose do.
+    void drawStillParts(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
+                        const TrackTimeSpan& span, const TrackViewInfo& info, float pixelRatio);
+    // Inside the NanoVG frame that follows, with the same arguments: the moving parts, and
+    // the still ones first when they have no picture. Leaves NanoVG's state as it found it.
+    void drawRest(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout, const TrackTimeSpan& span,
+                  const TrackViewInfo& info);
 
     // How many times the still parts were drawn into their picture; for tests and
     // benchmarks, which check that a frame like the last one draws nothing anew.

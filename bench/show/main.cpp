@@ -178,7 +178,7 @@ const char* verdict(bool ok) { return ok ? "within budget" : "OVER BUDGET"; }
 // wall time less the passes'); `cpu` picks the passes' process CPU time instead of wall.
 struct PassMeans {
     size_t frames = 0;
-    std::array<double, passCount> ms{};
+    std::array<double, productionPassCount> ms{};
     double rest = 0;
 };
 
@@ -188,7 +188,7 @@ PassMeans passMeansOf(const std::vector<Sample>& samples, bool cpu) {
         if (!s.passes) continue;
         ++m.frames;
         double sum = 0;
-        for (size_t k = 0; k < passCount; ++k) {
+        for (size_t k = 0; k < productionPassCount; ++k) {
             const double v = cpu ? s.passes->cpuMs[k] : s.passes->ms[k];
             m.ms[k] += v;
             sum += v;
@@ -203,12 +203,12 @@ PassMeans passMeansOf(const std::vector<Sample>& samples, bool cpu) {
 
 void printPassRow(const std::string& label, const PassMeans& show, const PassMeans& floor) {
     std::printf("%-11s", label.c_str());
-    for (size_t k = 0; k < passCount; ++k) std::printf(" %5.1f /%5.1f", show.ms[k], floor.ms[k]);
+    for (size_t k = 0; k < productionPassCount; ++k) std::printf(" %5.1f /%5.1f", show.ms[k], floor.ms[k]);
     std::printf(" %5.1f /%5.1f\n", show.rest, floor.rest);
 }
 
 // Colours of the passes in the chart, then of the rest of the frame.
-constexpr const char* passColours[passCount + 1] = {"#e4572e", "#f3a712", "#29335c", "#4a90d9",
+constexpr const char* passColours[productionPassCount + 1] = {"#e4572e", "#f3a712", "#29335c", "#4a90d9",
                                                     "#669bbc", "#a8c686", "#bbbbbb"};
 
 // The frame times across the show as an SVG chart: the show's frames as stacked bars (its
@@ -249,9 +249,9 @@ bool writeChart(const std::string& path, const std::vector<Sample>& show, const 
     const double barW = std::max(1.0, every / (t1 - t0) * chartW - 0.5);
     for (const Sample& s : show) {
         double base = 0;
-        for (size_t k = 0; k <= passCount; ++k) {
+        for (size_t k = 0; k <= productionPassCount; ++k) {
             double v = 0;
-            if (k < passCount) {
+            if (k < productionPassCount) {
                 v = s.passes ? s.passes->ms[k] : 0.0;
             } else {
                 v = s.wallMs - base;
@@ -283,8 +283,8 @@ bool writeChart(const std::string& path, const std::vector<Sample>& show, const 
     // Legend.
     double lx = left;
     const double ly = top + chartH + 34;
-    for (size_t k = 0; k <= passCount; ++k) {
-        const char* name = k < passCount ? passName(static_cast<Pass>(k)) : "rest of frame";
+    for (size_t k = 0; k <= productionPassCount; ++k) {
+        const char* name = k < productionPassCount ? passName(static_cast<Pass>(k)) : "rest of frame";
         std::snprintf(buf, sizeof buf,
                       "<rect x=\"%g\" y=\"%g\" width=\"12\" height=\"12\" fill=\"%s\"/><text x=\"%g\" y=\"%g\">show: "
                       "%s</text>\n",
@@ -454,7 +454,7 @@ int main(int argc, char** argv) {
         std::printf("\nMean ms per pass, show / floor (%s); rest = the frame less its passes:\n",
                     passes == "cpu" ? "wall time to glFinish" : "GPU time from timer queries");
         std::printf("%-11s", "section");
-        for (size_t k = 0; k < passCount; ++k) std::printf(" %12s", passName(static_cast<Pass>(k)));
+        for (size_t k = 0; k < productionPassCount; ++k) std::printf(" %12s", passName(static_cast<Pass>(k)));
         std::printf(" %12s\n", "rest");
         for (size_t s = 0; s < sectionCount; ++s) {
             char label[32];

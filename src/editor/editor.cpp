@@ -32,6 +32,8 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     demo.routeEventsTo(this);
     demo.overlay = [this] { drawOverlay(); };
     soundLane = std::make_unique<SoundLane>(demo.vg);
+    trackDrawing = std::make_unique<TrackViewDrawing>(demo.vg);
+    helpPicture = std::make_unique<CachedPicture>(demo.vg);
     windowWidth = demo.width;
     windowHeight = demo.height;
     handDragged.assign(demo.ui->sliders.size(), false);

@@ -99,6 +99,7 @@
 // or context could not be had (the production's `initialized` false) nothing but
 // destruction may be called.
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -109,10 +110,12 @@
 #include "editor/commandline.h"
 #include "editor/music/soundtrackwatch.h"
 #include "editor/rebuild/liverebuild.h"
+#include "editor/overlay/cachedpicture.h"
 #include "editor/overlay/passfigures.h"
 #include "editor/scoreediting/scorerecovery.h"
 #include "editor/scoreediting/scorefilewatch.h"
 #include "editor/scoreediting/trackview.h"
+#include "editor/scoreediting/trackviewdrawing.h"
 #include "editor/transport/transport.h"
 #include "editor/seeking/snapshotschedule.h"
 #include "editor/scoreediting/textfield.h"
@@ -432,6 +435,13 @@ private:
     // the track view's lane that draws it.
     musicanalysis::MusicAnalysis analysis;
     std::unique_ptr<SoundLane> soundLane;
+    // The track view's drawing, with the picture of its still parts.
+    std::unique_ptr<TrackViewDrawing> trackDrawing;
+    // The help's picture and the window (width, height, pixel ratio) it was drawn for: the
+    // help never changes while it is open, and drawn anew its hundred lines would cost a
+    // frame several times what the show does.
+    std::unique_ptr<CachedPicture> helpPicture;
+    std::array<float, 3> helpPictureOf{};
     musicanalysis::TapTempo taps;
     // The music is open and its device has not gone away.
     bool musicOpen = false;

@@ -2,7 +2,8 @@
 // Time spent in each pass of a frame of the production.
 //
 // The production brackets its passes with PassScope (layer A, layer B, the point cloud's
-// update, its draw, the filter, the UI pass) and opens and closes each frame; a timer
+// update, its draw, the filter, the UI pass) and opens and closes each frame; a driver
+// drawing over the frame brackets its own drawing (the editor's pass) the same way. A timer
 // attached to it collects what each pass cost. Two methods:
 //
 // - FinishCpu: glFinish before and after each pass, and the steady clock in between. On a

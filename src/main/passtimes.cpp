@@ -8,6 +8,7 @@ const char* passName(Pass pass) {
         case Pass::PointDraw: return "pt draw";
         case Pass::Filter: return "filter";
         case Pass::Ui: return "UI";
+        case Pass::Editor: return "editor";
     }
     return "?";
 }

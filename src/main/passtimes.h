@@ -1,5 +1,7 @@
 #pragma once
 // The passes of a frame of the production and what one drawn frame cost, pass by pass.
+// The production's own passes come first; after them, what a driver draws over the
+// production's frame (the editor's overlay), which the production itself never runs.
 //
 // The figures are made by the PassTimer (main/passtimer.h), which needs GL; readers of the
 // figures (the benchmark's tables, the editor's time display) need nothing but this. GL-free.
@@ -7,10 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class Pass : uint8_t { LayerA, LayerB, PointUpdate, PointDraw, Filter, Ui };
-inline constexpr size_t passCount = 6;
+enum class Pass : uint8_t { LayerA, LayerB, PointUpdate, PointDraw, Filter, Ui, Editor };
+inline constexpr size_t passCount = 7;
+// The passes the production runs: LayerA up to Ui.
+inline constexpr size_t productionPassCount = static_cast<size_t>(Pass::Ui) + 1;
 
-// A short name for tables: "layer A", "layer B", "pt update", "pt draw", "filter", "UI".
+// A short name for tables: "layer A", "layer B", "pt update", "pt draw", "filter", "UI",
+// "editor".
 const char* passName(Pass pass);
 
 // What one drawn frame cost, pass by pass.

@@ -158,7 +158,7 @@ TEST_F(PassTimerTest, APassMeasuredTwiceInAFrameIsOneEntryAndANullTimerMeasuresN
 TEST(PassName, EveryPassHasItsOwnName) {
     std::vector<std::string> names;
     for (size_t k = 0; k < passCount; ++k) names.push_back(passName(static_cast<Pass>(k)));
-    EXPECT_EQ(names, (std::vector<std::string>{"layer A", "layer B", "pt update", "pt draw", "filter", "UI"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"layer A", "layer B", "pt update", "pt draw", "filter", "UI", "editor"}));
 }
 
 }  // namespace

@@ -278,8 +278,9 @@ TEST_F(ShowTest, APassTimerOnTheProductionMeasuresEveryPassOfTheDrawnFrameOnly) 
     EXPECT_EQ(timer.latest()->frame, 0u);
     for (size_t k = 0; k < passCount; ++k) {
         SCOPED_TRACE(passName(static_cast<Pass>(k)));
-        EXPECT_TRUE(timer.latest()->ran[k]);
-        EXPECT_GT(timer.latest()->ms[k], 0.0);
+        // The production runs its own passes; the editor's drawing over its frames is not one.
+        EXPECT_EQ(timer.latest()->ran[k], k < productionPassCount);
+        if (k < productionPassCount) EXPECT_GT(timer.latest()->ms[k], 0.0);
     }
 }
 

@@ -23,11 +23,13 @@ NanoVgTarget::~NanoVgTarget() {
     glDeleteRenderbuffers(1, &depthStencil);
 }
 
-std::vector<float> NanoVgTarget::render(const std::array<float, 3>& clear, const std::function<void()>& draw) {
+std::vector<float> NanoVgTarget::render(const std::array<float, 3>& clear, const std::function<void()>& draw,
+                                       const std::function<void()>& beforeFrame) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glClearColor(clear[0], clear[1], clear[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (beforeFrame) beforeFrame();
     nvgBeginFrame(vg, static_cast<float>(width), static_cast<float>(height), 1.0f);
     draw();
     nvgEndFrame(vg);

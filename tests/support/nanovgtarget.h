@@ -25,10 +25,11 @@ public:
     bool ready() const { return vg != nullptr && complete; }
     NVGcontext* context() const { return vg; }
 
-    // Clears the target to `clear` (red, green, blue; alpha 1), runs `draw` inside one
-    // NanoVG frame of the target's size and reads the picture back: RGBA floats, rows
-    // bottom first.
-    std::vector<float> render(const std::array<float, 3>& clear, const std::function<void()>& draw);
+    // Clears the target to `clear` (red, green, blue; alpha 1), runs `beforeFrame` (GL
+    // drawing, when given) and then `draw` inside one NanoVG frame of the target's size, and
+    // reads the picture back: RGBA floats, rows bottom first.
+    std::vector<float> render(const std::array<float, 3>& clear, const std::function<void()>& draw,
+                              const std::function<void()>& beforeFrame = {});
 
 private:
     int width;

@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "editor/overlay/erroroverlay.h"
@@ -34,6 +35,9 @@ void Editor::drawOverlay() {
     errors.insert(errors.end(), recoveryErrors.begin(), recoveryErrors.end());
     if (!soundtrackError.empty()) errors.push_back(soundtrackError);
     if (!showOverlay && errors.empty() && !trackViewShown && !helpShown) return;
+    // The editor's own drawing is a pass of its own in P's figures: everything from here
+    // on, laying out the texts included, is what the editor adds to the production's frame.
+    PassScope pass(passTiming.get(), Pass::Editor);
     TimeDisplayInfo info;
     info.showTime = transport.time();
     info.frameMilliseconds = frameMilliseconds;
@@ -58,10 +62,10 @@ void Editor::drawOverlay() {
     }
     if (passTiming) info.passes = passRows(figures, passMethodName(passMethod));
 
-    glBindVertexArray(demo.vertexArray);
-    nvgBeginFrame(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), demo.pixelRatio());
+    TrackViewInfo view;
+    // Held until the view is drawn: the view keeps only a pointer to it.
+    const std::shared_ptr<const musicanalysis::AnalysisResult> music = analysis.result();
     if (trackViewShown) {
-        TrackViewInfo view;
         view.showTime = transport.time();
         view.loop = transport.loop();
         view.selection = keysSelected;
@@ -72,7 +76,6 @@ void Editor::drawOverlay() {
                                  static_cast<float>(std::fabs(cursorY - boxDrag->y0))};
         }
         view.status = statusLine;
-        const std::shared_ptr<const musicanalysis::AnalysisResult> music = analysis.result();
         view.sound = soundLane.get();
         view.music = music.get();
         view.musicStart = beats.showStart();
@@ -99,9 +102,24 @@ void Editor::drawOverlay() {
             view.field->editingTime = valueField->editingTime;
             view.field->error = valueField->error;
         }
-        drawTrackView(demo.vg, score(), beats.tempo(), trackLayout(), span, view);
+        // The view's still parts first, under everything else drawn over the frame, from
+        // their picture (drawn anew when they changed).
+        trackDrawing->drawStillParts(score(), beats.tempo(), trackLayout(), span, view, demo.pixelRatio());
     }
-    if (showOverlay) drawTimeDisplay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), info);
+
+    const float width = static_cast<float>(windowWidth);
+    const float height = static_cast<float>(windowHeight);
+    const std::array<float, 3> helpFor{width, height, demo.pixelRatio()};
+    if (helpShown && (!helpPicture->painted() || helpPictureOf != helpFor)) {
+        helpPictureOf = helpFor;
+        helpPicture->paint(HelpBox::inWindow(width, height), demo.pixelRatio(),
+                           [&] { drawHelpOverlay(demo.vg, width, height); });
+    }
+
+    glBindVertexArray(demo.vertexArray);
+    nvgBeginFrame(demo.vg, width, height, demo.pixelRatio());
+    if (trackViewShown) trackDrawing->drawRest(score(), beats.tempo(), trackLayout(), span, view);
+    if (showOverlay) drawTimeDisplay(demo.vg, width, height, info);
     const char* scoreTitle = scoreFileGone                ? "The score file is gone; the score in use keeps playing"
                              : !scoreFileErrors.empty()   ? "The score file has errors; the last good score keeps playing"
                              : !saveNote.empty()          ? "Saving the score"
@@ -118,10 +136,12 @@ void Editor::drawOverlay() {
     } else if (!soundtrackError.empty()) {
         title = "Several things failed; what was last good keeps running";
     }
-    drawErrorOverlay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight), errors, title);
-    // Over everything else: it is open only until the next key.
-    if (helpShown) drawHelpOverlay(demo.vg, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    drawErrorOverlay(demo.vg, width, height, errors, title);
+    // Over everything else: it is open only until the next key. From its picture, put over
+    // the frame once NanoVG has drawn the rest; drawn with the rest when it has none.
+    if (helpShown && !helpPicture->painted()) drawHelpOverlay(demo.vg, width, height);
     nvgEndFrame(demo.vg);
+    if (helpShown) helpPicture->compose();
     glBindVertexArray(0);
 }
 

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <functional>
 #include <string>
 
-#include "editor/overlay/overlaydrawing.h"
-#include "main/score.h"
+#include "editor/scoreediting/soundlane.h"
 #include "ui/ui.h"
-#include "ui/uifont.h"
 
 namespace {
 
@@ -26,23 +22,15 @@ constexpr float markerRowHeight = 14.0f;
 constexpr float markerNameIndent = 3.0f;
 // How near (pixels) a click must be to a key's mark to take it.
 constexpr float pickDistance = 5.0f;
-constexpr float markHalf = 4.0f;
 
-float laneMiddle(const TrackViewLayout& layout, int lane) {
-    const ScreenBox box = layout.lane(lane);
-    return box.y + box.h * 0.5f;
-}
+}  // namespace
 
-// Whether key `index` of `keys` is one of a jump pair, and which half of the mark it takes:
-// -1 the left (the first key), +1 the right (the second), 0 a whole mark.
 int jumpSide(const std::vector<ScoreKey>& keys, size_t index) {
     const float time = keys[index].key.time;
     if (index + 1 < keys.size() && keys[index + 1].key.time == time) return -1;
     if (index > 0 && keys[index - 1].key.time == time) return 1;
     return 0;
 }
-
-}  // namespace
 
 std::optional<LaneRef> laneChannel(int lane) {
     if (lane < 0 || lane >= alpha2Lane) return std::nullopt;
@@ -137,6 +125,11 @@ ScreenBox TrackViewLayout::lane(int index) const {
     return {area.x, y, area.w, index == selectedLane ? selectedHeight : laneHeight};
 }
 
+float TrackViewLayout::laneMiddle(int index) const {
+    const ScreenBox box = lane(index);
+    return box.y + box.h * 0.5f;
+}
+
 std::optional<int> TrackViewLayout::laneAt(double y) const {
     for (int index = 0; index < trackLaneCount; ++index) {
         const ScreenBox box = lane(index);
@@ -197,7 +190,7 @@ std::vector<KeyRef> keysInBox(const Score& score, const TrackViewLayout& layout,
     const double top = std::min(y0, y1), bottom = std::max(y0, y1);
     std::vector<KeyRef> found;
     for (int lane = 0; lane < alpha2Lane; ++lane) {
-        const double middle = laneMiddle(layout, lane);
+        const double middle = layout.laneMiddle(lane);
         if (middle < top || middle > bottom) continue;
         const LaneRef channel = *laneChannel(lane);
         const std::vector<ScoreKey>& keys = score.list(channel.list)[static_cast<size_t>(channel.channel)].keys;
@@ -207,260 +200,4 @@ std::vector<KeyRef> keysInBox(const Score& score, const TrackViewLayout& layout,
         }
     }
     return found;
-}
-
-namespace {
-
-void drawGrid(NVGcontext* vg, const TrackViewLayout& layout, const TrackTimeSpan& span, const TempoMap& tempo) {
-    const ScreenBox keys = layout.keyArea();
-    // Beat lines only where they stand apart (judged by the shortest beat in view); bar
-    // lines always. A line per pixel column at most, whatever the tempo.
-    double shortestBeat = tempo.beatSecondsAt(span.from());
-    for (const TempoChange& change : tempo.changes()) {
-        if (change.time > span.from() && change.time <= span.to())
-            shortestBeat = std::min(shortestBeat, 60.0 / static_cast<double>(change.beatsPerMinute));
-    }
-    const GridLines lines = keys.w / span.length() * shortestBeat >= 6.0 ? GridLines::Beat : GridLines::Bar;
-    const size_t most = static_cast<size_t>(std::max(keys.w, 1.0f)) + 1;
-    for (const TempoMap::Line& line : tempo.linesIn(span.from(), span.to() + 1e-9, lines, most)) {
-        fillRect(vg, std::floor(layout.xAt(span, line.time)), keys.y, 1.0f, keys.h,
-                 line.bar ? nvgRGBA(120, 120, 130, 110) : nvgRGBA(90, 90, 100, 60));
-    }
-}
-
-void drawMarkers(NVGcontext* vg, const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span) {
-    const ScreenBox keys = layout.keyArea();
-    const ScreenBox row = layout.markerRow();
-    nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
-    // A name that would run into the one before it is left out; its line still shows.
-    float clearFrom = keys.x;
-    for (const ScoreMarker& marker : score.markers) {
-        if (marker.time < span.from() || marker.time > span.to()) continue;
-        const float x = std::floor(layout.xAt(span, marker.time));
-        fillRect(vg, x, layout.area.y, 1.0f, layout.area.h, nvgRGBA(230, 200, 90, 150));
-        const float width = nvgTextBounds(vg, 0.0f, 0.0f, marker.name.c_str(), nullptr, nullptr);
-        const ScreenBox name = layout.markerName(span, marker.time, width);
-        if (name.x < clearFrom) continue;
-        nvgSave(vg);
-        // Names keep to their own row, clear of the status row above and the lanes below.
-        nvgIntersectScissor(vg, row.x, row.y, row.w, row.h);
-        nvgFillColor(vg, nvgRGBA(230, 200, 90, 220));
-        nvgText(vg, name.x, name.y + name.h * 0.5f, marker.name.c_str(), nullptr);
-        nvgRestore(vg);
-        clearFrom = name.x + name.w + 6.0f;
-    }
-}
-
-// The curve of `valueAt` across the keys' area of `lane`, its range from the lane's bottom to
-// its top.
-void drawCurve(NVGcontext* vg, const TrackViewLayout& layout, const TrackTimeSpan& span, int lane,
-               const ValueRange& range, const std::function<float(float)>& valueAt, NVGcolor colour) {
-    const ScreenBox keys = layout.keyArea();
-    const ScreenBox box = layout.lane(lane);
-    const float inset = std::min(3.0f, box.h * 0.2f);
-    nvgSave(vg);
-    nvgScissor(vg, keys.x, box.y, keys.w, box.h);
-    nvgBeginPath(vg);
-    for (float x = keys.x; x <= keys.x + keys.w; x += 1.0f) {
-        const float value = valueAt(static_cast<float>(layout.timeAt(span, x)));
-        const float share = (value - range.low) / (range.high - range.low);
-        const float y = box.y + box.h - inset - share * (box.h - 2.0f * inset);
-        if (x == keys.x) {
-            nvgMoveTo(vg, x, y);
-        } else {
-            nvgLineTo(vg, x, y);
-        }
-    }
-    nvgStrokeColor(vg, colour);
-    nvgStrokeWidth(vg, 1.5f);
-    nvgStroke(vg);
-    nvgRestore(vg);
-}
-
-void drawKeys(NVGcontext* vg, const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span,
-              const std::vector<KeyRef>& selection) {
-    const ScreenBox keys = layout.keyArea();
-    for (int lane = 0; lane < alpha2Lane; ++lane) {
-        const LaneRef channel = *laneChannel(lane);
-        const ScoreChannel& data = score.list(channel.list)[static_cast<size_t>(channel.channel)];
-        const ValueRange range = data.usualRange();
-        for (size_t k = 0; k < data.keys.size(); ++k) {
-            const float x = layout.xAt(span, data.keys[k].key.time);
-            if (x < keys.x - markHalf || x > keys.x + keys.w + markHalf) continue;
-            // On the selected lane the marks sit on the curve; elsewhere mid-lane.
-            // A value outside the usual range is marked at the lane's edge.
-            const ScreenBox box = layout.lane(lane);
-            const float y = lane == layout.selectedLane
-                                ? std::clamp(layout.yOfValue(range, data.keys[k].key.value), box.y + markHalf,
-                                             box.y + box.h - markHalf)
-                                : laneMiddle(layout, lane);
-            const bool selected =
-                std::find(selection.begin(), selection.end(), KeyRef{channel.list, channel.channel, k}) !=
-                selection.end();
-            const int side = jumpSide(data.keys, k);
-            const float left = side > 0 ? x : x - markHalf;
-            const float right = side < 0 ? x : x + markHalf;
-            nvgBeginPath(vg);
-            nvgMoveTo(vg, left, y - markHalf);
-            nvgLineTo(vg, right, y - markHalf);
-            nvgLineTo(vg, right, y + markHalf);
-            nvgLineTo(vg, left, y + markHalf);
-            nvgClosePath(vg);
-            nvgFillColor(vg, selected ? nvgRGBA(255, 150, 40, 255) : nvgRGBA(220, 220, 230, 230));
-            nvgFill(vg);
-            if (side != 0) {
-                // The split of a jump: a dark seam down the middle of the mark.
-                fillRect(vg, x - 0.5f, y - markHalf, 1.0f, 2.0f * markHalf, nvgRGBA(20, 20, 22, 255));
-            }
-        }
-    }
-}
-
-// The width of `text`'s first `length` characters in the current font.
-float textWidth(NVGcontext* vg, const std::string& text, size_t length) {
-    if (length == 0) return 0.0f;
-    return nvgTextBounds(vg, 0.0f, 0.0f, text.data(), text.data() + length, nullptr);
-}
-
-// One of the value field's texts at x in `row`: a box, the selection shaded, the text and,
-// when it has the cursor, the cursor. Returns the x after the box.
-float drawFieldText(NVGcontext* vg, const ScreenBox& row, float x, const TextField& field, bool active) {
-    constexpr float pad = 3.0f;
-    const std::string& text = field.text();
-    const float width = std::max(textWidth(vg, text, text.size()), 24.0f) + 2.0f * pad;
-    fillRect(vg, x, row.y + 1.0f, width, row.h - 2.0f, active ? nvgRGBA(60, 60, 70, 255) : nvgRGBA(36, 36, 42, 255));
-    const float start = x + pad;
-    if (active && field.hasSelection()) {
-        const float from = start + textWidth(vg, text, field.selectionFrom());
-        fillRect(vg, from, row.y + 2.0f, start + textWidth(vg, text, field.selectionTo()) - from, row.h - 4.0f,
-                 nvgRGBA(54, 112, 200, 255));
-    }
-    nvgFillColor(vg, nvgRGBA(255, 255, 255, active ? 240 : 170));
-    nvgText(vg, start, row.y + row.h * 0.5f, text.c_str(), nullptr);
-    if (active) fillRect(vg, std::floor(start + textWidth(vg, text, field.cursor())), row.y + 2.0f, 1.0f, row.h - 4.0f,
-                         nvgRGBA(255, 255, 255, 255));
-    return x + width;
-}
-
-// The value field in the status row: "key A3: time [..] value [..]" and the keys' hint, or
-// in red why the last Enter set nothing.
-void drawField(NVGcontext* vg, const ScreenBox& row, const TrackViewField& field) {
-    const float middle = row.y + row.h * 0.5f;
-    nvgFillColor(vg, nvgRGBA(255, 255, 255, 220));
-    float x = nvgText(vg, row.x + 4.0f, middle, (field.caption + ":  " + field.firstName + " ").c_str(), nullptr);
-    x = drawFieldText(vg, row, x + 2.0f, field.time, field.editingTime);
-    nvgFillColor(vg, nvgRGBA(255, 255, 255, 220));
-    x = nvgText(vg, x + 4.0f, middle, (field.secondName + " ").c_str(), nullptr);
-    x = drawFieldText(vg, row, x + 2.0f, field.value, !field.editingTime);
-    if (field.error.empty()) {
-        nvgFillColor(vg, nvgRGBA(190, 190, 200, 220));
-        nvgText(vg, x + 10.0f, middle, ("Tab: " + field.firstName + "/" + field.secondName + ", Enter: set, Escape: cancel").c_str(), nullptr);
-    } else {
-        nvgFillColor(vg, nvgRGBA(255, 90, 80, 255));
-        nvgText(vg, x + 10.0f, middle, field.error.c_str(), nullptr);
-    }
-}
-
-}  // namespace
-
-void drawTrackView(NVGcontext* vg, const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
-                   const TrackTimeSpan& span, const TrackViewInfo& info) {
-    nvgSave(vg);
-    nvgFontFace(vg, UiFontName);
-    nvgFontSize(vg, 12.0f);
-    fillRect(vg, layout.area.x, layout.area.y, layout.area.w, layout.area.h, nvgRGBA(16, 16, 18, 215));
-
-    const ScreenBox keys = layout.keyArea();
-    // Lanes: alternate shades, the selected one lighter, captions on the left.
-    for (int lane = 0; lane < trackLaneCount; ++lane) {
-        const ScreenBox box = layout.lane(lane);
-        const bool selected = lane == layout.selectedLane;
-        fillRect(vg, box.x, box.y, box.w, box.h,
-                 selected ? nvgRGBA(50, 56, 70, 200) : (lane % 2 ? nvgRGBA(30, 30, 34, 150) : nvgRGBA(24, 24, 28, 150)));
-        const std::optional<LaneRef> channel = laneChannel(lane);
-        const std::string caption =
-            channel ? channelCaption(score, channel->list, channel->channel) : std::string("alpha2 (filter)");
-        nvgFillColor(vg, channel ? nvgRGBA(230, 230, 235, 230) : nvgRGBA(160, 160, 170, 200));
-        nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
-        nvgSave(vg);
-        nvgScissor(vg, box.x, box.y, layout.labelWidth - 4.0f, box.h);
-        nvgText(vg, box.x + 4.0f, selected ? box.y + 8.0f : box.y + box.h * 0.5f, caption.c_str(), nullptr);
-        nvgRestore(vg);
-    }
-
-    // The music's lane, its caption on the left.
-    const ScreenBox soundRow = layout.soundRow();
-    fillRect(vg, soundRow.x, soundRow.y, soundRow.w, soundRow.h, nvgRGBA(12, 14, 20, 220));
-    nvgFillColor(vg, nvgRGBA(200, 200, 210, 220));
-    nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
-    nvgSave(vg);
-    nvgScissor(vg, soundRow.x, soundRow.y, layout.labelWidth - 4.0f, soundRow.h);
-    nvgText(vg, soundRow.x + 4.0f, soundRow.y + 2.0f, info.soundCaption.c_str(), nullptr);
-    nvgRestore(vg);
-    if (info.sound) {
-        info.sound->draw({std::floor(keys.x), soundRow.y, keys.w, soundRow.h}, span.from(), span.to(), info.musicStart,
-                         info.music);
-    }
-
-    nvgSave(vg);
-    nvgScissor(vg, keys.x, layout.area.y, keys.w, layout.area.h);
-    if (info.loop) {
-        const float x0 = layout.xAt(span, info.loop->start);
-        fillRect(vg, x0, keys.y, layout.xAt(span, info.loop->end) - x0, keys.h, nvgRGBA(54, 112, 200, 70));
-    }
-    drawGrid(vg, layout, span, tempo);
-    drawMarkers(vg, score, layout, span);
-
-    // The selected lane's curve over its range; the alpha2 lane always shows its own.
-    drawCurve(vg, layout, span, alpha2Lane, ValueRange{0.0f, 1.0f}, [](float t) { return alpha2(t); },
-              nvgRGBA(170, 170, 180, 230));
-    const ScreenBox selectedBox = layout.lane(layout.selectedLane);
-    if (const std::optional<LaneRef> channel = laneChannel(layout.selectedLane)) {
-        const ScoreChannel& data = score.list(channel->list)[static_cast<size_t>(channel->channel)];
-        const ValueRange range = data.usualRange();
-        drawCurve(vg, layout, span, layout.selectedLane, range, [&](float t) { return sampleChannel(data, t); },
-                  nvgRGBA(255, 190, 90, 230));
-    }
-    drawKeys(vg, score, layout, span, info.selection);
-
-    if (info.box) {
-        nvgBeginPath(vg);
-        nvgRect(vg, info.box->x, info.box->y, info.box->w, info.box->h);
-        nvgFillColor(vg, nvgRGBA(255, 150, 40, 40));
-        nvgFill(vg);
-        nvgStrokeColor(vg, nvgRGBA(255, 150, 40, 200));
-        nvgStrokeWidth(vg, 1.0f);
-        nvgStroke(vg);
-    }
-    const float head = std::floor(layout.xAt(span, info.showTime));
-    fillRect(vg, head - 1.0f, keys.y, 3.0f, keys.h, nvgRGBA(230, 120, 40, 255));
-    nvgRestore(vg);
-
-    // The selected lane's range, at the right end of its caption column.
-    if (const std::optional<LaneRef> channel = laneChannel(layout.selectedLane)) {
-        const ValueRange range = score.list(channel->list)[static_cast<size_t>(channel->channel)].usualRange();
-        char text[64];
-        nvgFillColor(vg, nvgRGBA(200, 200, 210, 200));
-        nvgTextAlign(vg, NVG_ALIGN_RIGHT | NVG_ALIGN_TOP);
-        std::snprintf(text, sizeof text, "%g", static_cast<double>(range.high));
-        nvgText(vg, keys.x - 4.0f, selectedBox.y + 1.0f, text, nullptr);
-        nvgTextAlign(vg, NVG_ALIGN_RIGHT | NVG_ALIGN_BOTTOM);
-        std::snprintf(text, sizeof text, "%g", static_cast<double>(range.low));
-        nvgText(vg, keys.x - 4.0f, selectedBox.y + selectedBox.h - 1.0f, text, nullptr);
-    }
-
-    // The status row's text is cut at the row's edges, so a long one never runs over the
-    // marker names or the lanes.
-    const ScreenBox status = layout.statusRow();
-    nvgSave(vg);
-    nvgScissor(vg, status.x, status.y, status.w, status.h);
-    nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
-    if (info.field) {
-        drawField(vg, status, *info.field);
-    } else if (!info.status.empty()) {
-        nvgFillColor(vg, nvgRGBA(255, 255, 255, 220));
-        nvgText(vg, status.x + 4.0f, status.y + status.h * 0.5f, info.status.c_str(), nullptr);
-    }
-    nvgRestore(vg);
-    nvgRestore(vg);
 }

@@ -9,19 +9,14 @@
 // The view has its own span of show time, which zooms around a time and scrolls; it starts
 // at the whole show, as the strip shows it.
 //
-// The geometry, the mapping between window and show time and the hit tests are GL-free
-// and testable; drawTrackView issues NanoVG calls inside a NanoVG frame the caller has
-// begun and leaves NanoVG's state as it found it (it saves and restores it).
-
-#include <nanovg.h>
+// The geometry, the mapping between window and show time and the hit tests, GL-free and
+// testable; the drawing is TrackViewDrawing's (trackviewdrawing.h).
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/overlay/screenbox.h"
-#include "editor/scoreediting/soundlane.h"
-#include "editor/scoreediting/textfield.h"
 #include "editor/transport/timegrid.h"
 #include "score/score.h"
 #include "score/scoreedits.h"
@@ -96,6 +91,8 @@ struct TrackViewLayout {
     // The keys' area: where show time maps to x.
     ScreenBox keyArea() const;
     ScreenBox lane(int index) const;
+    // The y of a lane's middle, where its keys' marks sit (but on the selected lane's curve).
+    float laneMiddle(int index) const;
     // The lane at window y, if y lies on one.
     std::optional<int> laneAt(double y) const;
 
@@ -107,6 +104,10 @@ struct TrackViewLayout {
     float valueAt(const ValueRange& range, double y) const;
 };
 
+// Whether key `index` of `keys` is one of a jump pair, and which half of the mark it takes:
+// -1 the left (the first key), +1 the right (the second), 0 a whole mark.
+int jumpSide(const std::vector<ScoreKey>& keys, size_t index);
+
 // The key whose mark is under (x, y), if any: on the lane under y, the key nearest to x
 // within a few pixels. The two keys of a jump share a mark: its left half is the first,
 // its right half the second.
@@ -115,39 +116,3 @@ std::optional<KeyRef> keyAt(const Score& score, const TrackViewLayout& layout, c
 // Every key whose mark lies inside the box (window coordinates, any corner order).
 std::vector<KeyRef> keysInBox(const Score& score, const TrackViewLayout& layout, const TrackTimeSpan& span, double x0,
                               double y0, double x1, double y1);
-
-// The value field as the status row shows it: the key it edits ("A3"), its time and
-// value as typed, which of them has the cursor, and why the last Enter set nothing (drawn
-// in red in place of the hint; empty when nothing failed).
-struct TrackViewField {
-    // What the field edits ("key A0", "tempo from 12 s", "span") and its two numbers' names.
-    std::string caption;
-    TextField time;
-    TextField value;
-    std::string firstName = "time";
-    std::string secondName = "value";
-    bool editingTime = false;
-    std::string error;
-};
-
-struct TrackViewInfo {
-    double showTime = 0.0;
-    std::optional<timegrid::LoopSpan> loop;
-    std::vector<KeyRef> selection;
-    // A selection box being dragged, in window coordinates.
-    std::optional<ScreenBox> box;
-    // Shown at the top of the view: the edit state ("recording", "unsaved", ...).
-    std::string status;
-    // The value field while it is open, shown there instead of the status.
-    std::optional<TrackViewField> field;
-    // The sound lane and what it draws: the music's analysis so far (none without music),
-    // the show time of the music's first sample, and the lane's caption.
-    SoundLane* sound = nullptr;
-    const musicanalysis::AnalysisResult* music = nullptr;
-    double musicStart = 0.0;
-    std::string soundCaption;
-};
-
-// `tempo` is the score's tempo map, whose beat and bar lines are drawn.
-void drawTrackView(NVGcontext* vg, const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
-                   const TrackTimeSpan& span, const TrackViewInfo& info);

@@ -110,7 +110,9 @@ TEST(WideSteps, WriteWhatStepsOfOnePointPerGroupWriteBitForBit) {
 
         // The runs moved the show, and the pushed cases pushed particles.
         EXPECT_NE(narrow.points, before.points);
-        if (c.poked) EXPECT_GT(pushed(narrow), 0u);
+        if (c.poked) {
+            EXPECT_GT(pushed(narrow), 0u);
+        }
         EXPECT_TRUE(wide.points == narrow.points) << "the points differ";
         EXPECT_TRUE(wide.places == narrow.places) << "the places differ";
         EXPECT_TRUE(wide.gameState == narrow.gameState) << "GameState differs";

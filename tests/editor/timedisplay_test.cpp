@@ -61,6 +61,7 @@ TEST(PassTableBox, LiesBelowTheReadoutAtTheRightEdgeClearOfTheSliderColumn) {
 struct ReadoutCase {
     TimeDisplayInfo info;
     std::string text;
+    float previewScale = 1.0f;
 };
 
 class TimeReadout : public ::testing::TestWithParam<ReadoutCase> {};
@@ -70,28 +71,36 @@ class TimeReadout : public ::testing::TestWithParam<ReadoutCase> {};
 TEST_P(TimeReadout, ShowsTimeBarBeatFrameTimeAndState) {
     TimeDisplayInfo info = GetParam().info;
     info.at = TempoMap(defaultTempo()).barBeatAt(info.showTime);
+    info.previewScale = GetParam().previewScale;
     EXPECT_EQ(timeReadout(info), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeReadout,
     ::testing::Values(
-        ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, {}, {}}, "0.00 s  bar 1.1  41.2 ms  paused"},
-        ReadoutCase{{12.75, 38.0, EditorState::Playing, 0.0, {}, {}, {}, {}}, "12.75 s  bar 5.2  38.0 ms  playing"},
-        ReadoutCase{{-2.5, 5.0, EditorState::Paused, 0.0, {}, {}, {}, {}}, "-2.50 s  bar 0.2  5.0 ms  paused"},
+        ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, {}, {}}, "0.00 s  bar 1.1  41.2 ms  full size  paused"},
+        ReadoutCase{{12.75, 38.0, EditorState::Playing, 0.0, {}, {}, {}, {}}, "12.75 s  bar 5.2  38.0 ms  full size  playing"},
+        ReadoutCase{{-2.5, 5.0, EditorState::Paused, 0.0, {}, {}, {}, {}}, "-2.50 s  bar 0.2  5.0 ms  full size  paused"},
         ReadoutCase{{13.0, 40.0, EditorState::Looping, 0.0, timegrid::LoopSpan{12.0, 15.0}, {}, {}, {}},
-                    "13.00 s  bar 5.3  40.0 ms  looping 12-15 s"},
+                    "13.00 s  bar 5.3  40.0 ms  full size  looping 12-15 s"},
         ReadoutCase{{13.0, 40.0, EditorState::Paused, 0.0, timegrid::LoopSpan{12.0, 15.0}, {}, {}, {}},
-                    "13.00 s  bar 5.3  40.0 ms  paused, loop 12-15 s"},
+                    "13.00 s  bar 5.3  40.0 ms  full size  paused, loop 12-15 s"},
         ReadoutCase{{60.0, 40.0, EditorState::Seeking, 0.426, {}, {}, {}, {}},
-                    "60.00 s  bar 21.1  40.0 ms  seeking 42 %"},
+                    "60.00 s  bar 21.1  40.0 ms  full size  seeking 42 %"},
         ReadoutCase{{80.0, 40.0, EditorState::Seeking, 1.5, {}, {}, {}, {}},
-                    "80.00 s  bar 27.5  40.0 ms  seeking 100 %"},
+                    "80.00 s  bar 27.5  40.0 ms  full size  seeking 100 %"},
         ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, "shader errors", {}},
-                    "0.00 s  bar 1.1  41.2 ms  paused  shader errors"},
+                    "0.00 s  bar 1.1  41.2 ms  full size  paused  shader errors"},
         ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, "shaders ok", "score file"},
-                    "0.00 s  bar 1.1  41.2 ms  paused  shaders ok  score file"},
+                    "0.00 s  bar 1.1  41.2 ms  full size  paused  shaders ok  score file"},
         ReadoutCase{{0.0, 41.25, EditorState::Playing, 0.0, {}, {}, "", "built-in score, score errors"},
-                    "0.00 s  bar 1.1  41.2 ms  playing  built-in score, score errors"}));
+                    "0.00 s  bar 1.1  41.2 ms  full size  playing  built-in score, score errors"},
+        // The preview scales the key offers, and one set otherwise.
+        ReadoutCase{{12.75, 14.0, EditorState::Playing, 0.0, {}, {}, {}, {}}, "12.75 s  bar 5.2  14.0 ms  1/2 size  playing",
+                    0.5f},
+        ReadoutCase{{12.75, 9.5, EditorState::Paused, 0.0, {}, {}, "shaders ok", {}},
+                    "12.75 s  bar 5.2  9.5 ms  1/4 size  paused  shaders ok", 0.25f},
+        ReadoutCase{{0.0, 20.0, EditorState::Paused, 0.0, {}, {}, {}, {}}, "0.00 s  bar 1.1  20.0 ms  0.3 size  paused",
+                    0.3f}));
 
 }  // namespace

@@ -392,7 +392,7 @@ void Demo::render(PassTimer* passTimer) {
         if (limitLayerPasses) glEnable(GL_SCISSOR_TEST);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
-        pointCloud.layerScale = static_cast<float>(layerPixels.h) / static_cast<float>(area.h);
+        pointCloud.layerScale = area.h > 0 ? static_cast<float>(layerPixels.h) / static_cast<float>(area.h) : 1.0f;
         pointCloud.draw(camera);
     }
     {

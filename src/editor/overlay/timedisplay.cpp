@@ -101,7 +101,8 @@ std::string timeReadout(const TimeDisplayInfo& info) {
     std::snprintf(text, sizeof text, "%.2f s  bar %lld.%d  %.1f ms  ", info.showTime, static_cast<long long>(info.at.bar),
                   info.at.beat, info.frameMilliseconds);
     std::string readout = text;
-    readout += previewScaleText(info.previewScale) + "  ";
+    // A preview says its size; the full picture is what the readout always showed.
+    if (info.previewScale != 1.0f) readout += previewScaleText(info.previewScale) + "  ";
     readout += stateName(info.state);
     if (info.state == EditorState::Looping && info.loop) {
         std::snprintf(text, sizeof text, " %g-%g s", info.loop->start, info.loop->end);

@@ -81,8 +81,9 @@ std::string secondsText(double time);
 // a scale that is no whole fraction as a number ("0.3 size").
 std::string previewScaleText(float scale);
 
-// "12.50 s  bar 5.2  41.3 ms  full size  paused"; "looping 12-15 s", "paused, loop 12-15 s"
-// and "seeking 42 %" as states; then the build state and the score's source, as in
+// "12.50 s  bar 5.2  41.3 ms  paused", with a preview's size after the frame time
+// ("41.3 ms  1/2 size  paused"); "looping 12-15 s", "paused, loop 12-15 s" and
+// "seeking 42 %" as states; then the build state and the score's source, as in
 // "...  paused  shader errors  score file".
 std::string timeReadout(const TimeDisplayInfo& info);
 

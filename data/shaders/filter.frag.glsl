@@ -19,8 +19,10 @@ flat in vec4 upscale;
 out vec4 fragColor;
 
 void main() {
-    // The particles' layer was drawn with the same viewport as this pass: texel for pixel.
-    vec3 hdr = texelFetch(iChannel2, ivec2(gl_FragCoord.xy), 0).rgb;
+    // The particles' layer was drawn at the layers' size ("AppInfo"), which is this
+    // pass's own for the full picture (texel for pixel) and a fraction of it for a preview
+    // (the nearest texel: sparks stay sharp).
+    vec3 hdr = texelFetch(iChannel2, ivec2(uv * app.resolution), 0).rgb;
     if (grade.x > 0.0) hdr += sceneAt(iChannel0, uv, upscale);
     if (grade.y > 0.0) hdr += sceneAt(iChannel1, uv, upscale);
 

@@ -1,7 +1,7 @@
 #version 450 core
-// Turns the filter's single point into a quad covering the window, and works out once per
-// frame what the composition needs: which scene layers were drawn (layers.glsl) and the
-// grade that follows the drive (alpha2).
+// Turns the filter's single point into a quad covering its viewport (the picture's place in
+// the window), and works out once per frame what the composition needs: which scene layers
+// were drawn (layers.glsl) and the grade that follows the drive (alpha2).
 layout(points) in;
 layout(triangle_strip, max_vertices = 4) out;
 #include "appinfo.glsl"
@@ -10,7 +10,7 @@ layout(triangle_strip, max_vertices = 4) out;
 uniform sampler2D iChannel0;
 uniform sampler2D iChannel1;
 uniform float alpha2;
-out vec2 uv;  // 0..1 across the window, origin bottom left
+out vec2 uv;  // 0..1 across the picture, origin bottom left
 // x: 1 when layer A was drawn; y: 1 when layer B was drawn; z: exposure with the beat's
 // pump; w: contrast.
 flat out vec4 grade;

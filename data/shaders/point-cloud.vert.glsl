@@ -12,6 +12,8 @@ uniform mat4 proj;
 uniform int nbPoints;
 uniform vec2 iResolution;
 uniform vec3 uColor;
+// The layer's size over the picture's: below 1 for a preview that the filter scales up.
+uniform float layerScale;
 uniform sampler2D cubemap;
 #include "appinfo.glsl"
 // During the draw, storage binding 1 holds the point buffer itself (the compute passes
@@ -99,6 +101,12 @@ void main() {
     gl_PointSize = clamp(size, 1.0, 2.0);
     color = c * (0.8 + 0.4 * h.z);
     alpha = clamp(a, 0.0, 1.0);
+    if (layerScale > 0.0 && layerScale < 1.0) {
+        // On a preview's coarser layer a spark covers more of the picture than it does at
+        // full size; it is dimmed to the light it has there (its area, in layer pixels).
+        float full = clamp(size / layerScale, 1.0, 2.0) * layerScale;
+        alpha *= full * full / (gl_PointSize * gl_PointSize);
+    }
     // A spark with no light is left out before it is rasterised: placed beyond the far
     // plane, it is clipped whole. (All of a point's fragments share its alpha, so this
     // drops exactly what a test per fragment would, without rasterising and shading it.)

@@ -1,5 +1,6 @@
 #include "editor/commandline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -34,6 +35,14 @@ commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, E
     bool noScrub = !options.scrubSound;
     app.add_flag("--no-scrub", noScrub,
                  "no grains of the music while the playhead is dragged (the scrub key turns them on)");
+    std::string scales;
+    for (const float scale : previewScales) scales += (scales.empty() ? "" : "|") + commandline::numberText(scale);
+    std::string previewScale = commandline::numberText(options.previewScale);
+    app.add_option("--preview-scale", previewScale,
+                   "the fraction of the picture's size the show's layers are rendered at, scaled up to it: a "
+                   "preview that keeps editing fluid (the preview key cycles it)")
+        ->type_name(scales)
+        ->capture_default_str();
     app.footer(
         editorKeyFooter() +
         "\nA click on the timeline strip seeks there, and a drag along it plays grains of the\n"
@@ -59,5 +68,11 @@ commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, E
         std::fabs(options.latencyMilliseconds) > maxLatencyMilliseconds)
         return commandline::refuse(app, "bad --latency " + latency + ": expected milliseconds from " + latencyRange);
     options.scrubSound = !noScrub;
+    double scale = 0.0;
+    if (!commandline::parseNumber(previewScale, scale) ||
+        std::find(previewScales.begin(), previewScales.end(), static_cast<float>(scale)) == previewScales.end() ||
+        static_cast<double>(static_cast<float>(scale)) != scale)
+        return commandline::refuse(app, "bad --preview-scale " + previewScale + ": expected one of " + scales);
+    options.previewScale = static_cast<float>(scale);
     return outcome;
 }

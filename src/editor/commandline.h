@@ -3,9 +3,11 @@
 // (commandline/commandline.h):
 //
 //   brimo52-edit [--size WxH] [--at SECONDS] [--passes cpu|queries] [--latency MS]
-//                [--no-scrub] [--help]
+//                [--no-scrub] [--preview-scale 1|0.5|0.25] [--help]
 //
 // GL-free: parsing only decides what the editor is to do; the entry point acts on it.
+
+#include <array>
 
 #include "commandline/commandline.h"
 
@@ -25,7 +27,14 @@ struct EditorOptions {
     // Dragging the playhead along the timeline strip plays grains of the music there while
     // paused (the scrub key toggles it).
     bool scrubSound = true;
+    // The fraction of the picture's size the show's layers are rendered at (one of
+    // previewScales): a preview that keeps editing fluid on a modest machine.
+    float previewScale = 1.0f;
 };
+
+// The preview scales the editor offers, in the order its key cycles through them: the full
+// picture, then half and a quarter of its size along each side.
+inline constexpr std::array<float, 3> previewScales = {1.0f, 0.5f, 0.25f};
 
 // Limits of --size, per side: below the lower one the slider column and the time display
 // no longer fit; above the upper one no GL implementation here offers a framebuffer.
@@ -39,6 +48,7 @@ inline constexpr double maxLatencyMilliseconds = 500.0;
 // defaults the usage shows. Never throws and never prints. Refused, besides what every
 // command line refuses: a size that is not two whole numbers joined by 'x' within
 // [minWindowSide, maxWindowSide], and a time that is not a finite number within the show
-// (-3 to 80), a --passes that is neither "cpu" nor "queries", and a --latency that is
-// not a finite number within [-maxLatencyMilliseconds, maxLatencyMilliseconds].
+// (-3 to 80), a --passes that is neither "cpu" nor "queries", a --latency that is
+// not a finite number within [-maxLatencyMilliseconds, maxLatencyMilliseconds], and a
+// --preview-scale that is not one of previewScales (written as any number: "0.50" is 0.5).
 commandline::Outcome parseEditorCommandLine(int argc, const char* const* argv, EditorOptions& options);

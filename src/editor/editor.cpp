@@ -31,6 +31,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     demo.followWindowSize = true;
     demo.routeEventsTo(this);
     demo.overlay = [this] { drawOverlay(); };
+    setPreviewScale(options.previewScale);
     soundLane = std::make_unique<SoundLane>(demo.vg);
     trackDrawing = std::make_unique<TrackViewDrawing>(demo.vg);
     helpPicture = std::make_unique<CachedPicture>(demo.vg);
@@ -116,6 +117,7 @@ void Editor::copyBeatAfter(int64_t k) {
 }
 
 void Editor::show(double showTime) {
+    placePicture();
     // The frame is one more step at its exact time, undone once drawn: the kept state only
     // ever holds grid steps.
     seeker->drawUndone(showTime, [this, showTime] { frameUpdate(showTime); }, {}, passTiming.get());

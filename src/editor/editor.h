@@ -5,8 +5,9 @@
 // Its rooms, by folder:
 //  - here: editor.cpp keeps the frame order (stepping, seeking, playing, the loop);
 //    editorinput.cpp what the keys of the key table (main/keytable.h) do, and the mouse over
-//    the picture and the sliders; editorpasses.cpp the pass timer's life; commandline and
-//    main the entry point;
+//    the picture and the sliders; editorpasses.cpp the pass timer's life; editorpicture.cpp
+//    where the show's picture goes and its preview scale; commandline and main the entry
+//    point;
 //  - transport/: play, pause, the clock policy and the loop (transport), the musical grid
 //    of beats and bars (timegrid);
 //  - seeking/: which copies of the simulation state are kept (snapshotschedule);
@@ -83,6 +84,14 @@
 // Escape. Closing the window or a stop signal keeps what is unsaved there too. At start-up
 // a recovery file with other edits than the score file's is announced; Ctrl+Shift+R loads
 // them as one undo step, Ctrl+Shift+D deletes the file.
+//
+// Picture (editorpicture.cpp). The show's layers are rendered at the preview scale
+// (--preview-scale, Q) of the picture's size and scaled up by the filter, so editing stays
+// fluid on a modest machine; the simulation never sees the scale, and at 1 every picture
+// is the full one. The sliders, the time display and the track view are drawn over the
+// whole window at its own resolution. With the track view shown, the show's picture is
+// letterboxed in the area above the view at the window's aspect ratio, beside the lanes
+// rather than under them.
 //
 // Pass figures. P makes a PassTimer of the editor's own, handed to the production's step and
 // render of every drawn frame, and shows what each pass of those frames cost, a mean over the last half second (PassFigures), below
@@ -285,6 +294,16 @@ public:
     // Whether dragging the playhead plays grains of the music (the scrub key, --no-scrub).
     bool scrubSoundOn() const { return scrubSound; }
 
+    // The preview scale: the fraction of the picture's size the show's layers are rendered
+    // at (held within [smallestLayerScale, 1]); the preview key cycles through
+    // previewScales. Takes effect with the next frame drawn.
+    void setPreviewScale(float scale);
+    float previewScale() const { return preview; }
+    // Where the show's picture goes in the framebuffer (GL's pixels, origin bottom left):
+    // the whole of it, or with the track view shown the area above the view, letterboxed at
+    // the framebuffer's aspect ratio.
+    PixelRect pictureArea() const;
+
     bool overlayVisible() const { return showOverlay; }
     // F1 (or ?): the help, every key of the key table over the picture, until any key.
     bool helpVisible() const { return helpShown; }
@@ -309,6 +328,8 @@ public:
 private:
     // Drawn over each finished frame (the production's overlay).
     void drawOverlay();
+    // Tells the production where the next frame's picture goes and its preview scale.
+    void placePicture();
 
     struct SeekJob {
         double target;
@@ -549,6 +570,8 @@ private:
     bool ready = false;
     bool showOverlay = true;
     bool helpShown = false;
+    // See setPreviewScale.
+    float preview = 1.0f;
     bool scrubbing = false;
     double cursorX = 0.0;
     double cursorY = 0.0;

@@ -6,6 +6,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "editor/scoreediting/keyrows.h"
@@ -116,6 +117,14 @@ void Editor::onKey(int key, int /*scancode*/, int action, int mods) {
         case KeyAction::PassTimes:
             showPassTimes(!passTimesShown());
             break;
+        case KeyAction::PreviewScale: {
+            // The next of the scales offered, and the first again after the last (or after a
+            // scale set otherwise).
+            const auto at = std::find(previewScales.begin(), previewScales.end(), preview);
+            setPreviewScale(at == previewScales.end() || at + 1 == previewScales.end() ? previewScales.front() : at[1]);
+            LOG(Info) << "Preview at " << previewScaleText(preview);
+            break;
+        }
         case KeyAction::Help:
             helpShown = true;
             break;

@@ -166,6 +166,7 @@ void GlPointCloud::draw(const Camera& camera) {
     program.setUniform("proj", camera.projection);
     program.setUniform("nbPoints", static_cast<int32_t>(nbPoints));
     program.setUniform("iResolution", camera.resolution);
+    program.setUniform("layerScale", layerScale);
 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);

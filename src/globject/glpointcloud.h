@@ -127,7 +127,7 @@ public:
     // is invalid.
     void updatePoints();
     // Draws every point into the bound framebuffer with the camera's view, projection and
-    // resolution. Enables GL_PROGRAM_POINT_SIZE and leaves it on; leaves texture unit 0
+    // resolution, and `layerScale`. Enables GL_PROGRAM_POINT_SIZE and leaves it on; leaves texture unit 0
     // active with `texture` bound, the render program current, and no vertex array bound.
     // Changes no depth, blend or framebuffer state. Does nothing when the render program
     // is invalid.
@@ -139,6 +139,10 @@ public:
     vec3 color{0.0f, 0.0f, 0.0f};
     // 2-D texture sampled through "cubemap"; not owned. Set by the owner.
     GLuint texture = 0;
+    // The size of the layer drawn into over the size of the picture it is shown at (below 1
+    // for a preview scaled up by the filter), sent as "layerScale" by draw: the program
+    // keeps each spark's light what it is at full size. Set by the owner.
+    float layerScale = 1.0f;
     // Compute program run once per frame; same name as `program`.
     Shader updateProgram;
     // Compute program that lays the points out; `program`'s name followed by ".init".

@@ -292,13 +292,32 @@ const gpu::ScoreValues& Demo::sampleScore(float showTime) {
 }
 
 void Demo::uploadAppInfo() {
-    const float upload[4] = {appInfo[0], appInfo[1], appInfo[2] + timeOffset, 0.0f};
-    glNamedBufferData(appInfoBuffer, sizeof upload, upload, GL_DYNAMIC_DRAW);
+    writeAppInfo(appInfo[0], appInfo[1]);
+    const float showTime = appInfo[2] + timeOffset;
     // The frame's sample when it was taken at this show time; a driver that placed show time
     // anew since, or installed a score, gets one taken now.
-    const bool sameTime = sampled && std::bit_cast<uint32_t>(sampled->showTime) == std::bit_cast<uint32_t>(upload[2]);
-    writeScoreValues(sameTime ? sampled->values : sampleScore(upload[2]));
+    const bool sameTime = sampled && std::bit_cast<uint32_t>(sampled->showTime) == std::bit_cast<uint32_t>(showTime);
+    writeScoreValues(sameTime ? sampled->values : sampleScore(showTime));
 }
+
+void Demo::writeAppInfo(float w, float h) {
+    const float upload[4] = {w, h, appInfo[2] + timeOffset, 0.0f};
+    glNamedBufferData(appInfoBuffer, sizeof upload, upload, GL_DYNAMIC_DRAW);
+}
+
+void Demo::setPicture(std::optional<PixelRect> area, float scale) {
+    pictureRect = area;
+    pictureScale = scale;
+}
+
+PixelSize Demo::framebufferSize() const { return {static_cast<int>(appInfo[0]), static_cast<int>(appInfo[1])}; }
+
+PixelRect Demo::pictureArea() const {
+    const PixelSize screen = framebufferSize();
+    return pictureRect.value_or(PixelRect{0, 0, screen.w, screen.h});
+}
+
+PixelSize Demo::layerSize() const { return layerSizeFor(pictureArea().size(), pictureScale); }
 
 void Demo::writeScoreValues(const gpu::ScoreValues& values) {
     glNamedBufferSubData(scoreValuesBuffer, 0, sizeof values, &values);
@@ -328,15 +347,24 @@ void Demo::render() { render(nullptr); }
 
 void Demo::render(PassTimer* passTimer) {
     uploadAppInfo();
+    const PixelSize screen = framebufferSize();
+    const PixelRect area = pictureArea();
+    const PixelSize layerPixels = layerSize();
+    // The scene and particle passes and the filter see the size the layers are drawn at; the
+    // simulation's passes read the block too, so the framebuffer's size is put back once
+    // those passes are done.
+    const bool previewing = layerPixels != screen;
+    if (previewing) writeAppInfo(static_cast<float>(layerPixels.w), static_cast<float>(layerPixels.h));
+    glViewport(0, 0, layerPixels.w, layerPixels.h);
 
     // Only the traced corner of a scene layer and the mark row above it are ever read, so
     // the clear and the pass stay inside them: clearing the whole float layer costs as much
     // again as tracing a scene into its corner.
-    const auto traced = [this](int axis) {
-        return static_cast<GLsizei>(std::floor(std::max(appInfo[axis], 2.0f) * gpu::sceneScale));
+    const auto traced = [](int side) {
+        return static_cast<GLsizei>(std::floor(std::max(static_cast<float>(side), 2.0f) * gpu::sceneScale));
     };
     passState();
-    glScissor(0, 0, traced(0), traced(1) + 1);
+    glScissor(0, 0, traced(layerPixels.w), traced(layerPixels.h) + 1);
     if (limitLayerPasses) glEnable(GL_SCISSOR_TEST);
     const std::pair<Shader*, int> layers[] = {{&mapShaderA, 0}, {&mapShaderB, 1}};
     for (const auto& [map, index] : layers) {
@@ -359,15 +387,29 @@ void Demo::render(PassTimer* passTimer) {
         PassScope pass(passTimer, Pass::PointDraw);
         passState();
         filter->framebuffers[2]->bind();
+        // The filter reads the particles' layer only where they are drawn, at the layers' size.
+        glScissor(0, 0, layerPixels.w, layerPixels.h);
+        if (limitLayerPasses) glEnable(GL_SCISSOR_TEST);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        pointCloud.layerScale = area.h > 0 ? static_cast<float>(layerPixels.h) / static_cast<float>(area.h) : 1.0f;
         pointCloud.draw(camera);
     }
     {
         PassScope pass(passTimer, Pass::Filter);
         passState();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // A picture that does not fill the window has black bars around it.
+        if (area != PixelRect{0, 0, screen.w, screen.h}) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glViewport(area.x, area.y, area.w, area.h);
         filter->draw();
+        // The slider column and a driver's overlay draw over the whole window.
+        glViewport(0, 0, screen.w, screen.h);
     }
+    if (previewing) writeAppInfo(static_cast<float>(screen.w), static_cast<float>(screen.h));
 
     {
         PassScope pass(passTimer, Pass::Ui);

@@ -44,6 +44,7 @@
 #include "logger/logger.h"
 #include "main/keyframetrack.h"
 #include "main/passtimer.h"
+#include "main/picturearea.h"
 #include "platform/datafolder.h"
 #include "timeline/timeline.h"
 #include "score/compiledscore.h"
@@ -201,6 +202,21 @@ public:
     // render; also for drivers that step the simulation without drawing.
     void uploadAppInfo();
 
+    // Where the picture goes and how finely its layers are rendered (main/picturearea.h):
+    // the filter composes it into `area` of the framebuffer (nothing: the whole framebuffer,
+    // following its resizes; an area must lie within the framebuffer), with black bars
+    // around it, from the scene layers and the particles rendered at `scale` of the area's
+    // size (layerSizeFor). Those passes see that size in "AppInfo"; the simulation's passes
+    // go on seeing the framebuffer's, so a preview steps the show exactly as the full
+    // picture does. The default, the whole framebuffer at 1, is the show as playback and
+    // the offline tools draw it, and draws exactly what it drew before there was a choice.
+    void setPicture(std::optional<PixelRect> area, float scale);
+    // The area the next frame's picture fills, and the size its layers are rendered at.
+    PixelRect pictureArea() const;
+    PixelSize layerSize() const;
+    // The framebuffer's size as the last framebuffer-size event (or construction) gave it.
+    PixelSize framebufferSize() const;
+
     // The score the tracks were built from: the compiled-in one unless a driver set another.
     const Score& score() const { return scoreInUse; }
     // Builds both track lists from `score` (a channel without keys gets the default track),
@@ -265,6 +281,9 @@ private:
     bool ended = false;
     std::unique_ptr<ProgramWarmer> warmer;
     Score scoreInUse;
+    // See setPicture.
+    std::optional<PixelRect> pictureRect;
+    float pictureScale = 1.0f;
 
     // The score's values at one show time, sampled once from both track lists with alpha2:
     // a frame feeds its sliders, "slider<k>" uniforms and "ScoreValues" block from it.
@@ -284,6 +303,9 @@ private:
     // starts them again from their first keys, so every value is the curve's at that time,
     // whatever was sampled before.
     const gpu::ScoreValues& sampleScore(float showTime);
+    // Writes the "AppInfo" block with the given resolution and the show time of the last
+    // clock reading (uploadAppInfo's block).
+    void writeAppInfo(float width, float height);
     // Writes `values` into the "ScoreValues" block.
     void writeScoreValues(const gpu::ScoreValues& values);
     // The time base's part of an update: the clock reading becomes "AppInfo"'s clock, and

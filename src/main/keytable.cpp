@@ -50,6 +50,11 @@ std::vector<KeyEntry> buildTable() {
          "hide or show the time display and the timeline strip", " (with the pass figures)"},
         {W::Always, {GLFW_KEY_P}, 0, 0, false, G::Display, A::PassTimes, "",
          "show or hide what each pass of the frame costs", ", below the readout"},
+        {W::Always, {GLFW_KEY_Q}, 0, 0, false, G::Display, A::PreviewScale, "",
+         "the preview's size: the full picture, 1/2 or 1/4 of it (in turn)",
+         ": the show's layers are rendered at that fraction and scaled up, so editing stays fluid; the sliders, "
+         "the time display and the track view stay sharp, and the readout says the size; `--preview-scale` "
+         "sets it at start"},
         {W::Always, {GLFW_KEY_K}, 0, 0, false, G::Display, A::SliderKeys, "",
          "while paused: log the twelve slider values as key lines", ", ready to paste into `data/score.txt`"},
         {W::Always, {GLFW_KEY_F1}, 0, 0, false, G::Display, A::Help, "", "show every key over the picture",

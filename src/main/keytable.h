@@ -43,6 +43,7 @@ enum class KeyAction {
     ScrubSound,
     TimeDisplay,
     PassTimes,
+    PreviewScale,
     SliderKeys,
     Help,
     Rebuild,

@@ -45,6 +45,7 @@ struct GoodCase {
     bool passQueries = false;
     double latency = 0.0;
     bool scrub = true;
+    float previewScale = 1.0f;
 };
 
 class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
@@ -58,6 +59,7 @@ TEST_P(GoodCommandLine, GivesTheOptions) {
     EXPECT_EQ(line.options.passQueries, GetParam().passQueries);
     EXPECT_EQ(line.options.latencyMilliseconds, GetParam().latency);
     EXPECT_EQ(line.options.scrubSound, GetParam().scrub);
+    EXPECT_EQ(line.options.previewScale, GetParam().previewScale);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{{"--latency", "-35.5"}, 1280, 720, 0.0, false, -35.5},
                       GoodCase{{"--latency=-500"}, 1280, 720, 0.0, false, -500.0},
                       GoodCase{{"--latency", "500", "--no-scrub"}, 1280, 720, 0.0, false, 500.0, false},
-                      GoodCase{{"--no-scrub", "--at", "3"}, 1280, 720, 3.0, false, 0.0, false}));
+                      GoodCase{{"--no-scrub", "--at", "3"}, 1280, 720, 3.0, false, 0.0, false},
+                      GoodCase{{"--preview-scale", "0.5"}, 1280, 720, 0.0, false, 0.0, true, 0.5f},
+                      GoodCase{{"--preview-scale=0.25", "--at", "7"}, 1280, 720, 7.0, false, 0.0, true, 0.25f},
+                      GoodCase{{"--preview-scale", "1"}, 1280, 720, 0.0, false, 0.0, true, 1.0f},
+                      GoodCase{{"--preview-scale", "0.50"}, 1280, 720, 0.0, false, 0.0, true, 0.5f},
+                      GoodCase{{"--preview-scale", ".25"}, 1280, 720, 0.0, false, 0.0, true, 0.25f}));
 
 struct BadCase {
     std::vector<const char*> args;
@@ -116,7 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--passes", "cpu", "--passes", "queries"}, "--passes"},
                       BadCase{{"--latency"}, "--latency"}, BadCase{{"--latency", "500.5"}, "500.5"},
                       BadCase{{"--latency", "-501"}, "-501"}, BadCase{{"--latency", "20ms"}, "20ms"},
-                      BadCase{{"--latency", "nan"}, "nan"}));
+                      BadCase{{"--latency", "nan"}, "nan"}, BadCase{{"--preview-scale"}, "--preview-scale"},
+                      BadCase{{"--preview-scale", "0.3"}, "0.3"}, BadCase{{"--preview-scale", "2"}, "2"},
+                      BadCase{{"--preview-scale", "0"}, "--preview-scale 0"},
+                      BadCase{{"--preview-scale", "half"}, "half"}, BadCase{{"--preview-scale", "1/2"}, "1/2"},
+                      BadCase{{"--preview-scale", "0.5000001"}, "0.5000001"},
+                      BadCase{{"--preview-scale", "0.5", "--preview-scale", "1"}, "--preview-scale"}));
 
 TEST(EditorCommandLine, HelpPrintsTheUsageWithExitStatusZero) {
     for (const char* flag : {"--help", "-h"}) {

@@ -61,6 +61,7 @@ TEST(PassTableBox, LiesBelowTheReadoutAtTheRightEdgeClearOfTheSliderColumn) {
 struct ReadoutCase {
     TimeDisplayInfo info;
     std::string text;
+    float previewScale = 1.0f;
 };
 
 class TimeReadout : public ::testing::TestWithParam<ReadoutCase> {};
@@ -70,6 +71,7 @@ class TimeReadout : public ::testing::TestWithParam<ReadoutCase> {};
 TEST_P(TimeReadout, ShowsTimeBarBeatFrameTimeAndState) {
     TimeDisplayInfo info = GetParam().info;
     info.at = TempoMap(defaultTempo()).barBeatAt(info.showTime);
+    info.previewScale = GetParam().previewScale;
     EXPECT_EQ(timeReadout(info), GetParam().text);
 }
 
@@ -92,6 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, "shaders ok", "score file"},
                     "0.00 s  bar 1.1  41.2 ms  paused  shaders ok  score file"},
         ReadoutCase{{0.0, 41.25, EditorState::Playing, 0.0, {}, {}, "", "built-in score, score errors"},
-                    "0.00 s  bar 1.1  41.2 ms  playing  built-in score, score errors"}));
+                    "0.00 s  bar 1.1  41.2 ms  playing  built-in score, score errors"},
+        // A preview's size, as the key offers them and as set otherwise; the full picture
+        // says none (above).
+        ReadoutCase{{12.75, 14.0, EditorState::Playing, 0.0, {}, {}, {}, {}}, "12.75 s  bar 5.2  14.0 ms  1/2 size  playing",
+                    0.5f},
+        ReadoutCase{{12.75, 9.5, EditorState::Paused, 0.0, {}, {}, "shaders ok", {}},
+                    "12.75 s  bar 5.2  9.5 ms  1/4 size  paused  shaders ok", 0.25f},
+        ReadoutCase{{0.0, 20.0, EditorState::Paused, 0.0, {}, {}, {}, {}}, "0.00 s  bar 1.1  20.0 ms  0.3 size  paused",
+                    0.3f}));
 
 }  // namespace

@@ -41,6 +41,7 @@ void Editor::drawOverlay() {
     TimeDisplayInfo info;
     info.showTime = transport.time();
     info.frameMilliseconds = frameMilliseconds;
+    info.previewScale = preview;
     if (pending) {
         info.state = EditorState::Seeking;
         const int64_t done = pending->total - (pending->toStep - seeker->lastStep());

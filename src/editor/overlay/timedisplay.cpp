@@ -84,11 +84,25 @@ std::string secondsText(double time) {
     return text.str();
 }
 
+std::string previewScaleText(float scale) {
+    if (scale == 1.0f) return "full size";
+    char text[32];
+    const float parts = 1.0f / scale;
+    if (parts == std::round(parts)) {
+        std::snprintf(text, sizeof text, "1/%d size", static_cast<int>(parts));
+    } else {
+        std::snprintf(text, sizeof text, "%g size", static_cast<double>(scale));
+    }
+    return text;
+}
+
 std::string timeReadout(const TimeDisplayInfo& info) {
     char text[160];
     std::snprintf(text, sizeof text, "%.2f s  bar %lld.%d  %.1f ms  ", info.showTime, static_cast<long long>(info.at.bar),
                   info.at.beat, info.frameMilliseconds);
     std::string readout = text;
+    // A preview says its size; the full picture is what the readout always showed.
+    if (info.previewScale != 1.0f) readout += previewScaleText(info.previewScale) + "  ";
     readout += stateName(info.state);
     if (info.state == EditorState::Looping && info.loop) {
         std::snprintf(text, sizeof text, " %g-%g s", info.loop->start, info.loop->end);

@@ -70,12 +70,19 @@ struct TimeDisplayInfo {
     // The show's span, which the strip covers.
     double showStart = 0.0;
     double showEnd = 1.0;
+    // The preview scale the show's layers are rendered at (previewScaleText).
+    float previewScale = 1.0f;
 };
 
 // A show time as the editor's log records write it: "12.5 s", "-3 s".
 std::string secondsText(double time);
 
-// "12.50 s  bar 5.2  41.3 ms  paused"; "looping 12-15 s", "paused, loop 12-15 s" and
+// A preview scale as the readout and the log say it: "full size", "1/2 size", "1/4 size";
+// a scale that is no whole fraction as a number ("0.3 size").
+std::string previewScaleText(float scale);
+
+// "12.50 s  bar 5.2  41.3 ms  paused", with a preview's size after the frame time
+// ("41.3 ms  1/2 size  paused"); "looping 12-15 s", "paused, loop 12-15 s" and
 // "seeking 42 %" as states; then the build state and the score's source, as in
 // "...  paused  shader errors  score file".
 std::string timeReadout(const TimeDisplayInfo& info);

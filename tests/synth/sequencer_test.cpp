@@ -13,13 +13,15 @@ using namespace synth;
 
 namespace {
 
-constexpr Chord chordA{"A", 33, {57, 60, 64, 67}};
-constexpr Chord chordB{"B", 35, {59, 62, 66, 69}};
+// The two chords of the test songs, by their index.
+constexpr std::size_t chordA = 0;
+constexpr std::size_t chordB = 1;
 
 // A small song to sequence: everything empty, one mix row per lane (unity, full gate).
 struct Song {
     std::vector<Section> sections;
-    std::vector<ChordChange> harmony{{-3.0, &chordA}};
+    std::vector<Chord> chords{{"A", 33, {57, 60, 64, 67}}, {"B", 35, {59, 62, 66, 69}}};
+    std::vector<ChordChange> harmony{{-3.0, chordA}};
     std::vector<Phrase> phrases;
     std::vector<Hit> hits;
     std::vector<LaneMix> mix;
@@ -31,9 +33,8 @@ struct Song {
     }
 
     // A section from `start` playing `pattern` on the pattern lane `lane` only.
-    void section(double start, Lane lane, const char* pattern) {
+    void section(double start, Lane lane, const std::string& pattern) {
         Section s{start, "test", {}};
-        s.patterns.fill(nullptr);
         s.patterns[index(lane)] = pattern;
         sections.push_back(s);
     }
@@ -41,6 +42,7 @@ struct Song {
     Sequence run() const {
         Arrangement song;
         song.sections = sections;
+        song.chords = chords;
         song.harmony = harmony;
         song.phrases = phrases;
         song.hits = hits;
@@ -82,7 +84,7 @@ TEST(Sequencer, TheSoundtrackIsSpelledRightAndEveryNoteFallsOnTheGrid) {
 TEST(Sequencer, DrumPatternsLoopOverTheSectionWithTheirVelocities) {
     Song song;
     song.section(0.0, Lane::Kick, "X.x.o...");
-    song.section(1.75, Lane::Kick, nullptr);
+    song.section(1.75, Lane::Kick, "");
     const std::vector<NoteEvent> kicks = on(song.run(), Lane::Kick);
     ASSERT_EQ(kicks.size(), 6u);
     const double times[] = {0.0, 0.25, 0.5, 1.0, 1.25, 1.5};
@@ -109,9 +111,9 @@ class SequencerPitched : public ::testing::TestWithParam<PitchedCase> {};
 TEST_P(SequencerPitched, PlaysTheChordToneTheSymbolNames) {
     // Chord A until 0.5, then B; the section runs from 0 to 1.
     Song song;
-    song.harmony.push_back({0.5, &chordB});
+    song.harmony.push_back({0.5, chordB});
     song.section(0.0, GetParam().lane, GetParam().pattern);
-    song.section(1.0, GetParam().lane, nullptr);
+    song.section(1.0, GetParam().lane, "");
     const Sequence sequence = song.run();
     EXPECT_TRUE(sequence.problems.empty());
     const std::vector<NoteEvent> notes = on(sequence, GetParam().lane);
@@ -159,7 +161,7 @@ TEST(Sequencer, GateAndTransposeOfTheLaneApply) {
     song.mix[index(Lane::Bass)].gate = 0.5f;
     song.mix[index(Lane::Bass)].transpose = 12;
     song.section(0.0, Lane::Bass, "r===");
-    song.section(0.5, Lane::Bass, nullptr);
+    song.section(0.5, Lane::Bass, "");
     const std::vector<NoteEvent> notes = on(song.run(), Lane::Bass);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_DOUBLE_EQ(notes[0].length, 0.25);
@@ -170,7 +172,7 @@ TEST(Sequencer, APatternStartingWithAHoldCarriesTheNoteIntoTheNextSection) {
     Song tied;
     tied.section(0.0, Lane::Pad, "C===");
     tied.section(0.5, Lane::Pad, "====");
-    tied.section(1.5, Lane::Pad, nullptr);
+    tied.section(1.5, Lane::Pad, "");
     const std::vector<NoteEvent> held = on(tied.run(), Lane::Pad);
     ASSERT_EQ(held.size(), 4u);
     EXPECT_DOUBLE_EQ(held[0].length, 1.5);
@@ -178,7 +180,7 @@ TEST(Sequencer, APatternStartingWithAHoldCarriesTheNoteIntoTheNextSection) {
     Song struck;
     struck.section(0.0, Lane::Pad, "C===");
     struck.section(0.5, Lane::Pad, "C===");
-    struck.section(1.0, Lane::Pad, nullptr);
+    struck.section(1.0, Lane::Pad, "");
     EXPECT_EQ(on(struck.run(), Lane::Pad).size(), 8u);
 }
 
@@ -288,7 +290,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MistakeCase{"MixRowsOutOfOrder", [](Song& s) { std::swap(s.mix[0], s.mix[1]); }, "mix row"},
                       MistakeCase{"ChordsOutOfOrder",
                                   [](Song& s) {
-                                      s.harmony.push_back({-4.0, &chordB});
+                                      s.harmony.push_back({-4.0, chordB});
                                   },
-                                  "chord change"}),
+                                  "chord change"},
+                      MistakeCase{"ChordChangeToNoChord",
+                                  [](Song& s) {
+                                      s.harmony.push_back({1.0, 2});
+                                  },
+                                  "no chord"}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });

@@ -27,28 +27,25 @@ namespace synth {
 namespace {
 
 // Chords. Bass roots sit between E1 and D#2; voicings stay around middle C.
-constexpr Chord Am{"Am7", 33, {57, 60, 64, 67}};
-constexpr Chord F{"Fmaj7", 29, {53, 57, 60, 64}};
-constexpr Chord C{"Cadd9", 36, {55, 60, 62, 67}};
-constexpr Chord G{"G6", 31, {55, 59, 62, 64}};
-constexpr Chord E{"E7", 28, {56, 59, 62, 64}};
-constexpr Chord Fmaj9{"Fmaj9", 29, {57, 60, 64, 67}};
-constexpr Chord Dm9{"Dm9", 38, {57, 60, 64, 65}};
-constexpr Chord Bbmaj7{"Bbmaj7", 34, {57, 62, 65, 69}};
-constexpr Chord Cmaj7{"Cmaj7", 36, {55, 59, 64, 67}};
+enum ChordName : std::size_t { Am, F, C, G, E, Fmaj9, Dm9, Bbmaj7, Cmaj7 };
+const std::vector<Chord> chords = {
+    {"Am7", 33, {57, 60, 64, 67}}, {"Fmaj7", 29, {53, 57, 60, 64}},  {"Cadd9", 36, {55, 60, 62, 67}},
+    {"G6", 31, {55, 59, 62, 64}},  {"E7", 28, {56, 59, 62, 64}},     {"Fmaj9", 29, {57, 60, 64, 67}},
+    {"Dm9", 38, {57, 60, 64, 65}}, {"Bbmaj7", 34, {57, 62, 65, 69}}, {"Cmaj7", 36, {55, 59, 64, 67}},
+};
 
 // The tables below are laid out by hand, so that bars, steps and lanes line up in columns.
 // clang-format off
 // One chord per bar of six beats; part B counts its bars from 25.
-constexpr ChordChange harmony[] = {
-    {-3, &Am}, {3, &F}, {6, &C}, {9, &G}, {12, &Am}, {15, &F}, {18, &G}, {21, &E},
-    {25, &Fmaj9}, {28, &Dm9}, {31, &Bbmaj7}, {34, &Cmaj7},
-    {37, &Am}, {43, &F}, {46, &G}, {49, &Am}, {52, &F}, {55, &E},
-    {58, &Am}, {61, &F}, {64, &C}, {67, &G}, {70, &Am}, {73, &F}, {76, &C},
+const std::vector<ChordChange> harmony = {
+    {-3, Am}, {3, F}, {6, C}, {9, G}, {12, Am}, {15, F}, {18, G}, {21, E},
+    {25, Fmaj9}, {28, Dm9}, {31, Bbmaj7}, {34, Cmaj7},
+    {37, Am}, {43, F}, {46, G}, {49, Am}, {52, F}, {55, E},
+    {58, Am}, {61, F}, {64, C}, {67, G}, {70, Am}, {73, F}, {76, C},
 };
 
 // Patterns, one bar of six beats unless shorter loops do.
-constexpr const char* off = nullptr;
+constexpr const char* off = "";
 
 constexpr const char* four      = "X...X...X...X...X...X...";
 constexpr const char* halfKick  = "X.........X.......x.....";
@@ -79,7 +76,7 @@ constexpr const char* arpRise   = "012345670123456701234567";
 constexpr const char* arpWave   = "012345676543210123456765";
 
 // Columns: the pattern lanes in their order.
-constexpr Section sections[] = {
+const std::vector<Section> sections = {
     // start  name            kick       clap       snare      hat        open hat   bass       sub        pad        glass      stab       arp
     {-3.0, "pre-roll",       {off,       off,       off,       off,       off,       off,       off,       padHold,   off,       off,       off}},
     { 0.0, "intro",          {off,       off,       off,       off,       off,       off,       off,       tie,       off,       off,       arpSparse}},
@@ -105,7 +102,7 @@ constexpr Section sections[] = {
 };
 
 // Melodies, in eighth notes (twelve to a bar).
-constexpr Phrase phrases[] = {
+const std::vector<Phrase> phrases = {
     {Lane::Lead, 6.0, 9.0, 0.25, "G5 . . d6 . . c6 . . g5 . ."},
     {Lane::Lead, 12.0, 21.0, 0.25,
         "a5 . . e5 . . a5 . b5 . c6 . "
@@ -125,7 +122,7 @@ constexpr Phrase phrases[] = {
         "D6 . . b5 . . g5 . . . b5 ."},
 };
 
-constexpr Hit hits[] = {
+const std::vector<Hit> hits = {
     {-3.0, Lane::Sweep, 0.3f, 3.0},
     {3.0, Lane::Crash, 0.45f},
     {6.0, Lane::Crash, 1.0f}, {6.0, Lane::Impact, 0.45f},
@@ -144,7 +141,7 @@ constexpr Hit hits[] = {
     {70.0, Lane::Crash, 0.7f},
 };
 
-constexpr LaneMix mix[] = {
+const std::vector<LaneMix> mix = {
     //  lane            dB    pan    reverb delay  duck   gate   transpose
     {Lane::Kick,     -5.0f,  0.0f,  0.0f,  0.0f,  0.0f,  1.0f,  0},
     {Lane::Clap,     -2.0f,  0.0f,  0.2f,  0.0f,  0.0f,  1.0f,  0},
@@ -168,6 +165,7 @@ constexpr LaneMix mix[] = {
 Arrangement makeSoundtrack() {
     Arrangement song;
     song.sections = sections;
+    song.chords = chords;
     song.harmony = harmony;
     song.phrases = phrases;
     song.hits = hits;

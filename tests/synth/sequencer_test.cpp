@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "timeline/timeline.h"
+#include "synth/songfile.h"
 #include "synth/timing.h"
 
 using namespace synth;
@@ -18,7 +19,7 @@ constexpr std::size_t chordA = 0;
 constexpr std::size_t chordB = 1;
 
 // A small song to sequence: everything empty, one mix row per lane (unity, full gate).
-struct Song {
+struct TestSong {
     std::vector<Section> sections;
     std::vector<Chord> chords{{"A", 33, {57, 60, 64, 67}}, {"B", 35, {59, 62, 66, 69}}};
     std::vector<ChordChange> harmony{{-3.0, chordA}};
@@ -26,7 +27,7 @@ struct Song {
     std::vector<Hit> hits;
     std::vector<LaneMix> mix;
 
-    Song() {
+    TestSong() {
         for (std::size_t l = 0; l < laneCount; ++l) {
             mix.push_back({static_cast<Lane>(l), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0});
         }
@@ -62,7 +63,10 @@ std::vector<NoteEvent> on(const Sequence& sequence, Lane lane) {
 }  // namespace
 
 TEST(Sequencer, TheSoundtrackIsSpelledRightAndEveryNoteFallsOnTheGrid) {
-    const Sequence sequence = synth::sequence(soundtrack());
+    const SongLoad song = loadSong(songFile, "data/score.txt");
+    for (const std::string& error : song.errors) ADD_FAILURE() << error;
+    ASSERT_TRUE(song.arrangement);
+    const Sequence sequence = synth::sequence(*song.arrangement);
     for (const std::string& problem : sequence.problems) ADD_FAILURE() << problem;
     ASSERT_GT(sequence.events.size(), 1000u);
     for (const NoteEvent& e : sequence.events) {
@@ -82,7 +86,7 @@ TEST(Sequencer, TheSoundtrackIsSpelledRightAndEveryNoteFallsOnTheGrid) {
 }
 
 TEST(Sequencer, DrumPatternsLoopOverTheSectionWithTheirVelocities) {
-    Song song;
+    TestSong song;
     song.section(0.0, Lane::Kick, "X.x.o...");
     song.section(1.75, Lane::Kick, "");
     const std::vector<NoteEvent> kicks = on(song.run(), Lane::Kick);
@@ -110,7 +114,7 @@ class SequencerPitched : public ::testing::TestWithParam<PitchedCase> {};
 
 TEST_P(SequencerPitched, PlaysTheChordToneTheSymbolNames) {
     // Chord A until 0.5, then B; the section runs from 0 to 1.
-    Song song;
+    TestSong song;
     song.harmony.push_back({0.5, chordB});
     song.section(0.0, GetParam().lane, GetParam().pattern);
     song.section(1.0, GetParam().lane, "");
@@ -157,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PitchedCase>& info) { return std::string(info.param.name); });
 
 TEST(Sequencer, GateAndTransposeOfTheLaneApply) {
-    Song song;
+    TestSong song;
     song.mix[index(Lane::Bass)].gate = 0.5f;
     song.mix[index(Lane::Bass)].transpose = 12;
     song.section(0.0, Lane::Bass, "r===");
@@ -169,7 +173,7 @@ TEST(Sequencer, GateAndTransposeOfTheLaneApply) {
 }
 
 TEST(Sequencer, APatternStartingWithAHoldCarriesTheNoteIntoTheNextSection) {
-    Song tied;
+    TestSong tied;
     tied.section(0.0, Lane::Pad, "C===");
     tied.section(0.5, Lane::Pad, "====");
     tied.section(1.5, Lane::Pad, "");
@@ -177,7 +181,7 @@ TEST(Sequencer, APatternStartingWithAHoldCarriesTheNoteIntoTheNextSection) {
     ASSERT_EQ(held.size(), 4u);
     EXPECT_DOUBLE_EQ(held[0].length, 1.5);
 
-    Song struck;
+    TestSong struck;
     struck.section(0.0, Lane::Pad, "C===");
     struck.section(0.5, Lane::Pad, "C===");
     struck.section(1.0, Lane::Pad, "");
@@ -185,7 +189,7 @@ TEST(Sequencer, APatternStartingWithAHoldCarriesTheNoteIntoTheNextSection) {
 }
 
 TEST(Sequencer, PhrasesPlayNamedNotesHoldsRestsAndAccents) {
-    Song song;
+    TestSong song;
     song.phrases.push_back({Lane::Lead, 0.0, 1.5, 0.25, "a4 . - C5 . ."});
     const Sequence sequence = song.run();
     EXPECT_TRUE(sequence.problems.empty());
@@ -202,7 +206,7 @@ TEST(Sequencer, PhrasesPlayNamedNotesHoldsRestsAndAccents) {
 }
 
 TEST(Sequencer, HitsKeepTheirVelocityAndLength) {
-    Song song;
+    TestSong song;
     song.hits.push_back({2.0, Lane::Sweep, 0.6f, 4.0});
     const std::vector<NoteEvent> sweeps = on(song.run(), Lane::Sweep);
     ASSERT_EQ(sweeps.size(), 1u);
@@ -232,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Spellings, NoteNames,
 
 struct MistakeCase {
     const char* name;
-    void (*make)(Song&);
+    void (*make)(TestSong&);
     const char* mentions;  // a word the problem report contains
 };
 
@@ -242,7 +246,7 @@ void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }
 class SequencerMistakes : public ::testing::TestWithParam<MistakeCase> {};
 
 TEST_P(SequencerMistakes, AreReported) {
-    Song song;
+    TestSong song;
     GetParam().make(song);
     const Sequence sequence = song.run();
     ASSERT_FALSE(sequence.problems.empty());
@@ -255,46 +259,46 @@ TEST_P(SequencerMistakes, AreReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SequencerMistakes,
-    ::testing::Values(MistakeCase{"UnknownDrumCharacter", [](Song& s) { s.section(0, Lane::Kick, "X.y."); }, "'y'"},
-                      MistakeCase{"PitchSymbolOnADrum", [](Song& s) { s.section(0, Lane::Kick, "X.r."); }, "'r'"},
-                      MistakeCase{"PatternOfPartBeats", [](Song& s) { s.section(0, Lane::Hat, "x.x"); }, "whole beats"},
-                      MistakeCase{"HoldWithoutANote", [](Song& s) { s.section(0, Lane::Bass, "..=."); },
+    ::testing::Values(MistakeCase{"UnknownDrumCharacter", [](TestSong& s) { s.section(0, Lane::Kick, "X.y."); }, "'y'"},
+                      MistakeCase{"PitchSymbolOnADrum", [](TestSong& s) { s.section(0, Lane::Kick, "X.r."); }, "'r'"},
+                      MistakeCase{"PatternOfPartBeats", [](TestSong& s) { s.section(0, Lane::Hat, "x.x"); }, "whole beats"},
+                      MistakeCase{"HoldWithoutANote", [](TestSong& s) { s.section(0, Lane::Bass, "..=."); },
                                   "holds no note"},
                       MistakeCase{"SectionsOutOfOrder",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.section(2, Lane::Kick, "X...");
                                       s.section(1, Lane::Kick, "X...");
                                   },
                                   "out of order"},
-                      MistakeCase{"SectionOffTheGrid", [](Song& s) { s.section(0.1, Lane::Kick, "X..."); }, "grid"},
+                      MistakeCase{"SectionOffTheGrid", [](TestSong& s) { s.section(0.1, Lane::Kick, "X..."); }, "grid"},
                       MistakeCase{"BadPhraseToken",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.phrases.push_back({Lane::Lead, 0, 1, 0.25, "a4 x4"});
                                   },
                                   "'x4'"},
                       MistakeCase{"PhraseOnADrumLane",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.phrases.push_back({Lane::Kick, 0, 1, 0.25, "a4"});
                                   },
                                   "drum lane"},
                       MistakeCase{"HitOnAPitchedLane",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.hits.push_back({1.0, Lane::Bass, 1.0f});
                                   },
                                   "pitched lane"},
                       MistakeCase{"HitAfterTheSong",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.hits.push_back({81.0, Lane::Crash, 1.0f});
                                   },
                                   "outside"},
-                      MistakeCase{"MixRowsOutOfOrder", [](Song& s) { std::swap(s.mix[0], s.mix[1]); }, "mix row"},
+                      MistakeCase{"MixRowsOutOfOrder", [](TestSong& s) { std::swap(s.mix[0], s.mix[1]); }, "mix row"},
                       MistakeCase{"ChordsOutOfOrder",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.harmony.push_back({-4.0, chordB});
                                   },
                                   "chord change"},
                       MistakeCase{"ChordChangeToNoChord",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.harmony.push_back({1.0, 2});
                                   },
                                   "no chord"}),

@@ -135,7 +135,4 @@ struct Arrangement {
     bool operator==(const Arrangement&) const = default;
 };
 
-// The show's soundtrack.
-const Arrangement& soundtrack();
-
 }  // namespace synth

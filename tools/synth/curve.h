@@ -30,7 +30,6 @@ public:
 
     double at(double time) const;
     const std::vector<CurvePoint>& breakpoints() const { return points; }
-    double fallbackValue() const { return fallback; }
 
     bool operator==(const Curve&) const = default;
 

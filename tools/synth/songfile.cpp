@@ -13,6 +13,7 @@
 
 #include "score/scorefile.h"
 #include "synth/sequencer.h"
+#include "timeline/timeline.h"
 
 namespace synth {
 
@@ -284,6 +285,21 @@ private:
         return true;
     }
 
+    // A time that starts something played: within the show (`end`: or at its end), and for
+    // a start on the sixteenth-note grid the patterns are written in.
+    bool played(const Token& token, const SongTime& t, bool end) {
+        const double seconds = secondsOf(t, tempo);
+        if (seconds < timeline::showStart || seconds > timeline::showEnd || (!end && seconds == timeline::showEnd)) {
+            error(token.column, "time '" + token.text + "' is outside the show");
+            return false;
+        }
+        if (!end && 4 % t.offset.den != 0) {
+            error(token.column, "time '" + token.text + "' is off the sixteenth-note grid");
+            return false;
+        }
+        return true;
+    }
+
     template <typename T>
     bool number(const Token& token, const std::string& field, T& value) {
         if (!readWhole(token.text, value) || !std::isfinite(value)) {
@@ -385,7 +401,7 @@ private:
     void sectionLine(const Line& in) {
         if (!fields(in, 2 + patternLaneCount, "section fields (time, name, a pattern or - per pattern lane)")) return;
         SongSection section;
-        if (!time(in.tokens[1], section.start)) return;
+        if (!time(in.tokens[1], section.start) || !played(in.tokens[1], section.start, false)) return;
         const Token& name = in.tokens[2];
         if (name.text.size() < 2 || name.text.front() != '"') {
             error(name.column, "section name must be in double quotes");
@@ -424,8 +440,13 @@ private:
             return;
         }
         SongPhrase phrase;
-        if (!lane(in.tokens[1], phrase.lane) || !time(in.tokens[2], phrase.start) || !time(in.tokens[3], phrase.end) ||
-            !length(in.tokens[4], "phrase step", phrase.step)) {
+        if (!lane(in.tokens[1], phrase.lane) || !time(in.tokens[2], phrase.start) ||
+            !played(in.tokens[2], phrase.start, false) || !time(in.tokens[3], phrase.end) ||
+            !played(in.tokens[3], phrase.end, true) || !length(in.tokens[4], "phrase step", phrase.step)) {
+            return;
+        }
+        if (4 % phrase.step.den != 0) {
+            error(in.tokens[4].column, "phrase step '" + in.tokens[4].text + "' is not a whole number of sixteenths");
             return;
         }
         if (isDrumLane(phrase.lane)) {
@@ -452,7 +473,7 @@ private:
     void hitLine(const Line& in) {
         if (!fields(in, in.tokens.size() > 4 ? 4 : 3, "hit fields (time, lane, velocity, [rise in beats])")) return;
         SongHit hit;
-        if (!time(in.tokens[1], hit.time) || !lane(in.tokens[2], hit.lane) ||
+        if (!time(in.tokens[1], hit.time) || !played(in.tokens[1], hit.time, false) || !lane(in.tokens[2], hit.lane) ||
             !number(in.tokens[3], "velocity", hit.velocity)) {
             return;
         }

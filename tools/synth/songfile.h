@@ -163,7 +163,9 @@ struct SongParse {
 // Reads song text; `fileName` only names the file in the errors, `tempo` places the times.
 // Problems reported: an unknown item, lane, chord, pattern, curve or ease; a chord, pattern
 // or curve defined twice; a number, time or fraction that does not parse or is out of range
-// (a beat its bar does not have, a MIDI note outside 0..127); a missing field or extra text;
+// (a beat its bar does not have, a MIDI note outside 0..127); a section, hit or phrase
+// outside the show (timeline.h), or starting off the sixteenth-note grid, a phrase step that
+// is no whole number of sixteenths; a missing field or extra text;
 // a section name without its closing quote; a pattern that is not whole beats, has a
 // character no lane plays, or that its lane cannot play; a phrase note that is not a note
 // name, '.' or '-'; harmony, sections or curve points out of time order; a curve point

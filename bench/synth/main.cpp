@@ -1,4 +1,5 @@
-// synth_bench: renders the soundtrack a few times and prints the wall-clock and CPU time of
+// synth_bench: renders the soundtrack (the song file read against data/score.txt, from the
+// folder that holds data/) a few times and prints the wall-clock and CPU time of
 // each render (instruments, effects and mastering) and of the WAV encoding, with the best
 // render against the budget of 2 seconds.
 //   synth_bench [RUNS]      (default 3; --help prints the usage)
@@ -10,6 +11,7 @@
 
 #include "common/stats.h"
 #include "synth/benchcommandline.h"
+#include "synth/songfile.h"
 #include "synth/soundtrack.h"
 #include "synth/timing.h"
 #include "synth/wav.h"
@@ -24,11 +26,15 @@ int main(int argc, char** argv) {
     std::cout << std::fixed << std::setprecision(3);
     std::cout << "rendering " << audioSeconds << " s of audio, " << runs << " runs\n";
 
+    const synth::SongLoad song = synth::loadSong(synth::songFile, "data/score.txt");
+    for (const std::string& error : song.errors) std::cerr << error << '\n';
+    if (!song.arrangement) return 1;
+
     double best = 1e9;
     for (int run = 0; run < runs; ++run) {
         const double cpuStart = benchstats::processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const synth::Soundtrack track = synth::renderSoundtrack(synth::soundtrack());
+        const synth::Soundtrack track = synth::renderSoundtrack(*song.arrangement);
         const auto rendered = std::chrono::steady_clock::now();
         const std::size_t bytes = synth::encodeWav(track.audio).size();
         const auto encoded = std::chrono::steady_clock::now();

@@ -120,6 +120,14 @@ double TempoMap::beatTime(int64_t beat) const {
     return s.start + static_cast<double>(beat - s.firstBeat) * s.beatSeconds;
 }
 
+double TempoMap::barTime(int64_t bar) const {
+    // The last segment whose first bar is at or before `bar`.
+    const auto after = std::upper_bound(segments.begin() + 1, segments.end(), bar,
+                                        [](int64_t b, const Segment& s) { return b < s.firstBar; });
+    const Segment& s = *(after - 1);
+    return s.start + static_cast<double>(bar - s.firstBar) * s.spacing(GridLines::Bar);
+}
+
 std::vector<TempoMap::Line> TempoMap::linesIn(double from, double to, GridLines lines, size_t limit) const {
     std::vector<Line> found;
     if (!(from <= to)) return found;

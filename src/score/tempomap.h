@@ -64,6 +64,8 @@ public:
     // beat line counts as on it), and the time a beat starts at.
     int64_t beatIndexAt(double time) const;
     double beatTime(int64_t beat) const;
+    // The time bar `bar` starts at (bar 1 at the first change; 0, -1, ... before it).
+    double barTime(int64_t bar) const;
 
     // A line of the map within a span, for drawing.
     struct Line {

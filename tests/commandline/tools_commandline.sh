@@ -6,7 +6,7 @@
 # Runs in an empty directory, so nothing is rendered: framerender and the benchmarks find
 # no data folder there nor beside their executables in the build tree, and stop with the
 # executables' error and status 1, not 2, if a good line gets through; scorec finds no
-# score file there.
+# score file there, synth no song file.
 #   tools_commandline.sh SYNTH FRAMERENDER SCOREC SHOW_BENCH SEEK_BENCH CAPTURE_BENCH
 #                        REBUILD_BENCH SYNTH_BENCH
 set -uo pipefail
@@ -41,10 +41,12 @@ usage_of() { "$1" --help 2>/dev/null; }
 
 # Each row: program|what the error line must contain|arguments (split on spaces).
 refusals=(
-  "synth|OUTPUT is required|"
-  "synth|not expected: b|a.wav b"
-  "synth|not expected: --out|--out a.wav"
-  "synth|not expected: -x|-x a.wav"
+  "synth|SONG is required|"
+  "synth|SCORE is required|song.txt"
+  "synth|OUTPUT is required|song.txt score.txt"
+  "synth|not expected: b|song.txt score.txt a.wav b"
+  "synth|not expected: --out|--out song.txt score.txt a.wav"
+  "synth|not expected: -x|-x song.txt score.txt a.wav"
   "framerender|TIME is required|"
   "framerender|TIME is required|--size 64x36"
   "framerender|not expected: --fullscreen|--fullscreen 1"
@@ -137,7 +139,9 @@ usage=$(usage_of "$framerender")
 for expected in "--size WxH=1280x720" "--out DIR=frames" "--rate STEPS=30" "TIME SECONDS ... REQUIRED" "-3 to 80"; do
   grep -qF -- "$expected" <<<"$usage" || fail "framerender usage lacks '$expected'"
 done
-grep -qF "OUTPUT FILE REQUIRED" <<<"$(usage_of "$synth")" || fail "synth usage lacks its OUTPUT"
+for expected in "SONG FILE REQUIRED" "SCORE FILE REQUIRED" "OUTPUT FILE REQUIRED"; do
+  grep -qF -- "$expected" <<<"$(usage_of "$synth")" || fail "synth usage lacks '$expected'"
+done
 for expected in "SCORE FILE REQUIRED" "OUTPUT FILE REQUIRED"; do
   grep -qF -- "$expected" <<<"$(usage_of "$scorec")" || fail "scorec usage lacks '$expected'"
 done

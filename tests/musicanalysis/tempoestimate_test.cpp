@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "soundsignals.h"
+#include "synth/songfile.h"
 #include "synth/soundtrack.h"
 #include "synth/timing.h"
 #include "timeline/timeline.h"
@@ -80,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Tempos, ClickTracks,
 // The soundtrack as the build renders it (and as data/sound/track.wav holds it): 120 BPM in
 // bars of six beats, bar 1 at show time 0, its first sample at show time -3.
 TEST(TempoEstimate, OfTheSoundtrackIsItsTempoOnItsBeats) {
-    const synth::Soundtrack track = synth::renderSoundtrack(synth::soundtrack());
+    const synth::SongLoad song = synth::loadSong(synth::songFile, "data/score.txt");
+    for (const std::string& error : song.errors) ADD_FAILURE() << error;
+    ASSERT_TRUE(song.arrangement);
+    const synth::Soundtrack track = synth::renderSoundtrack(*song.arrangement);
     DecodedSound sound;
     sound.rate = synth::sampleRate;
     sound.channels = 2;

@@ -97,6 +97,19 @@ TEST(TempoMap, NumbersBeatsThroughTheWholeMap) {
     }
 }
 
+TEST(TempoMap, NumbersBarsThroughTheWholeMap) {
+    const TempoMap map = changing();
+    // Bars of three seconds from 0 (bar 0 before it), of four beats of 128 from 12; the bar
+    // cut short at 20.3 still counts, so the bars of the last change start at `third`.
+    const std::vector<std::pair<int64_t, double>> bars = {
+        {-1, -6.0}, {0, -3.0}, {1, 0.0}, {4, 9.0}, {5, 12.0}, {6, 12.0 + 4 * beat128},
+        {9, 12.0 + 16 * beat128}, {10, third}, {12, third + 4.0}};
+    for (const auto& [bar, time] : bars) {
+        EXPECT_NEAR(map.barTime(bar), time, 1e-9) << bar;
+        EXPECT_EQ(map.barBeatAt(time), (BarBeat{bar, 1})) << bar;
+    }
+}
+
 TEST(TempoMap, NearestLineIsWhereKeysSnap) {
     const TempoMap map = changing();
     EXPECT_DOUBLE_EQ(map.nearestLine(1.3, GridLines::QuarterBeat), 1.25);

@@ -7,33 +7,35 @@
 #include <vector>
 
 #include "timeline/timeline.h"
+#include "synth/songfile.h"
 #include "synth/timing.h"
 
 using namespace synth;
 
 namespace {
 
-constexpr Chord chordA{"A", 33, {57, 60, 64, 67}};
-constexpr Chord chordB{"B", 35, {59, 62, 66, 69}};
+// The two chords of the test songs, by their index.
+constexpr std::size_t chordA = 0;
+constexpr std::size_t chordB = 1;
 
 // A small song to sequence: everything empty, one mix row per lane (unity, full gate).
-struct Song {
+struct TestSong {
     std::vector<Section> sections;
-    std::vector<ChordChange> harmony{{-3.0, &chordA}};
+    std::vector<Chord> chords{{"A", 33, {57, 60, 64, 67}}, {"B", 35, {59, 62, 66, 69}}};
+    std::vector<ChordChange> harmony{{-3.0, chordA}};
     std::vector<Phrase> phrases;
     std::vector<Hit> hits;
     std::vector<LaneMix> mix;
 
-    Song() {
+    TestSong() {
         for (std::size_t l = 0; l < laneCount; ++l) {
             mix.push_back({static_cast<Lane>(l), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0});
         }
     }
 
     // A section from `start` playing `pattern` on the pattern lane `lane` only.
-    void section(double start, Lane lane, const char* pattern) {
+    void section(double start, Lane lane, const std::string& pattern) {
         Section s{start, "test", {}};
-        s.patterns.fill(nullptr);
         s.patterns[index(lane)] = pattern;
         sections.push_back(s);
     }
@@ -41,6 +43,7 @@ struct Song {
     Sequence run() const {
         Arrangement song;
         song.sections = sections;
+        song.chords = chords;
         song.harmony = harmony;
         song.phrases = phrases;
         song.hits = hits;
@@ -60,7 +63,10 @@ std::vector<NoteEvent> on(const Sequence& sequence, Lane lane) {
 }  // namespace
 
 TEST(Sequencer, TheSoundtrackIsSpelledRightAndEveryNoteFallsOnTheGrid) {
-    const Sequence sequence = synth::sequence(soundtrack());
+    const SongLoad song = loadSong(songFile, "data/score.txt");
+    for (const std::string& error : song.errors) ADD_FAILURE() << error;
+    ASSERT_TRUE(song.arrangement);
+    const Sequence sequence = synth::sequence(*song.arrangement);
     for (const std::string& problem : sequence.problems) ADD_FAILURE() << problem;
     ASSERT_GT(sequence.events.size(), 1000u);
     for (const NoteEvent& e : sequence.events) {
@@ -80,9 +86,9 @@ TEST(Sequencer, TheSoundtrackIsSpelledRightAndEveryNoteFallsOnTheGrid) {
 }
 
 TEST(Sequencer, DrumPatternsLoopOverTheSectionWithTheirVelocities) {
-    Song song;
+    TestSong song;
     song.section(0.0, Lane::Kick, "X.x.o...");
-    song.section(1.75, Lane::Kick, nullptr);
+    song.section(1.75, Lane::Kick, "");
     const std::vector<NoteEvent> kicks = on(song.run(), Lane::Kick);
     ASSERT_EQ(kicks.size(), 6u);
     const double times[] = {0.0, 0.25, 0.5, 1.0, 1.25, 1.5};
@@ -108,10 +114,10 @@ class SequencerPitched : public ::testing::TestWithParam<PitchedCase> {};
 
 TEST_P(SequencerPitched, PlaysTheChordToneTheSymbolNames) {
     // Chord A until 0.5, then B; the section runs from 0 to 1.
-    Song song;
-    song.harmony.push_back({0.5, &chordB});
+    TestSong song;
+    song.harmony.push_back({0.5, chordB});
     song.section(0.0, GetParam().lane, GetParam().pattern);
-    song.section(1.0, GetParam().lane, nullptr);
+    song.section(1.0, GetParam().lane, "");
     const Sequence sequence = song.run();
     EXPECT_TRUE(sequence.problems.empty());
     const std::vector<NoteEvent> notes = on(sequence, GetParam().lane);
@@ -155,11 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PitchedCase>& info) { return std::string(info.param.name); });
 
 TEST(Sequencer, GateAndTransposeOfTheLaneApply) {
-    Song song;
+    TestSong song;
     song.mix[index(Lane::Bass)].gate = 0.5f;
     song.mix[index(Lane::Bass)].transpose = 12;
     song.section(0.0, Lane::Bass, "r===");
-    song.section(0.5, Lane::Bass, nullptr);
+    song.section(0.5, Lane::Bass, "");
     const std::vector<NoteEvent> notes = on(song.run(), Lane::Bass);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_DOUBLE_EQ(notes[0].length, 0.25);
@@ -167,23 +173,23 @@ TEST(Sequencer, GateAndTransposeOfTheLaneApply) {
 }
 
 TEST(Sequencer, APatternStartingWithAHoldCarriesTheNoteIntoTheNextSection) {
-    Song tied;
+    TestSong tied;
     tied.section(0.0, Lane::Pad, "C===");
     tied.section(0.5, Lane::Pad, "====");
-    tied.section(1.5, Lane::Pad, nullptr);
+    tied.section(1.5, Lane::Pad, "");
     const std::vector<NoteEvent> held = on(tied.run(), Lane::Pad);
     ASSERT_EQ(held.size(), 4u);
     EXPECT_DOUBLE_EQ(held[0].length, 1.5);
 
-    Song struck;
+    TestSong struck;
     struck.section(0.0, Lane::Pad, "C===");
     struck.section(0.5, Lane::Pad, "C===");
-    struck.section(1.0, Lane::Pad, nullptr);
+    struck.section(1.0, Lane::Pad, "");
     EXPECT_EQ(on(struck.run(), Lane::Pad).size(), 8u);
 }
 
 TEST(Sequencer, PhrasesPlayNamedNotesHoldsRestsAndAccents) {
-    Song song;
+    TestSong song;
     song.phrases.push_back({Lane::Lead, 0.0, 1.5, 0.25, "a4 . - C5 . ."});
     const Sequence sequence = song.run();
     EXPECT_TRUE(sequence.problems.empty());
@@ -200,7 +206,7 @@ TEST(Sequencer, PhrasesPlayNamedNotesHoldsRestsAndAccents) {
 }
 
 TEST(Sequencer, HitsKeepTheirVelocityAndLength) {
-    Song song;
+    TestSong song;
     song.hits.push_back({2.0, Lane::Sweep, 0.6f, 4.0});
     const std::vector<NoteEvent> sweeps = on(song.run(), Lane::Sweep);
     ASSERT_EQ(sweeps.size(), 1u);
@@ -230,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Spellings, NoteNames,
 
 struct MistakeCase {
     const char* name;
-    void (*make)(Song&);
+    void (*make)(TestSong&);
     const char* mentions;  // a word the problem report contains
 };
 
@@ -240,7 +246,7 @@ void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }
 class SequencerMistakes : public ::testing::TestWithParam<MistakeCase> {};
 
 TEST_P(SequencerMistakes, AreReported) {
-    Song song;
+    TestSong song;
     GetParam().make(song);
     const Sequence sequence = song.run();
     ASSERT_FALSE(sequence.problems.empty());
@@ -253,42 +259,47 @@ TEST_P(SequencerMistakes, AreReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SequencerMistakes,
-    ::testing::Values(MistakeCase{"UnknownDrumCharacter", [](Song& s) { s.section(0, Lane::Kick, "X.y."); }, "'y'"},
-                      MistakeCase{"PitchSymbolOnADrum", [](Song& s) { s.section(0, Lane::Kick, "X.r."); }, "'r'"},
-                      MistakeCase{"PatternOfPartBeats", [](Song& s) { s.section(0, Lane::Hat, "x.x"); }, "whole beats"},
-                      MistakeCase{"HoldWithoutANote", [](Song& s) { s.section(0, Lane::Bass, "..=."); },
+    ::testing::Values(MistakeCase{"UnknownDrumCharacter", [](TestSong& s) { s.section(0, Lane::Kick, "X.y."); }, "'y'"},
+                      MistakeCase{"PitchSymbolOnADrum", [](TestSong& s) { s.section(0, Lane::Kick, "X.r."); }, "'r'"},
+                      MistakeCase{"PatternOfPartBeats", [](TestSong& s) { s.section(0, Lane::Hat, "x.x"); }, "whole beats"},
+                      MistakeCase{"HoldWithoutANote", [](TestSong& s) { s.section(0, Lane::Bass, "..=."); },
                                   "holds no note"},
                       MistakeCase{"SectionsOutOfOrder",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.section(2, Lane::Kick, "X...");
                                       s.section(1, Lane::Kick, "X...");
                                   },
                                   "out of order"},
-                      MistakeCase{"SectionOffTheGrid", [](Song& s) { s.section(0.1, Lane::Kick, "X..."); }, "grid"},
+                      MistakeCase{"SectionOffTheGrid", [](TestSong& s) { s.section(0.1, Lane::Kick, "X..."); }, "grid"},
                       MistakeCase{"BadPhraseToken",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.phrases.push_back({Lane::Lead, 0, 1, 0.25, "a4 x4"});
                                   },
                                   "'x4'"},
                       MistakeCase{"PhraseOnADrumLane",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.phrases.push_back({Lane::Kick, 0, 1, 0.25, "a4"});
                                   },
                                   "drum lane"},
                       MistakeCase{"HitOnAPitchedLane",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.hits.push_back({1.0, Lane::Bass, 1.0f});
                                   },
                                   "pitched lane"},
                       MistakeCase{"HitAfterTheSong",
-                                  [](Song& s) {
+                                  [](TestSong& s) {
                                       s.hits.push_back({81.0, Lane::Crash, 1.0f});
                                   },
                                   "outside"},
-                      MistakeCase{"MixRowsOutOfOrder", [](Song& s) { std::swap(s.mix[0], s.mix[1]); }, "mix row"},
+                      MistakeCase{"MixRowsOutOfOrder", [](TestSong& s) { std::swap(s.mix[0], s.mix[1]); }, "mix row"},
                       MistakeCase{"ChordsOutOfOrder",
-                                  [](Song& s) {
-                                      s.harmony.push_back({-4.0, &chordB});
+                                  [](TestSong& s) {
+                                      s.harmony.push_back({-4.0, chordB});
                                   },
-                                  "chord change"}),
+                                  "chord change"},
+                      MistakeCase{"ChordChangeToNoChord",
+                                  [](TestSong& s) {
+                                      s.harmony.push_back({1.0, 2});
+                                  },
+                                  "no chord"}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "codedarrangement.h"
 #include "measure.h"
+#include "synth/songfile.h"
 #include "synth/timing.h"
 #include "synth/wav.h"
 
@@ -16,10 +18,20 @@ using namespace synth;
 
 namespace {
 
+// The committed song, as the build reads it.
+const Arrangement& committedSong() {
+    static const Arrangement song = [] {
+        SongLoad load = loadSong(songFile, "data/score.txt");
+        for (const std::string& error : load.errors) ADD_FAILURE() << error;
+        return load.arrangement.value_or(Arrangement{});
+    }();
+    return song;
+}
+
 // The file as the build writes it, rendered once per test process.
 const std::vector<std::uint8_t>& renderedFile() {
     static const std::vector<std::uint8_t> bytes = [] {
-        const Soundtrack track = renderSoundtrack(soundtrack());
+        const Soundtrack track = renderSoundtrack(committedSong());
         for (const std::string& problem : track.problems) ADD_FAILURE() << problem;
         return encodeWav(track.audio);
     }();
@@ -134,6 +146,16 @@ TEST(SoundtrackFile, LoudnessFollowsTheArrangementWithoutClipping) {
 }
 
 TEST(SoundtrackFile, TwoRendersAreByteIdentical) {
-    const Soundtrack again = renderSoundtrack(soundtrack());
+    const Soundtrack again = renderSoundtrack(committedSong());
     EXPECT_TRUE(encodeWav(again.audio) == renderedFile());
+}
+
+// The song file took over from C++ tables; the committed file must be the same music to
+// the last sample. The arrangement values are compared first, which names a difference;
+// the renders then show that nothing the file leaves out (a default, a fallback) is heard.
+TEST(SoundtrackFile, TheSongFilePlaysExactlyTheArrangementOnceWrittenInCode) {
+    const Arrangement coded = codedArrangement();
+    EXPECT_TRUE(committedSong() == coded);
+    const Soundtrack track = renderSoundtrack(coded);
+    EXPECT_TRUE(encodeWav(track.audio) == renderedFile());
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The vocabulary of the music: lanes (one instrument each), chords, sections of looping
 // patterns, melodic phrases, one-shot hits, the mix and the automation. The soundtrack
-// itself is one `Arrangement` value, written out in arrangement.cpp.
+// itself is one `Arrangement` value, a plain value that owns all of its data.
 
 #include <array>
 #include <cstddef>
-#include <span>
+#include <string>
+#include <vector>
 
 #include "synth/curve.h"
 
@@ -41,17 +42,21 @@ bool isDrumLane(Lane lane);
 // A chord: `root` is the bass note (MIDI, E1 to D#2); `tones` the voicing of pads and
 // stabs, low to high, which arpeggios climb over two octaves.
 struct Chord {
-    const char* name;
-    int root;
-    std::array<int, 4> tones;
+    std::string name;
+    int root = 0;
+    std::array<int, 4> tones{};
+
+    bool operator==(const Chord&) const = default;
 };
 
 struct ChordChange {
-    double time;  // show seconds
-    const Chord* chord;
+    double time;        // show seconds
+    std::size_t chord;  // index into Arrangement::chords
+
+    bool operator==(const ChordChange&) const = default;
 };
 
-// A stretch of the song in which every pattern lane loops one pattern (or rests, nullptr).
+// A stretch of the song in which every pattern lane loops one pattern (or rests: empty).
 // Patterns start at the section's start and run to the next section's start.
 //
 // Pattern strings have one character per sixteenth note and a whole number of beats:
@@ -64,8 +69,10 @@ struct ChordChange {
 // pattern that begins with = carries the note sounding at the section's start on.
 struct Section {
     double start;
-    const char* name;
-    std::array<const char*, patternLaneCount> patterns;
+    std::string name;
+    std::array<std::string, patternLaneCount> patterns;
+
+    bool operator==(const Section&) const = default;
 };
 
 // A melody for `lane` from `start` to `end`, looping: whitespace-separated tokens of
@@ -76,7 +83,9 @@ struct Phrase {
     double start;
     double end;
     double step;
-    const char* notes;
+    std::string notes;
+
+    bool operator==(const Phrase&) const = default;
 };
 
 // A one-shot on a drum lane; `length` is the rise time of a sweep.
@@ -85,6 +94,8 @@ struct Hit {
     Lane lane;
     float velocity;
     double length = 0.0;
+
+    bool operator==(const Hit&) const = default;
 };
 
 // How a lane sits in the mix.
@@ -97,27 +108,31 @@ struct LaneMix {
     float duck;     // how deep the kick pushes the lane down (sidechain), 0..1
     float gate;     // fraction of its written length a pitched note holds
     int transpose;  // semitones added to every pitch of the lane
+
+    bool operator==(const LaneMix&) const = default;
 };
 
 // The level of a lane (a factor) and the shift of its filters (octaves) over show time.
 struct LaneAutomation {
     Curve gain{1.0};
     Curve brightness{0.0};
+
+    bool operator==(const LaneAutomation&) const = default;
 };
 
 struct Arrangement {
-    std::span<const Section> sections;     // ascending; the last one runs to the song's end
-    std::span<const ChordChange> harmony;  // ascending; the first at or before every note
-    std::span<const Phrase> phrases;
-    std::span<const Hit> hits;
-    std::span<const LaneMix> mix;  // one row per lane
+    std::vector<Section> sections;     // ascending; the last one runs to the song's end
+    std::vector<Chord> chords;         // the chords the harmony names
+    std::vector<ChordChange> harmony;  // ascending; the first at or before every note
+    std::vector<Phrase> phrases;
+    std::vector<Hit> hits;
+    std::vector<LaneMix> mix;  // one row per lane
     std::array<LaneAutomation, laneCount> automation;
     Curve masterGain{1.0};
     // Lowpass sweep over the dry mix, octaves below fully open (0 = open).
     Curve dip{0.0};
-};
 
-// The show's soundtrack.
-const Arrangement& soundtrack();
+    bool operator==(const Arrangement&) const = default;
+};
 
 }  // namespace synth

@@ -2,6 +2,7 @@
 // Automation: a parameter as a function of show time, given by breakpoints.
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace synth {
@@ -13,6 +14,8 @@ struct CurvePoint {
     double time;  // show seconds
     double value;
     Ease ease = Ease::Linear;
+
+    bool operator==(const CurvePoint&) const = default;
 };
 
 // Breakpoints in ascending time order. Before the first the curve keeps the first value,
@@ -23,9 +26,12 @@ public:
     Curve() = default;
     explicit Curve(double fallback) : fallback(fallback) {}
     Curve(std::initializer_list<CurvePoint> points) : points(points) {}
+    explicit Curve(std::vector<CurvePoint> points) : points(std::move(points)) {}
 
     double at(double time) const;
     const std::vector<CurvePoint>& breakpoints() const { return points; }
+
+    bool operator==(const Curve&) const = default;
 
 private:
     std::vector<CurvePoint> points;

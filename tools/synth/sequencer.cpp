@@ -64,9 +64,12 @@ private:
             }
             if (i > 0 && s.start <= song.sections[i - 1].start) problem(describe("section out of order", s.start));
         }
-        for (std::size_t i = 1; i < song.harmony.size(); ++i) {
-            if (song.harmony[i].time <= song.harmony[i - 1].time) {
+        for (std::size_t i = 0; i < song.harmony.size(); ++i) {
+            if (i > 0 && song.harmony[i].time <= song.harmony[i - 1].time) {
                 problem(describe("chord change out of order", song.harmony[i].time));
+            }
+            if (song.harmony[i].chord >= song.chords.size()) {
+                problem(describe("chord change to no chord", song.harmony[i].time));
             }
         }
     }
@@ -84,7 +87,7 @@ private:
         const Chord* chord = nullptr;
         for (const ChordChange& change : song.harmony) {
             if (change.time > time + 1e-9) break;
-            chord = change.chord;
+            if (change.chord < song.chords.size()) chord = &song.chords[change.chord];
         }
         return chord;
     }
@@ -169,12 +172,11 @@ private:
             const long long steps = std::llround((end - section.start) / stepSeconds);
             for (std::size_t l = 0; l < patternLaneCount; ++l) {
                 const Lane lane = static_cast<Lane>(l);
-                const char* text = section.patterns[l];
-                if (text == nullptr || !checkPattern(lane, text, section.start)) {
+                const std::string& pattern = section.patterns[l];
+                if (pattern.empty() || !checkPattern(lane, pattern, section.start)) {
                     close(lane, open[l], section.start);
                     continue;
                 }
-                const std::string pattern(text);
                 if (pattern[0] != '=') close(lane, open[l], section.start);
                 bool holdReported = false;
                 for (long long i = 0; i < steps; ++i) {

@@ -1,5 +1,6 @@
 // soundtrack_bench's command line on any words (fuzzcommandline.h): an outcome in the shared
-// style, and a run only with a window the editor opens, rounds, a format and a rate in range.
+// style, and a run only with a window the editor opens, rounds, a format, a rate and a length
+// in range.
 
 #include <string>
 
@@ -20,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                options.format == "mp3");
     FUZZ_CHECK(options.rate == 0 ||
                (options.rate >= soundtrackbench::minMixRate && options.rate <= soundtrackbench::maxMixRate));
+    FUZZ_CHECK(options.minutes >= 0.0 && options.minutes <= soundtrackbench::maxMixMinutes);
     return 0;
 }

@@ -111,7 +111,8 @@ lines = {
                                  "--rounds", "2"], ["--passes", "queries"], ["--help"]],
     "cli_synth_bench_fuzz": [[], ["5"], ["--help"], ["1e1"]],
     "cli_soundtrack_bench_fuzz": [[], ["--size", "640x360", "--rounds", "3"], ["--format", "flac", "--rate", "48000"],
-                                  ["--format=mp3", "--rate=0"], ["--help"]],
+                                  ["--format=mp3", "--rate=0"], ["--minutes", "10"], ["--help"]],
+    "cli_editor_bench_fuzz": [[], ["--size", "640x360", "--frames", "8", "--at", "20"], ["--at=-3"], ["--help"]],
 }
 for target, commands in lines.items():
     for k, words in enumerate(commands):

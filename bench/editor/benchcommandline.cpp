@@ -8,19 +8,18 @@
 namespace editorbench {
 
 commandline::Outcome parseCommandLine(int argc, const char* const* argv, Options& options) {
-    CLI::App app{"What the editor's own drawing costs: the frame with the track view shown against hidden, "
-                 "and the editor's drawing as a share of the frame.",
-                 "editor_bench"};
-    // The playing rows run on from --at for twice --frames frames at 30 a second: at most
-    // 200 * 2 / 30 s, so the latest start leaves 15 s of show.
-    const double latest = timeline::showEnd - 15.0;
+    CLI::App app{
+        "What the editor's own drawing costs: the frame with the track view shown against hidden, "
+        "the editor's drawing as a share of the frame, and the frame at each preview scale.",
+        "editor_bench"};
+    const double latest = latestAt;
     const std::string span = commandline::numberText(timeline::showStart) + " to " + commandline::numberText(latest);
     std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
     std::string at = commandline::numberText(options.at);
     app.add_option("--size", size, "window size, WxH")->capture_default_str();
     app.add_option("--frames", options.frames, "frames measured in each state of each row")
         ->capture_default_str()
-        ->check(CLI::Range(4, 200));
+        ->check(CLI::Range(minFrames, maxFrames));
     app.add_option("--at", at, "show time of the paused rows and where the playing rows start, from " + span)
         ->type_name("SECONDS")
         ->capture_default_str();

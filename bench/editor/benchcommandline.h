@@ -20,10 +20,17 @@ struct Options {
     double at = 13.0;
 };
 
+// Limits of --frames.
+inline constexpr int minFrames = 4;
+inline constexpr int maxFrames = 200;
+// The latest --at: the playing rows run on from it for up to 2 * maxFrames frames at 30 a
+// second, some 13 s, and the show ends at 80.
+inline constexpr double latestAt = 65.0;
+
 // Reads the arguments (argv[0] is skipped) into `options`. Never throws and never prints.
 // Refused, besides what every command line refuses: a size that is not WxH within the
-// editor's window limits, frames outside 4..1000, and a time outside the show (or too near
-// its end for the playing rows' frames).
+// editor's window limits, frames outside minFrames..maxFrames, and a time outside the show
+// (or too near its end for the playing rows' frames: after latestAt).
 commandline::Outcome parseCommandLine(int argc, const char* const* argv, Options& options);
 
 }  // namespace editorbench

@@ -18,7 +18,12 @@
 //     the pass table, the error box and the help) as a share of the frame, with every lane
 //     of the track view shown, paused and playing, and paused with the help open; the goal
 //     is 10 % at most. P measures each pass between two glFinish calls, so these frames are
-//     the editor's frames with P on.
+//     the editor's frames with P on;
+//   - with the track view shown, the frame at a preview scale of 1/2 and of 1/4 against the
+//     frame at full size, taking turns as above, paused and playing (the goal: below 1), and
+//     the frame at 1/2 in milliseconds, whose mean (not median) is to be at most 16.7 ms,
+//     60 frames a second.
+// The particle edit against the seek is seek_bench's.
 // A row is a Row: a name, its values and its goal; more rows (other configurations) are
 // made the same way and added to the table.
 //
@@ -70,8 +75,11 @@ struct Row {
     std::string note;
     // False when a frame gave no value (P had no figures for it): the row fails.
     bool complete = true;
+    // The goal is on the mean instead of the median (a frame rate is a mean).
+    bool onMean = false;
 
-    bool met() const { return complete && !values.empty() && benchstats::median(values) <= goal; }
+    double measure() const { return onMean ? benchstats::mean(values) : benchstats::median(values); }
+    bool met() const { return complete && !values.empty() && measure() <= goal; }
 };
 
 // The editor driven at show times of the benchmark's choosing.
@@ -165,10 +173,54 @@ Row editorShareRow(Driver& driver, const std::string& name, int frames) {
     return row;
 }
 
+// `frames` frames at preview `scale`, each between two at full size, as ratios to the mean
+// of those two; the goal is that the preview costs less than the full picture.
+Row previewRatioRow(Driver& driver, const std::string& name, float scale, int frames) {
+    driver.editor.setPreviewScale(scale);
+    driver.warmUp();
+    driver.editor.setPreviewScale(1.0f);
+    driver.warmUp();
+    std::vector<double> full{driver.frame()};
+    std::vector<double> preview;
+    Row row;
+    row.name = name;
+    row.goal = 1.0;
+    for (int i = 0; i < frames; ++i) {
+        driver.editor.setPreviewScale(scale);
+        preview.push_back(driver.frame());
+        driver.editor.setPreviewScale(1.0f);
+        full.push_back(driver.frame());
+        row.values.push_back(preview.back() / (0.5 * (full[full.size() - 2] + full.back())));
+    }
+    char note[96];
+    std::snprintf(note, sizeof note, "frame at it %.1f ms, at full size %.1f ms (medians)", benchstats::median(preview),
+                  benchstats::median(full));
+    row.note = note;
+    return row;
+}
+
+// `frames` frames at preview `scale`, in milliseconds; their mean is to be at most a
+// sixtieth of a second.
+Row previewFrameRow(Driver& driver, const std::string& name, float scale, int frames) {
+    driver.editor.setPreviewScale(scale);
+    driver.warmUp();
+    Row row;
+    row.name = name;
+    row.goal = 1000.0 / 60.0;
+    row.unit = "ms";
+    row.onMean = true;
+    for (int i = 0; i < frames; ++i) row.values.push_back(driver.frame());
+    driver.editor.setPreviewScale(1.0f);
+    char note[64];
+    std::snprintf(note, sizeof note, "mean %.1f ms", benchstats::mean(row.values));
+    row.note = note;
+    return row;
+}
+
 void printRow(const Row& row) {
     const benchstats::Spread spread = benchstats::spreadOf(row.values);
-    std::printf("%-52s %7.2f%-1s %7.2f%-1s %7.2f%-1s  %-3s  %s\n", row.name.c_str(), spread.median * row.scale, row.unit,
-                spread.high * row.scale, row.unit, row.goal * row.scale, row.unit, row.met() ? "yes" : "NO",
+    std::printf("%-64s %7.2f%-2s %7.2f%-2s %7.2f%-2s  %-3s  %s\n", row.name.c_str(), spread.median * row.scale,
+                row.unit, spread.high * row.scale, row.unit, row.goal * row.scale, row.unit, row.met() ? "yes" : "NO",
                 row.note.c_str());
 }
 
@@ -230,7 +282,17 @@ int main(int argc, char** argv) {
     rows.push_back(editorShareRow(driver, "editor's drawing / frame, paused, help open", frames));
     driver.press(GLFW_KEY_F1);
 
-    std::printf("\n%-52s %8s %8s %8s  %-3s\n", "row", "median", "worst", "goal", "met");
+    driver.showTrackView(true);
+    for (const bool playing : {false, true}) {
+        driver.setPlaying(playing);
+        const std::string when = playing ? std::string(", playing from ") + at : std::string(", paused at ") + at;
+        rows.push_back(previewRatioRow(driver, "preview 1/2 / full size, track view shown" + when, 0.5f, frames));
+        rows.push_back(previewRatioRow(driver, "preview 1/4 / full size, track view shown" + when, 0.25f, frames));
+        rows.push_back(previewFrameRow(driver, "frame at preview 1/2, track view shown" + when, 0.5f, frames));
+    }
+    driver.setPlaying(false);
+
+    std::printf("\n%-64s %9s %9s %9s  %-3s\n", "row", "median", "worst", "goal", "met");
     bool allMet = true;
     for (const Row& row : rows) {
         printRow(row);

@@ -19,11 +19,10 @@ commandline::Outcome parseCommandLine(int argc, const char* const* argv, Options
                        "; 0 for the soundtrack's own (another rate is resampled to the device's)")
         ->type_name("HZ")
         ->capture_default_str();
-    app.add_option("--minutes", options.minutes,
-                   "the mixes' length: the soundtrack repeated to so many minutes; 0 for its own")
+    std::string minutes = commandline::numberText(options.minutes);
+    app.add_option("--minutes", minutes, "the mixes' length: the soundtrack repeated to so many minutes; 0 for its own")
         ->type_name("M")
-        ->capture_default_str()
-        ->check(CLI::Range(0.0, maxMixMinutes));
+        ->capture_default_str();
     const commandline::Outcome line = commandline::parse(app, argc, argv);
     if (line.action != commandline::Outcome::Action::Run) return line;
     if (const std::string problem =
@@ -33,6 +32,10 @@ commandline::Outcome parseCommandLine(int argc, const char* const* argv, Options
     if (options.rate != 0 && (options.rate < minMixRate || options.rate > maxMixRate))
         return commandline::refuse(app, "bad --rate " + std::to_string(options.rate) + ": expected 0 or " +
                                             std::to_string(minMixRate) + " to " + std::to_string(maxMixRate));
+    if (!commandline::parseNumber(minutes, options.minutes) ||
+        !(options.minutes >= 0.0 && options.minutes <= maxMixMinutes))
+        return commandline::refuse(
+            app, "bad --minutes " + minutes + ": expected minutes from 0 to " + commandline::numberText(maxMixMinutes));
     return line;
 }
 

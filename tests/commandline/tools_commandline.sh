@@ -8,7 +8,7 @@
 # executables' error and status 1, not 2, if a good line gets through; scorec finds no
 # score file there, synth no song file.
 #   tools_commandline.sh SYNTH FRAMERENDER SCOREC SHOW_BENCH SEEK_BENCH CAPTURE_BENCH
-#                        REBUILD_BENCH SYNTH_BENCH
+#                        REBUILD_BENCH SYNTH_BENCH EDITOR_BENCH
 set -uo pipefail
 synth=$(realpath "$1")
 framerender=$(realpath "$2")
@@ -18,7 +18,8 @@ seek_bench=$(realpath "$5")
 capture_bench=$(realpath "$6")
 rebuild_bench=$(realpath "$7")
 synth_bench=$(realpath "$8")
-benchmarks=("$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench" "$synth_bench")
+editor_bench=$(realpath "$9")
+benchmarks=("$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench" "$synth_bench" "$editor_bench")
 work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -93,6 +94,12 @@ refusals=(
   "synth_bench|bad RUNS many|many"
   "synth_bench|bad RUNS 2.5|2.5"
   "synth_bench|not expected: 4|3 4"
+  "editor_bench|--frames|--frames 3"
+  "editor_bench|--frames|--frames 201"
+  "editor_bench|bad --size 1x1|--size 1x1"
+  "editor_bench|bad --at 66: expected seconds of show time from -3 to 65|--at 66"
+  "editor_bench|bad --at soon|--at soon"
+  "editor_bench|not expected: extra|extra"
 )
 
 # The executable of a program named in the rows.
@@ -173,7 +180,7 @@ no_data() {
 # the executables do.
 run "$framerender" -3 --size 64x36 -0.5 --rate 60 --out somewhere 1e1
 no_data "framerender good line" "$framerender"
-for exe in "$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench"; do
+for exe in "$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench" "$editor_bench"; do
   run "$exe"
   no_data "$(basename "$exe")" "$exe"
 done

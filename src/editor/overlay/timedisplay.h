@@ -62,9 +62,9 @@ struct TimeDisplayInfo {
     // build state; nothing when empty.
     std::string score;
     // Show times where the score's sections begin, marked on the strip.
-    std::vector<double> sections;
+    std::vector<double> sections{};
     // The pass figures' lines (passRows); no table when empty.
-    std::vector<PassRow> passes;
+    std::vector<PassRow> passes{};
     // The bar and beat of showTime in the score's tempo map.
     BarBeat at{1, 1};
     // The show's span, which the strip covers.

@@ -242,17 +242,27 @@ TEST_F(EditorMusicTest, DraggingThePlayheadPlaysGrainsOfTheMusicThere) {
         return peak;
     };
 
+    // The pointer is moved for real as well: the X server's own pointer sits wherever the
+    // last program left it, and the window's events (its entering under the pointer, read
+    // by the frames' event polling) would otherwise drag the playhead there while the strip
+    // is pressed. A move the program makes itself is not reported back to it.
+    const auto pointAt = [&](double x) {
+        glfwSetCursorPos(editor->production().window, x, y);
+        glfwPollEvents();
+        editor->onCursorPos(x, y);
+    };
+
     // A press at show time 10.5 (WAV 13.5 s: frames of 200 * 14), then a drag to 40.5 (WAV
     // 43.5 s: 200 * 44). A grain's middle is the music's level, less a frame's rounding.
     // SDL writes silence for the device from its opening until it is started.
     const size_t pressAt = wavbytes::rawPcm16(tmp.path() / "audio.raw").size();
-    editor->onCursorPos(strip.xAt(10.5), y);
+    pointAt(strip.xAt(10.5));
     editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     EXPECT_NEAR(editor->time(), 10.5, 0.2);
     const int first = peakAfter(pressAt);
     EXPECT_NEAR(first, 200 * 14, 2);
     const size_t dragAt = wavbytes::rawPcm16(tmp.path() / "audio.raw").size();
-    editor->onCursorPos(strip.xAt(40.5), y);
+    pointAt(strip.xAt(40.5));
     EXPECT_NEAR(editor->time(), 40.5, 0.2);
     EXPECT_NEAR(peakAfter(dragAt), 200 * 44, 2);
     editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
@@ -263,9 +273,9 @@ TEST_F(EditorMusicTest, DraggingThePlayheadPlaysGrainsOfTheMusicThere) {
     EXPECT_FALSE(editor->scrubSoundOn());
     EXPECT_TRUE(logged(log, LogLevel::Info, "Scrub sound off"));
     const size_t silentFrom = wavbytes::rawPcm16(tmp.path() / "audio.raw").size();
-    editor->onCursorPos(strip.xAt(60.5), y);
+    pointAt(strip.xAt(60.5));
     editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-    editor->onCursorPos(strip.xAt(70.5), y);
+    pointAt(strip.xAt(70.5));
     editor->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
     EXPECT_NEAR(editor->time(), 70.5, 0.2) << "the drag still seeks";
     EXPECT_EQ(peakAfter(silentFrom), 0) << "a grain with the scrub sound off";

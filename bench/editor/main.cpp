@@ -116,30 +116,39 @@ private:
     double time = 0.0;
 };
 
-// `frames` frames with the track view shown, each between two without it, as ratios to the
-// mean of those two.
-Row trackViewRow(Driver& driver, const std::string& name, int frames) {
-    driver.showTrackView(true);
+// `frames` frames in one state, each between two in another, as ratios to the mean of those
+// two, so that a change of the machine's load or of the picture over the run touches both
+// alike; `enter(true)` puts the editor in the state measured, `enter(false)` in the other.
+// `measured` and `other` name them in the note.
+Row alternatingRow(Driver& driver, const std::string& name, int frames, double goal,
+                   const std::function<void(bool)>& enter, const char* measured, const char* other) {
+    enter(true);
     driver.warmUp();
-    driver.showTrackView(false);
+    enter(false);
     driver.warmUp();
-    std::vector<double> hidden{driver.frame()};
-    std::vector<double> shown;
+    std::vector<double> others{driver.frame()};
+    std::vector<double> measures;
     Row row;
     row.name = name;
-    row.goal = 1.1;
+    row.goal = goal;
     for (int i = 0; i < frames; ++i) {
-        driver.showTrackView(true);
-        shown.push_back(driver.frame());
-        driver.showTrackView(false);
-        hidden.push_back(driver.frame());
-        row.values.push_back(shown.back() / (0.5 * (hidden[hidden.size() - 2] + hidden.back())));
+        enter(true);
+        measures.push_back(driver.frame());
+        enter(false);
+        others.push_back(driver.frame());
+        row.values.push_back(measures.back() / (0.5 * (others[others.size() - 2] + others.back())));
     }
-    char note[96];
-    std::snprintf(note, sizeof note, "frame with it %.1f ms, without %.1f ms (medians)", benchstats::median(shown),
-                  benchstats::median(hidden));
+    char note[128];
+    std::snprintf(note, sizeof note, "frame %s %.1f ms, %s %.1f ms (medians)", measured, benchstats::median(measures),
+                  other, benchstats::median(others));
     row.note = note;
     return row;
+}
+
+// The track view shown against hidden; the goal is 1.1 at most.
+Row trackViewRow(Driver& driver, const std::string& name, int frames) {
+    return alternatingRow(
+        driver, name, frames, 1.1, [&](bool on) { driver.showTrackView(on); }, "with it", "without");
 }
 
 // `frames` frames with P on, each the editor pass's share of the frame's wall time.
@@ -173,30 +182,11 @@ Row editorShareRow(Driver& driver, const std::string& name, int frames) {
     return row;
 }
 
-// `frames` frames at preview `scale`, each between two at full size, as ratios to the mean
-// of those two; the goal is that the preview costs less than the full picture.
+// The preview at `scale` against full size; the goal is that it costs less.
 Row previewRatioRow(Driver& driver, const std::string& name, float scale, int frames) {
-    driver.editor.setPreviewScale(scale);
-    driver.warmUp();
-    driver.editor.setPreviewScale(1.0f);
-    driver.warmUp();
-    std::vector<double> full{driver.frame()};
-    std::vector<double> preview;
-    Row row;
-    row.name = name;
-    row.goal = 1.0;
-    for (int i = 0; i < frames; ++i) {
-        driver.editor.setPreviewScale(scale);
-        preview.push_back(driver.frame());
-        driver.editor.setPreviewScale(1.0f);
-        full.push_back(driver.frame());
-        row.values.push_back(preview.back() / (0.5 * (full[full.size() - 2] + full.back())));
-    }
-    char note[96];
-    std::snprintf(note, sizeof note, "frame at it %.1f ms, at full size %.1f ms (medians)", benchstats::median(preview),
-                  benchstats::median(full));
-    row.note = note;
-    return row;
+    return alternatingRow(
+        driver, name, frames, 1.0, [&](bool on) { driver.editor.setPreviewScale(on ? scale : 1.0f); }, "at it",
+        "at full size");
 }
 
 // `frames` frames at preview `scale`, in milliseconds; their mean is to be at most a

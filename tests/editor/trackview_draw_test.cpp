@@ -8,22 +8,21 @@
 // TRACKVIEW_WRITE_REFERENCES=1 in the environment writes the pictures as the new references
 // instead of comparing (only when the view is changed on purpose).
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "editor/scoreediting/trackviewdrawing.h"
 #include "capture.h"
+#include "editor/scoreediting/trackviewdrawing.h"
 #include "nanovgtarget.h"
+#include "pngpicture.h"
 #include "score/scoreedits.h"
 #include "score/scorefile.h"
 #include "score/tempomap.h"
@@ -52,37 +51,6 @@ const std::string folder = "tests/editor/trackview-pictures/";
 constexpr int roundingStep = 2;
 constexpr int overlapStep = 24;
 constexpr size_t maxOverlapPixels = 12;
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;  // top row first
-};
-
-Picture readPng(const std::string& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgb = std::move(rgb);
-    return picture;
-}
-
-bool writePng(const std::string& path, const Picture& picture) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
-}
 
 // The part of a read-back target (RGBA floats, rows bottom first) inside `box`, as 8-bit
 // RGB rows from the top.
@@ -118,15 +86,39 @@ struct Scene {
 std::vector<Scene> scenes() {
     return {
         // The whole show: bar lines only, every key, A3's curve with its keys on it.
-        {"whole", -3.0, 80.0, 3, {{ScoreList::A, 3, 4}, {ScoreList::B, 2, 1}}, 13.5, timegrid::LoopSpan{12.0, 15.0},
-         std::nullopt, "unsaved", false},
+        {"whole",
+         -3.0,
+         80.0,
+         3,
+         {{ScoreList::A, 3, 4}, {ScoreList::B, 2, 1}},
+         13.5,
+         timegrid::LoopSpan{12.0, 15.0},
+         std::nullopt,
+         "unsaved",
+         false},
         // Twelve seconds: beat lines, A0's curve with a jump, the jump's second key and a key
         // on another lane selected, a box dragged.
-        {"bars", 10.0, 22.0, 0, {{ScoreList::A, 0, 8}, {ScoreList::A, 8, 4}}, 16.2, std::nullopt,
-         ScreenBox{400, 330, 260, 120}, "recording", false},
+        {"bars",
+         10.0,
+         22.0,
+         0,
+         {{ScoreList::A, 0, 8}, {ScoreList::A, 8, 4}},
+         16.2,
+         std::nullopt,
+         ScreenBox{400, 330, 260, 120},
+         "recording",
+         false},
         // Three seconds over the change of tempo at 40 s, the alpha2 lane selected.
-        {"beats", 38.5, 41.5, alpha2Lane, {{ScoreList::B, 2, 1}}, 40.3, timegrid::LoopSpan{40.0, 42.0}, std::nullopt,
-         "", false},
+        {"beats",
+         38.5,
+         41.5,
+         alpha2Lane,
+         {{ScoreList::B, 2, 1}},
+         40.3,
+         timegrid::LoopSpan{40.0, 42.0},
+         std::nullopt,
+         "",
+         false},
         // The value field open over a zoom on the jumps at 6 s, A4's curve.
         {"field", 4.0, 8.0, 4, {{ScoreList::A, 4, 2}}, 6.0, std::nullopt, std::nullopt, "", true},
     };
@@ -209,9 +201,9 @@ protected:
         info.music = music.get();
         info.musicStart = -3.0;
         info.soundCaption = "waveform";
-        std::vector<float> pixels =
-            target->render(under, [&] { with.drawRest(drawn, map, layout, span, info); },
-                           [&] { with.drawStillParts(drawn, map, layout, span, info, 1.0f); });
+        std::vector<float> pixels = target->render(
+            under, [&] { with.drawRest(drawn, map, layout, span, info); },
+            [&] { with.drawStillParts(drawn, map, layout, span, info, 1.0f); });
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         viewArea = layout.area;
         spanShown = span;
@@ -288,7 +280,9 @@ TEST_F(TrackViewDrawTest, TheStillPartsAreDrawnAgainExactlyWhenWhatTheyShowChang
     const std::vector<Change> changes = {
         {"a key's value", [](Scene&, Score& s, TempoMap&) { s.channelsA[0].keys[6].key.value = 4.5f; }},
         {"a key on another lane",
-         [](Scene&, Score& s, TempoMap&) { s = insertKey(s, {ScoreList::B, 5}, Keyframe{16.5f, 0.5f, Step}).score; }},
+         [](Scene&, Score& s, TempoMap&) {
+             s = insertKey(s, {ScoreList::B, 5}, Keyframe{16.5f, 0.5f, Step}).score;
+         }},
         {"a key's time", [](Scene&, Score& s, TempoMap&) { s.channelsA[3].keys[5].key.time = 14.0f; }},
         {"a marker's name", [](Scene&, Score& s, TempoMap&) { s.markers[4].name = "held"; }},
         {"the tempo",
@@ -298,11 +292,17 @@ TEST_F(TrackViewDrawTest, TheStillPartsAreDrawnAgainExactlyWhenWhatTheyShowChang
              slower.beatsPerBar = 4;
              t = TempoMap({slower});
          }},
-        {"the selection", [](Scene& c, Score&, TempoMap&) { c.selection.push_back({ScoreList::A, 3, 5}); }},
+        {"the selection",
+         [](Scene& c, Score&, TempoMap&) {
+             c.selection.push_back({ScoreList::A, 3, 5});
+         }},
         {"the selected lane", [](Scene& c, Score&, TempoMap&) { c.selectedLane = 5; }},
         {"the zoom", [](Scene& c, Score&, TempoMap&) { c.to -= 3.0; }},
         {"a scroll", [](Scene& c, Score&, TempoMap&) { c.from += 2.0, c.to += 2.0; }},
-        {"the loop", [](Scene& c, Score&, TempoMap&) { c.loop = timegrid::LoopSpan{12.0, 15.0}; }},
+        {"the loop",
+         [](Scene& c, Score&, TempoMap&) {
+             c.loop = timegrid::LoopSpan{12.0, 15.0};
+         }},
     };
     std::vector<float> before = moved;
     for (const Change& change : changes) {

@@ -6,17 +6,16 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "main/demo.h"
+#include "pngpicture.h"
 
 namespace {
 
@@ -29,28 +28,6 @@ constexpr int kHeight = 144;
 constexpr double kMinPsnr = 60.0;
 
 const double sheetTimes[] = {1.5, 7.5, 10.5, 13.5, 18, 22.5, 26.5, 33, 41, 50, 64, 73.5};
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;  // top row first
-};
-
-// An RGB picture from a PNG file; width 0 when it cannot be read.
-Picture readPng(const std::string& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgb = std::move(rgb);
-    return picture;
-}
 
 std::string referencePath(double time) {
     char name[64];

@@ -155,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"InsideTheLoop", true, bar5, 13.0, 13.5, 13.5, false, false},
                       FrameCase{"IntoTheLoopsNextRepetition", true, bar5, 14.95, 15.05, 12.05, true, false},
                       FrameCase{"ALittleBehindInTheLoopHolds", true, bar5, 13.0, 12.99, 13.0, false, false},
+                      // Just started at the loop's start, the music heard a little behind it:
+                      // the picture holds, neither jumping to the loop's end nor wrapping.
+                      FrameCase{"ALittleBeforeTheLoopsStartHolds", true, bar5, 12.0, 11.9, 12.0, false, false},
                       FrameCase{"TheEndOfTheShow", true, std::nullopt, 79.98, 80.02, timeline::showEnd, false, true},
                       FrameCase{"ExactlyTheEndStillEnds", true, std::nullopt, 79.98, 80.0, 80.0, false, true},
                       FrameCase{"PausedPastTheEndIsNoEnd", false, std::nullopt, 79.0, 79.5, 79.5, false, false}),

@@ -54,7 +54,10 @@ Transport::Frame Transport::frameFor(double clockShowTime) const {
     Frame frame{clockShowTime};
     if (!isPlaying) return frame;
     bool intoNextRepetition = false;
-    if (loopSpan) {
+    // A time before the loop's start is no repetition: it is the music heard a little
+    // behind the playhead that started at the loop's start (it lags by up to a device
+    // buffer), and folding it would put the picture at the loop's end.
+    if (loopSpan && frame.time >= loopSpan->start) {
         frame.time = loopSpan->fold(frame.time);
         intoNextRepetition = frame.time < shownTime - loopSpan->length() / 2;
         frame.wrapped = intoNextRepetition;

@@ -63,6 +63,23 @@ protected:
         editor->finishSeek();
         editor->present(editor->time());
     }
+    // A fresh editor with `score` from the show's start, played to `target` in frames of
+    // 0.41 s and paused there: what an edit's seek must give exactly. False when it did
+    // not open.
+    bool runContinuouslyWith(const Score& score, double target) {
+        editor.reset();
+        if (!open(-3.0)) return false;
+        editor->applyScore(score);
+        settle();
+        editor->play(true);
+        for (double t = -3.0; t < target;) {
+            t = std::min(target, t + 0.41);
+            editor->present(t);
+        }
+        editor->play(false);
+        editor->present(target);
+        return true;
+    }
     std::vector<unsigned char> picture() const {
         return readPresentedPixels(0, 0, kWidth, kHeight);
     }
@@ -151,17 +168,7 @@ TEST_F(ScoreEditingTest, AnEditOnAParticleChannelSeeksToTheStateOfAContinuousRun
     const Score editedScore = editor->document().score();
 
     // A continuous run with the edited score from the start.
-    editor.reset();
-    ASSERT_TRUE(open(-3.0));
-    editor->applyScore(editedScore);
-    settle();
-    editor->play(true);
-    for (double t = -3.0; t < target;) {
-        t = std::min(target, t + 0.41);
-        editor->present(t);
-    }
-    editor->play(false);
-    editor->present(target);
+    ASSERT_TRUE(runContinuouslyWith(editedScore, target));
     EXPECT_EQ(points(), editedPoints);
     EXPECT_EQ(picture(), edited);
 }
@@ -216,17 +223,7 @@ TEST_F(ScoreEditingTest, EditsInARowAtOneParticleKeyStepFromJustBeforeItAndStayE
     EXPECT_EQ(points(), secondPoints);
 
     // A continuous run with the last score from the start gives the same.
-    editor.reset();
-    ASSERT_TRUE(open(-3.0));
-    editor->applyScore(edited);
-    settle();
-    editor->play(true);
-    for (double t = -3.0; t < target;) {
-        t = std::min(target, t + 0.41);
-        editor->present(t);
-    }
-    editor->play(false);
-    editor->present(target);
+    ASSERT_TRUE(runContinuouslyWith(edited, target));
     EXPECT_EQ(points(), secondPoints);
     EXPECT_EQ(picture(), second);
 }

@@ -160,10 +160,9 @@ void drawKeys(NVGcontext* vg, const Score& score, const TrackViewLayout& layout,
                 if (kind == Seam ? side == 0 : selected != (kind == Selected)) continue;
                 // On the selected lane the marks sit on the curve; elsewhere mid-lane. A value
                 // outside the usual range is marked at the lane's edge.
-                const float y = lane == layout.selectedLane
-                                    ? std::clamp(layout.yOfValue(range, data.keys[k].key.value), box.y + markHalf,
-                                                 box.y + box.h - markHalf)
-                                    : layout.laneMiddle(lane);
+                const float y = lane == layout.selectedLane ? std::clamp(layout.yOfValue(range, data.keys[k].key.value),
+                                                                         box.y + markHalf, box.y + box.h - markHalf)
+                                                            : layout.laneMiddle(lane);
                 if (kind == Seam) {
                     marks.push_back({x - 0.5f, y - markHalf, 1.0f, 2.0f * markHalf});
                     continue;
@@ -216,8 +215,9 @@ float drawFieldText(NVGcontext* vg, const ScreenBox& row, float x, const TextFie
     }
     nvgFillColor(vg, nvgRGBA(255, 255, 255, active ? 240 : 170));
     nvgText(vg, start, row.y + row.h * 0.5f, text.c_str(), nullptr);
-    if (active) fillRect(vg, std::floor(start + textWidth(vg, text, field.cursor())), row.y + 2.0f, 1.0f, row.h - 4.0f,
-                         nvgRGBA(255, 255, 255, 255));
+    if (active)
+        fillRect(vg, std::floor(start + textWidth(vg, text, field.cursor())), row.y + 2.0f, 1.0f, row.h - 4.0f,
+                 nvgRGBA(255, 255, 255, 255));
     return x + width;
 }
 
@@ -233,7 +233,8 @@ void drawField(NVGcontext* vg, const ScreenBox& row, const TrackViewField& field
     x = drawFieldText(vg, row, x + 2.0f, field.value, !field.editingTime);
     if (field.error.empty()) {
         nvgFillColor(vg, nvgRGBA(190, 190, 200, 220));
-        nvgText(vg, x + 10.0f, middle, ("Tab: " + field.firstName + "/" + field.secondName + ", Enter: set, Escape: cancel").c_str(), nullptr);
+        nvgText(vg, x + 10.0f, middle,
+                ("Tab: " + field.firstName + "/" + field.secondName + ", Enter: set, Escape: cancel").c_str(), nullptr);
     } else {
         nvgFillColor(vg, nvgRGBA(255, 90, 80, 255));
         nvgText(vg, x + 10.0f, middle, field.error.c_str(), nullptr);
@@ -278,12 +279,14 @@ void drawStill(NVGcontext* vg, const Score& score, const TempoMap& tempo, const 
     drawGrid(vg, layout, span, tempo);
     drawMarkers(vg, score, layout, span);
     // The selected lane's curve over its range; the alpha2 lane always shows its own.
-    drawCurve(vg, layout, span, alpha2Lane, ValueRange{0.0f, 1.0f}, [](float t) { return alpha2(t); },
-              nvgRGBA(170, 170, 180, 230));
+    drawCurve(
+        vg, layout, span, alpha2Lane, ValueRange{0.0f, 1.0f}, [](float t) { return alpha2(t); },
+        nvgRGBA(170, 170, 180, 230));
     if (const std::optional<LaneRef> channel = laneChannel(layout.selectedLane)) {
         const ScoreChannel& data = score.list(channel->list)[static_cast<size_t>(channel->channel)];
-        drawCurve(vg, layout, span, layout.selectedLane, data.usualRange(),
-                  [&](float t) { return sampleChannel(data, t); }, nvgRGBA(255, 190, 90, 230));
+        drawCurve(
+            vg, layout, span, layout.selectedLane, data.usualRange(), [&](float t) { return sampleChannel(data, t); },
+            nvgRGBA(255, 190, 90, 230));
     }
     drawKeys(vg, score, layout, span, info.selection);
     nvgRestore(vg);
@@ -344,12 +347,9 @@ bool sameOwner(const std::weak_ptr<T>& a, const std::weak_ptr<T>& b) {
 
 TrackViewDrawing::TrackViewDrawing(NVGcontext* vg) : vg(vg), still(vg) {}
 
-TrackViewDrawing::StillKey TrackViewDrawing::keyOf(const Score& score, const TempoMap& tempo,
-                                                   const TrackViewLayout& layout, const TrackTimeSpan& span,
+TrackViewDrawing::StillKey TrackViewDrawing::keyOf(const TrackViewLayout& layout, const TrackTimeSpan& span,
                                                    const TrackViewInfo& info, float pixelRatio) {
     StillKey key;
-    key.score = score;
-    key.tempo = tempo.changes();
     key.layout = layout;
     key.from = span.from();
     key.to = span.to();
@@ -375,16 +375,20 @@ bool TrackViewDrawing::same(const StillKey& a, const StillKey& b) {
     return a.from == b.from && a.to == b.to && sameLayout(a.layout, b.layout) && a.selection == b.selection &&
            sameLoop(a.loop, b.loop) && a.music == b.music && sameOwner(a.waveform, b.waveform) &&
            sameOwner(a.spectrum, b.spectrum) && sameOwner(a.onsets, b.onsets) && a.mode == b.mode &&
-           a.musicStart == b.musicStart && a.soundCaption == b.soundCaption && a.pixelRatio == b.pixelRatio &&
-           a.tempo == b.tempo && a.score == b.score;
+           a.musicStart == b.musicStart && a.soundCaption == b.soundCaption && a.pixelRatio == b.pixelRatio;
 }
 
 void TrackViewDrawing::drawStillParts(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
                                       const TrackTimeSpan& span, const TrackViewInfo& info, float pixelRatio) {
-    StillKey key = keyOf(score, tempo, layout, span, info, pixelRatio);
-    if (!stillOf || !still.painted() || !same(*stillOf, key)) {
+    StillKey key = keyOf(layout, span, info, pixelRatio);
+    // The score and the tempo are compared where they are and copied only for a new
+    // picture: a frame that changes nothing copies no score.
+    if (!stillOf || !still.painted() || !same(*stillOf, key) || stillOf->score != score ||
+        stillOf->tempo != tempo.changes()) {
         ++paints;
         if (still.paint(layout.area, pixelRatio, [&] { drawStill(vg, score, tempo, layout, span, info); })) {
+            key.score = score;
+            key.tempo = tempo.changes();
             stillOf = std::move(key);
         } else {
             stillOf.reset();

@@ -102,8 +102,11 @@ private:
         std::string soundCaption;
         float pixelRatio = 1;
     };
-    static StillKey keyOf(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
-                          const TrackTimeSpan& span, const TrackViewInfo& info, float pixelRatio);
+    // The key's parts other than the score and the tempo, which drawStillParts compares
+    // and copies itself.
+    static StillKey keyOf(const TrackViewLayout& layout, const TrackTimeSpan& span, const TrackViewInfo& info,
+                          float pixelRatio);
+    // Equal in every part but the score and the tempo.
     static bool same(const StillKey& a, const StillKey& b);
 
     NVGcontext* vg;

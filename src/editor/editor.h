@@ -137,6 +137,7 @@
 #include "musicanalysis/musicanalysis.h"
 #include "musicanalysis/taptempo.h"
 #include "platform/audiostream.h"
+#include "platform/process.h"
 #include "score/scoredocument.h"
 #include "score/scoreedits.h"
 
@@ -453,8 +454,10 @@ private:
     std::unique_ptr<SimulationState> asideState;
     AudioStream music;
     // The music read off the frame loop (its waveform, spectrum, onsets and tempo), and
-    // the track view's lane that draws it.
-    musicanalysis::MusicAnalysis analysis;
+    // the track view's lane that draws it. The reading runs below the frame loop's
+    // priority: seconds of work that nothing waits for, which at the same priority would
+    // take a core from the frames beside it.
+    musicanalysis::MusicAnalysis analysis{lowerThreadPriority};
     std::unique_ptr<SoundLane> soundLane;
     // The track view's drawing, with the picture of its still parts.
     std::unique_ptr<TrackViewDrawing> trackDrawing;

@@ -5,7 +5,11 @@
 
 namespace musicanalysis {
 
-MusicAnalysis::MusicAnalysis() : worker([this] { work(); }) {}
+MusicAnalysis::MusicAnalysis(const std::function<void()>& onWorker)
+    : worker([this, onWorker] {
+          if (onWorker) onWorker();
+          work();
+      }) {}
 
 MusicAnalysis::~MusicAnalysis() {
     {

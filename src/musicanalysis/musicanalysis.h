@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,7 +51,10 @@ public:
     static constexpr double onsetsShare = 0.37;
     static constexpr double tempoShare = 0.48;
 
-    MusicAnalysis();
+    // `onWorker` runs first on the worker thread, before any music is read (the editor
+    // lowers the worker's priority there: the reading is seconds of work on every core it
+    // can get, and it is not waited for).
+    explicit MusicAnalysis(const std::function<void()>& onWorker = {});
     // Stops the work where it is (it looks for that every 0.7 s of music) and joins
     // the worker.
     ~MusicAnalysis();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -32,6 +33,25 @@ void pollUntilComplete(const MusicAnalysis& analysis,
         if (now && now->complete) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// The set-up the owner gives (the editor lowers the worker's priority) runs on the worker,
+// once, not on the thread that owns the analysis.
+TEST(MusicAnalysis, RunsTheOwnersSetUpOnceOnTheWorker) {
+    std::atomic<int> runs{0};
+    std::thread::id ranOn;
+    {
+        MusicAnalysis analysis([&] {
+            ranOn = std::this_thread::get_id();
+            ++runs;
+        });
+        analysis.start(shared(soundsignals::clickTrack(120.0, 0.25, 2.0)));
+        pollUntilComplete(analysis, [](const std::shared_ptr<const AnalysisResult>&) {});
+        analysis.start(shared(soundsignals::clickTrack(100.0, 0.25, 2.0)));
+        pollUntilComplete(analysis, [](const std::shared_ptr<const AnalysisResult>&) {});
+    }
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_NE(ranOn, std::this_thread::get_id());
 }
 
 TEST(MusicAnalysis, PublishesThePartsInOrderUntilComplete) {

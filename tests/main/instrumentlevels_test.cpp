@@ -126,9 +126,9 @@ TEST(InstrumentLevels, TheBlockHoldsTheTablesLevelsAndShadersReadThemThere) {
     }
     const GLuint reader = buildProgram("float v[" + std::to_string(synth::laneCount) + "];", body);
     ASSERT_NE(reader, 0u);
-    // A kick at its peak, the pad swelling in the pre-roll, the bells of the calm part, and
-    // the silent end.
-    for (const double time : {kickPeak(), -2.2, 30.2, 79.9}) {
+    // In show order (the renderer only steps forward): the pad swelling in the pre-roll, a
+    // kick at its peak, the bells of the calm part, and the silent end.
+    for (const double time : {-2.2, kickPeak(), 30.2, 79.9}) {
         SCOPED_TRACE("show time " + std::to_string(time));
         bool inspected = false;
         ASSERT_TRUE(show.renderer->renderAt(time, [&] {
@@ -146,7 +146,9 @@ TEST(InstrumentLevels, TheBlockHoldsTheTablesLevelsAndShadersReadThemThere) {
                 EXPECT_EQ(block.levels[k], expected[k]) << synth::laneName(static_cast<synth::Lane>(k));
                 EXPECT_EQ(read[k], expected[k]) << synth::laneName(static_cast<synth::Lane>(k));
             }
-            if (time == kickPeak()) EXPECT_GT(block.levels[0], 0.5f);
+            if (time == kickPeak()) {
+                EXPECT_GT(block.levels[0], 0.5f);
+            }
         }));
         ASSERT_TRUE(inspected);
     }
@@ -163,8 +165,8 @@ TEST(InstrumentLevels, TheReadmesLightFollowsTheKick) {
         buildProgram("vec4 result;", "vec4 color = vec4(0.0);\nvec2 p = vec2(0.3, 0.4);\nvec2 light = p;\n" + line +
                                          "\no.result = color;");
     ASSERT_NE(program, 0u);
-    // At the kick's peak, and in the pre-roll before the first kick.
-    for (const double time : {kickPeak(), -2.2}) {
+    // In the pre-roll before the first kick, and at the kick's peak.
+    for (const double time : {-2.2, kickPeak()}) {
         SCOPED_TRACE("show time " + std::to_string(time));
         ASSERT_TRUE(show.renderer->renderAt(time, [&] {
             const float kick = compiledLevels().at(heldShowTime(*show.demo))[0];
@@ -172,7 +174,9 @@ TEST(InstrumentLevels, TheReadmesLightFollowsTheKick) {
             EXPECT_FLOAT_EQ(color[0], kick);
             EXPECT_FLOAT_EQ(color[1], 0.8f * kick);
             EXPECT_FLOAT_EQ(color[2], 0.6f * kick);
-            if (time < 0.0) EXPECT_EQ(kick, 0.0f);
+            if (time < 0.0) {
+                EXPECT_EQ(kick, 0.0f);
+            }
         }));
     }
     glDeleteProgram(program);

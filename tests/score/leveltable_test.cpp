@@ -49,7 +49,9 @@ TEST(LevelTable, ReadsLinearlyBetweenRowsAndSilenceOutsideThem) {
         EXPECT_FLOAT_EQ(levels[0], c.first);
         EXPECT_FLOAT_EQ(levels[5], c.sixth);
         for (std::size_t k = 0; k < instrumentCount; ++k) {
-            if (k != 0 && k != 5) EXPECT_EQ(levels[k], 0.0f) << k;
+            if (k != 0 && k != 5) {
+                EXPECT_EQ(levels[k], 0.0f) << k;
+            }
         }
     }
 }

@@ -8,8 +8,9 @@
 # (scripts/windows-sources.sh); the libraries only as far as the executables and the
 # checks link them. Also builds windows_check.exe and windows_sound_check.exe, the checks
 # tests/main/windows_smoke.sh runs under wine. The soundtrack is rendered, and the
-# score compiler that turns data/score.txt into C++ is built, by the Linux build (build/,
-# targets soundtrack and scorec). Needs scripts/install-deps.sh and
+# score compiler that turns data/score.txt into C++ and the levels compiler that turns the
+# song's instrument levels into C++ are built, by the Linux build (build/, targets
+# soundtrack, scorec and levelc). Needs scripts/install-deps.sh and
 # scripts/install-windows-deps.sh.
 #
 # Exit status: 0 built, 3 Debian's source archive did not answer (nothing was built),
@@ -29,8 +30,8 @@ if [ "$rc" -ne 0 ]; then
   exit "$rc"
 fi
 
-echo "build-windows: rendering the soundtrack and building the score compiler with the Linux build"
-bash scripts/build.sh soundtrack scorec >/dev/null
+echo "build-windows: rendering the soundtrack and building the score and levels compilers with the Linux build"
+bash scripts/build.sh soundtrack scorec levelc >/dev/null
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -40,7 +41,8 @@ echo "build-windows: cross-building the executables, the checks and their librar
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DWINDOWS_SOURCES_DIR="$PWD/$out/sources/src" \
-  -DENGINE_SCORE_COMPILER="$PWD/build/scorec" >/dev/null
+  -DENGINE_SCORE_COMPILER="$PWD/build/scorec" \
+  -DENGINE_LEVELS_COMPILER="$PWD/build/tools/levelc/levelc" >/dev/null
 cmake --build "$out" -j"$jobs"
 
 stage="$out/stage"

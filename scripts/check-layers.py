@@ -40,8 +40,9 @@ LAYERS = [
     ("logger", ["src/logger"], True),
     # Shader sources with their includes; the score as a value, its file and its edits.
     ("gl-free engine", ["src/shaderpreprocessor", "src/score"], True),
-    # The tools the build runs to make its inputs: the soundtrack and the compiled score.
-    ("build tools", ["tools/synth", "tools/scorec"], True),
+    # The tools the build runs to make its inputs: the soundtrack, the compiled score and
+    # the compiled instrument levels.
+    ("build tools", ["tools/synth", "tools/scorec", "tools/levelc"], True),
     # Window, programs, drawables, targets, camera, parameter UI.
     ("gl", ["src/app", "src/shader", "src/globject", "src/framebuffer", "src/camera", "src/ui"], False),
     # The show: Demo, the score's tracks, stepping, playback.

@@ -44,7 +44,10 @@
 // becomes undecodable keeps the last good music playing and shows why, until a good save
 // clears it; a good file after none opens the music then. While paused, dragging the
 // playhead along the timeline strip plays short grains of the music at the drag's place
-// (the scrub key and --no-scrub turn them off).
+// (the scrub key and --no-scrub turn them off). The shaders' instrument levels (the
+// "InstrumentLevels" block) come from the table compiled in with the song; whoever renders a
+// changed song hands its new table to production().setInstrumentLevels, and the next frame
+// shows it.
 //
 // Simulation. The particles and "GameState" are stepped on a fixed grid (stepsPerSecond
 // steps per second of show time from -3, StepGrid) by a ShowSeeker, the same

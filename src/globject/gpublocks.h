@@ -1,11 +1,13 @@
 #pragma once
 // The GPU blocks that the program shares with every shader, and the binding points they
 // live at. The shaders declare the same blocks in data/shaders (appinfo.glsl,
-// gamestate-fields.glsl, gamestate-storage.glsl, gamestate-uniform.glsl, scorevalues.glsl); a unit test
+// gamestate-fields.glsl, gamestate-storage.glsl, gamestate-uniform.glsl, scorevalues.glsl,
+// instrumentlevels.glsl); a unit test
 // preprocesses those files and checks that they agree with what is stated here. GL-free.
 
 #include <cstdint>
 
+#include "score/leveltable.h"
 #include "score/score.h"
 
 namespace gpu {
@@ -31,6 +33,15 @@ struct ScoreValues {
 static_assert(scoreChannelCount % 4 == 0, "each list fills whole vec4s");
 static_assert(sizeof(ScoreValues) == 112, "ScoreValues is a 112-byte std140 block");
 
+// "InstrumentLevels": every instrument's level in the song (score/leveltable.h) at the show
+// time "AppInfo" holds, one float each in the song's lane order (the shaders name each
+// member after its lane, as the song file does); written by the program with every
+// "AppInfo" upload.
+struct InstrumentLevels {
+    float levels[instrumentCount];
+};
+static_assert(sizeof(InstrumentLevels) == 64, "InstrumentLevels is a 64-byte std140 block of 16 floats");
+
 // "GameState": a buffer that only the shaders read and write.
 inline constexpr std::uint32_t gameStateBytes = 96;
 
@@ -40,6 +51,8 @@ inline constexpr std::uint32_t appInfoBinding = 1;
 inline constexpr std::uint32_t gameStateUniformBinding = 2;
 // Uniform-buffer point of "ScoreValues", for every program.
 inline constexpr std::uint32_t scoreValuesBinding = 3;
+// Uniform-buffer point of "InstrumentLevels", for every program.
+inline constexpr std::uint32_t instrumentLevelsBinding = 4;
 // Shader-storage point of "GameState" where a compute program binds it as storage; the
 // point cloud keeps its point buffer at the same point during its own passes and draw.
 inline constexpr std::uint32_t gameStateStorageBinding = 1;

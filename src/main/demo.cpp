@@ -72,6 +72,8 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     glNamedBufferData(appInfoBuffer, sizeof appInfo, appInfo.data(), GL_DYNAMIC_DRAW);
     glCreateBuffers(1, &scoreValuesBuffer);
     glNamedBufferStorage(scoreValuesBuffer, sizeof(gpu::ScoreValues), nullptr, GL_DYNAMIC_STORAGE_BIT);
+    glCreateBuffers(1, &instrumentLevelsBuffer);
+    glNamedBufferStorage(instrumentLevelsBuffer, sizeof(gpu::InstrumentLevels), nullptr, GL_DYNAMIC_STORAGE_BIT);
     glCreateTextures(GL_TEXTURE_2D, 1, &channelTexture);
 
     for (int32_t k = 0; k < scoreChannelCount; ++k) {
@@ -87,8 +89,9 @@ Demo::Demo(int32_t w, int32_t h, const char* title, bool playback, const std::st
     loadUiFont(vg);
     setScore(compiledScore());
     // The "AppInfo" buffer starts out at show time 0 (all zeros), and the start-up passes of
-    // reloadShaders read both blocks.
+    // reloadShaders may read the blocks written with it.
     writeScoreValues(sampleScore(0.0f));
+    writeInstrumentLevels(0.0f);
 
     pointCloud.initPoints(std::vector<vec3>(pointCount, vec3(0.0f)));
     // Texture 0 samples as black, which is what an incomplete first layer holds.
@@ -113,6 +116,7 @@ Demo::~Demo() {
     glDeleteBuffers(1, &gameStateBuffer);
     glDeleteBuffers(1, &appInfoBuffer);
     glDeleteBuffers(1, &scoreValuesBuffer);
+    glDeleteBuffers(1, &instrumentLevelsBuffer);
     glDeleteTextures(1, &channelTexture);
     tracksB.clear();
     tracksA.clear();
@@ -298,6 +302,7 @@ void Demo::uploadAppInfo() {
     // anew since, or installed a score, gets one taken now.
     const bool sameTime = sampled && std::bit_cast<uint32_t>(sampled->showTime) == std::bit_cast<uint32_t>(showTime);
     writeScoreValues(sameTime ? sampled->values : sampleScore(showTime));
+    writeInstrumentLevels(showTime);
 }
 
 void Demo::writeAppInfo(float w, float h) {
@@ -324,6 +329,16 @@ void Demo::writeScoreValues(const gpu::ScoreValues& values) {
     // Nothing else uses this point; binding it with every write keeps it right even for a
     // driver that borrowed it.
     glBindBufferBase(GL_UNIFORM_BUFFER, gpu::scoreValuesBinding, scoreValuesBuffer);
+}
+
+void Demo::writeInstrumentLevels(float showTime) {
+    gpu::InstrumentLevels block{};
+    const std::array<float, instrumentCount> levels = levelTable.at(showTime);
+    std::copy(levels.begin(), levels.end(), block.levels);
+    glNamedBufferSubData(instrumentLevelsBuffer, 0, sizeof block, &block);
+    // As with "ScoreValues": binding it with every write keeps it right for a driver that
+    // borrowed the point.
+    glBindBufferBase(GL_UNIFORM_BUFFER, gpu::instrumentLevelsBinding, instrumentLevelsBuffer);
 }
 
 void Demo::setScore(const Score& newScore) {

@@ -7,7 +7,8 @@
 // the two lists of keyframe tracks that make up the score.
 //
 // Each frame its driver calls update, advance or step (clock, simulation, one sample of the
-// score into the sliders, the uniforms and the "ScoreValues" block), then render (three
+// score into the sliders, the uniforms and the "ScoreValues" block; the instrument levels
+// into the "InstrumentLevels" block), then render (three
 // layers, composite, slider column, pre-roll blackout, swap), then polls events, which
 // reach the key, cursor, button, scroll and framebuffer handlers.
 //
@@ -32,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glad/gl.h>
@@ -47,7 +49,9 @@
 #include "main/picturearea.h"
 #include "platform/datafolder.h"
 #include "timeline/timeline.h"
+#include "score/compiledlevels.h"
 #include "score/compiledscore.h"
+#include "score/leveltable.h"
 #include "score/score.h"
 #include "shader/programwarmer.h"
 #include "shader/shader.h"
@@ -198,7 +202,7 @@ public:
     void onFramebufferSize(int width, int height) override;
 
     // Writes the "AppInfo" block: framebuffer size and the show time of the last clock
-    // reading, and with it the "ScoreValues" block at that show time. The first step of
+    // reading, and with it the "ScoreValues" and "InstrumentLevels" blocks at that show time. The first step of
     // render; also for drivers that step the simulation without drawing.
     void uploadAppInfo();
 
@@ -229,6 +233,14 @@ public:
     // Reads the time back from the buffer, so it waits for the GPU.
     void refreshScoreValues();
 
+    // The table the "InstrumentLevels" block takes the song's instrument levels from: the
+    // compiled-in one (score/compiledlevels.h) unless a driver set another.
+    const LevelTable& instrumentLevels() const { return levelTable; }
+    // Replaces that table, for a driver that made the song's levels anew (the editor, once it
+    // has rendered a changed song: synth::instrumentLevels). The block takes the new values
+    // at the next "AppInfo" upload.
+    void setInstrumentLevels(LevelTable levels) { levelTable = std::move(levels); }
+
     // Show time at the last clock reading: timeOffset + clock.
     float showTime() const { return timeOffset + appInfo[2]; }
     // The clock of the last reading.
@@ -253,6 +265,8 @@ public:
     GLuint appInfoBuffer = 0;
     // 112-byte buffer behind the "ScoreValues" block; kept bound at its uniform-buffer point.
     GLuint scoreValuesBuffer = 0;
+    // 64-byte buffer behind the "InstrumentLevels" block; kept bound at its uniform-buffer point.
+    GLuint instrumentLevelsBuffer = 0;
     std::unique_ptr<Ui> ui;
     std::vector<KeyframeTrack> tracksA;
     std::vector<KeyframeTrack> tracksB;
@@ -281,6 +295,7 @@ private:
     bool ended = false;
     std::unique_ptr<ProgramWarmer> warmer;
     Score scoreInUse;
+    LevelTable levelTable = compiledLevels();
     // See setPicture.
     std::optional<PixelRect> pictureRect;
     float pictureScale = 1.0f;
@@ -308,6 +323,8 @@ private:
     void writeAppInfo(float width, float height);
     // Writes `values` into the "ScoreValues" block.
     void writeScoreValues(const gpu::ScoreValues& values);
+    // Writes the instrument levels at `showTime` into the "InstrumentLevels" block.
+    void writeInstrumentLevels(float showTime);
     // The time base's part of an update: the clock reading becomes "AppInfo"'s clock, and
     // the rest of the update runs at show time timeOffset + clock.
     void updateAt(float clock, Feed feed, PassTimer* timer);

@@ -9,7 +9,7 @@ SimulationState::SimulationState(const Demo& d)
     : demo(d), pointBytes(static_cast<GLsizeiptr>(d.pointCloud.nbPoints * sizeof(PointRecord))) {
     const std::pair<GLuint*, GLsizeiptr> copies[] = {
         {&points, pointBytes}, {&places, pointBytes}, {&gameState, gpu::gameStateBytes}, {&appInfo, sizeof(gpu::AppInfo)},
-        {&scoreValues, sizeof(gpu::ScoreValues)}};
+        {&scoreValues, sizeof(gpu::ScoreValues)}, {&instrumentLevels, sizeof(gpu::InstrumentLevels)}};
     for (const auto& [name, bytes] : copies) {
         glCreateBuffers(1, name);
         // A cloud without points has no buffer to copy; GL refuses zero-size storage.
@@ -18,8 +18,8 @@ SimulationState::SimulationState(const Demo& d)
 }
 
 SimulationState::~SimulationState() {
-    const GLuint names[] = {points, places, gameState, appInfo, scoreValues};
-    glDeleteBuffers(5, names);
+    const GLuint names[] = {points, places, gameState, appInfo, scoreValues, instrumentLevels};
+    glDeleteBuffers(6, names);
 }
 
 void SimulationState::save() {
@@ -33,6 +33,7 @@ void SimulationState::save() {
     glCopyNamedBufferSubData(demo.gameStateBuffer, gameState, 0, 0, gpu::gameStateBytes);
     glCopyNamedBufferSubData(demo.appInfoBuffer, appInfo, 0, 0, sizeof(gpu::AppInfo));
     glCopyNamedBufferSubData(demo.scoreValuesBuffer, scoreValues, 0, 0, sizeof(gpu::ScoreValues));
+    glCopyNamedBufferSubData(demo.instrumentLevelsBuffer, instrumentLevels, 0, 0, sizeof(gpu::InstrumentLevels));
 }
 
 void SimulationState::restore() {
@@ -44,4 +45,5 @@ void SimulationState::restore() {
     glCopyNamedBufferSubData(gameState, demo.gameStateBuffer, 0, 0, gpu::gameStateBytes);
     glCopyNamedBufferSubData(appInfo, demo.appInfoBuffer, 0, 0, sizeof(gpu::AppInfo));
     glCopyNamedBufferSubData(scoreValues, demo.scoreValuesBuffer, 0, 0, sizeof(gpu::ScoreValues));
+    glCopyNamedBufferSubData(instrumentLevels, demo.instrumentLevelsBuffer, 0, 0, sizeof(gpu::InstrumentLevels));
 }

@@ -6,9 +6,9 @@
 # Runs in an empty directory, so nothing is rendered: framerender and the benchmarks find
 # no data folder there nor beside their executables in the build tree, and stop with the
 # executables' error and status 1, not 2, if a good line gets through; scorec finds no
-# score file there, synth no song file.
+# score file there, synth and levelc no song file.
 #   tools_commandline.sh SYNTH FRAMERENDER SCOREC SHOW_BENCH SEEK_BENCH CAPTURE_BENCH
-#                        REBUILD_BENCH SYNTH_BENCH EDITOR_BENCH
+#                        REBUILD_BENCH SYNTH_BENCH EDITOR_BENCH LEVELC
 set -uo pipefail
 synth=$(realpath "$1")
 framerender=$(realpath "$2")
@@ -19,6 +19,7 @@ capture_bench=$(realpath "$6")
 rebuild_bench=$(realpath "$7")
 synth_bench=$(realpath "$8")
 editor_bench=$(realpath "$9")
+levelc=$(realpath "${10}")
 benchmarks=("$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench" "$synth_bench" "$editor_bench")
 work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
@@ -67,6 +68,11 @@ refusals=(
   "framerender|bad TIME nan|nan"
   "framerender|bad TIME 5s|5s"
   "framerender|--out|1 --out"
+  "levelc|SONG is required|"
+  "levelc|SCORE is required|song.txt"
+  "levelc|OUTPUT is required|song.txt score.txt"
+  "levelc|not expected: d|a b c d"
+  "levelc|not expected: -x|-x a b c"
   "scorec|SCORE is required|"
   "scorec|OUTPUT is required|score.txt"
   "scorec|not expected: c|a b c"
@@ -108,6 +114,7 @@ exe_of() {
     framerender) echo "$framerender" ;;
     scorec) echo "$scorec" ;;
     synth) echo "$synth" ;;
+    levelc) echo "$levelc" ;;
     *_bench) eval "echo \"\$$1\"" ;;
   esac
 }
@@ -130,7 +137,7 @@ for row in "${refusals[@]}"; do
   [ -z "$(ls -A "$work" | grep -vx -e out -e err)" ] || fail "$what: left files behind: $(ls "$work")"
 done
 
-for exe in "$synth" "$framerender" "$scorec" "${benchmarks[@]}"; do
+for exe in "$synth" "$framerender" "$scorec" "$levelc" "${benchmarks[@]}"; do
   tool=$(basename "$exe")
   for flag in --help -h; do
     # Help wins over the rest of the line, bad or good.
@@ -151,6 +158,9 @@ for expected in "SONG FILE REQUIRED" "SCORE FILE REQUIRED" "OUTPUT FILE REQUIRED
 done
 for expected in "SCORE FILE REQUIRED" "OUTPUT FILE REQUIRED"; do
   grep -qF -- "$expected" <<<"$(usage_of "$scorec")" || fail "scorec usage lacks '$expected'"
+done
+for expected in "SONG FILE REQUIRED" "SCORE FILE REQUIRED" "OUTPUT FILE REQUIRED"; do
+  grep -qF -- "$expected" <<<"$(usage_of "$levelc")" || fail "levelc usage lacks '$expected'"
 done
 
 # show_bench keeps its options and their defaults.
@@ -190,6 +200,10 @@ no_data "show_bench good line" "$show_bench"
 run "$scorec" missing.txt out.cpp
 [ "$RC" -eq 1 ] && grep -q "missing.txt" <<<"$ERR" || fail "scorec good line: status $RC, $ERR"
 [ ! -e out.cpp ] || fail "scorec good line: wrote out.cpp without a score"
+# levelc likewise, with neither file there.
+run "$levelc" song.txt missing.txt out.cpp
+[ "$RC" -eq 1 ] && grep -q "missing.txt" <<<"$ERR" || fail "levelc good line: status $RC, $ERR"
+[ ! -e out.cpp ] || fail "levelc good line: wrote out.cpp without a song"
 
 if [ "$failures" -eq 0 ]; then
   echo "all checks passed"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shaderpreprocessor/shaderpreprocessor.h"
+#include "synth/arrangement.h"
 
 namespace {
 
@@ -126,6 +127,8 @@ TEST(GpuBlocks, TheShaderDeclarationsMatchTheProgramsSizesAndBindings) {
          static_cast<int>(gpu::gameStateBytes)},
         {"data\\shaders\\scorevalues.glsl", "uniform", gpu::scoreValuesBinding,
          static_cast<int>(sizeof(gpu::ScoreValues))},
+        {"data\\shaders\\instrumentlevels.glsl", "uniform", gpu::instrumentLevelsBinding,
+         static_cast<int>(sizeof(gpu::InstrumentLevels))},
     };
     for (const ContractCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -179,6 +182,22 @@ TEST(GpuBlocks, ScoreValuesMembersLieWhereTheUploadPutsThem) {
     EXPECT_EQ(offsetof(gpu::ScoreValues, channelsA), 0u);
     EXPECT_EQ(offsetof(gpu::ScoreValues, channelsB), static_cast<size_t>(16 * vec4s));
     EXPECT_EQ(offsetof(gpu::ScoreValues, alpha2), static_cast<size_t>(32 * vec4s));
+}
+
+TEST(GpuBlocks, InstrumentLevelsHasAFloatPerLaneNamedAfterItInLaneOrder) {
+    std::string problem;
+    const std::vector<Block> blocks = blocksOf("data\\shaders\\instrumentlevels.glsl", problem);
+    ASSERT_EQ(blocks.size(), 1u) << problem;
+    ASSERT_EQ(blocks[0].name, "InstrumentLevels");
+    // Plain floats pack four to a vec4 in std140, so member k lies at 4 k, where the upload
+    // puts level k; a member per lane, in the song's lane order.
+    ASSERT_EQ(blocks[0].members.size(), synth::laneCount);
+    for (size_t k = 0; k < synth::laneCount; ++k) {
+        EXPECT_EQ(blocks[0].members[k].type, "float") << k;
+        EXPECT_EQ(blocks[0].members[k].count, 0) << k;
+        EXPECT_EQ(blocks[0].members[k].name, synth::laneName(static_cast<synth::Lane>(k))) << k;
+    }
+    EXPECT_EQ(sizeof(gpu::InstrumentLevels::levels), sizeof(float) * synth::laneCount);
 }
 
 // The parser and the layout rules themselves, on declarations whose sizes are known, so a

@@ -170,6 +170,8 @@ const std::vector<LaneMix> mix = {
 
 Arrangement codedArrangement() {
     Arrangement song;
+    // The tempo it was written at: 120 beats a minute in bars of six from show time 0.
+    song.tempo = {TempoChange{0.0f, 120.0f, 6, {}}};
     song.sections = sections;
     song.chords = chords;
     song.harmony = harmony;

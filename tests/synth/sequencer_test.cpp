@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "timeline/timeline.h"
 #include "synth/songfile.h"
-#include "synth/timing.h"
+#include "score/tempomap.h"
 
 using namespace synth;
 
@@ -69,9 +71,14 @@ TEST(Sequencer, TheSoundtrackIsSpelledRightAndEveryNoteFallsOnTheGrid) {
     const Sequence sequence = synth::sequence(*song.arrangement);
     for (const std::string& problem : sequence.problems) ADD_FAILURE() << problem;
     ASSERT_GT(sequence.events.size(), 1000u);
+    // The committed score's map has one tempo from show time 0: a sixteenth of its beat is
+    // a whole number of steps from there.
+    const TempoMap tempo(song.arrangement->tempo);
+    ASSERT_EQ(tempo.changes().size(), 1u);
+    ASSERT_EQ(tempo.changes()[0].time, 0.0f);
     for (const NoteEvent& e : sequence.events) {
         SCOPED_TRACE(std::string(laneName(e.lane)) + " at " + std::to_string(e.time));
-        const double steps = timeline::wavTime(e.time) / stepSeconds;
+        const double steps = e.time / (tempo.beatSecondsAt(e.time) / 4.0);
         EXPECT_NEAR(steps, std::round(steps), 1e-9);
         EXPECT_GE(e.time, timeline::showStart);
         EXPECT_LT(e.time, timeline::showEnd);
@@ -83,6 +90,56 @@ TEST(Sequencer, TheSoundtrackIsSpelledRightAndEveryNoteFallsOnTheGrid) {
             EXPECT_LE(e.pitch, 100);
         }
     }
+}
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// The committed song under a score that goes to 128 beats a minute from bar 3 (show time 6):
+// every note the committed score places on the q-th sixteenth from show time 0 (where both
+// maps count from) sounds on the q-th sixteenth of the other map, with the same pitch and
+// velocity, and a pitched note holds for the same sixteenths.
+TEST(Sequencer, EveryNoteFollowsTheScoresTempoMap) {
+    const std::string text = fileText(songFile);
+    const TempoMap committed({{0.0f, 120.0f, 6, {}}});
+    const TempoMap faster({{0.0f, 120.0f, 6, {}}, {6.0f, 128.0f, 6, {}}});
+    const SongParse before = parseSong(text, "song.txt", committed);
+    const SongParse after = parseSong(text, "song.txt", faster);
+    ASSERT_TRUE(before.song && after.song);
+    const Arrangement original = arrangementOf(*before.song, committed);
+    const Sequence was = sequence(original);
+    const Sequence is = sequence(arrangementOf(*after.song, faster));
+    EXPECT_TRUE(is.problems.empty());
+    // Sixteenth q of the committed map, on the faster one: 48 sixteenths to its change.
+    const auto moved = [](double time) {
+        const double q = std::round(time / 0.125);
+        return q < 48.0 ? q * 0.125 : 6.0 + (q - 48.0) * (60.0 / 128.0 / 4.0);
+    };
+    ASSERT_EQ(is.events.size(), was.events.size());
+    std::size_t afterChange = 0;
+    for (std::size_t i = 0; i < was.events.size(); ++i) {
+        const NoteEvent& a = was.events[i];
+        const NoteEvent& b = is.events[i];
+        SCOPED_TRACE(std::string(laneName(a.lane)) + " at " + std::to_string(a.time));
+        ASSERT_EQ(b.lane, a.lane);
+        EXPECT_NEAR(b.time, moved(a.time), 1e-9);
+        EXPECT_EQ(b.pitch, a.pitch);
+        EXPECT_EQ(b.velocity, a.velocity);
+        if (!isDrumLane(a.lane)) {
+            const double gate = original.mix[index(a.lane)].gate;
+            EXPECT_NEAR(b.length, gate * (moved(a.time + a.length / gate) - moved(a.time)), 1e-9);
+        }
+        afterChange += a.time > 6.0;
+    }
+    EXPECT_GT(afterChange, 1000u);
 }
 
 TEST(Sequencer, DrumPatternsLoopOverTheSectionWithTheirVelocities) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "score/score.h"
 #include "synth/curve.h"
 
 namespace synth {
@@ -59,7 +60,8 @@ struct ChordChange {
 // A stretch of the song in which every pattern lane loops one pattern (or rests: empty).
 // Patterns start at the section's start and run to the next section's start.
 //
-// Pattern strings have one character per sixteenth note and a whole number of beats:
+// Pattern strings have one character per sixteenth note (of the beat in force where it
+// falls) and a whole number of beats:
 //   drums     X accent, x normal, o soft, . rest
 //   bass/sub  r root, R root an octave up, f fifth, F fifth an octave up
 //   pad/stab  C the whole chord
@@ -76,7 +78,8 @@ struct Section {
 };
 
 // A melody for `lane` from `start` to `end`, looping: whitespace-separated tokens of
-// `step` seconds each; a note name (c4, f#5, bb3; upper case for an accent), . to hold,
+// `step` seconds each (a whole number of sixteenths at the tempo in force at `start`; the
+// tokens after a change of tempo take as many sixteenths of the new beat); a note name (c4, f#5, bb3; upper case for an accent), . to hold,
 // - to rest.
 struct Phrase {
     Lane lane;
@@ -121,6 +124,10 @@ struct LaneAutomation {
 };
 
 struct Arrangement {
+    // The tempo map every time is placed on (score/tempomap.h), the score's without its
+    // comments; empty: the default map. Patterns and phrases step in sixteenths of the beat
+    // in force where each step falls.
+    std::vector<TempoChange> tempo;
     std::vector<Section> sections;     // ascending; the last one runs to the song's end
     std::vector<Chord> chords;         // the chords the harmony names
     std::vector<ChordChange> harmony;  // ascending; the first at or before every note

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "synth/filter.h"
 #include "synth/oscillator.h"
@@ -43,6 +44,30 @@ HitShape shapeOf(Drum drum, const DrumHit& hit) {
     return {std::max(hit.length, 0.05) + 0.25, 0.25};
 }
 
+// A part of a sound whose level falls as exp(-t / decay) from `weight` at the hit: the
+// renderers below and drumLevel share them.
+struct Part {
+    double decay;  // seconds to fall to 1/e
+    float weight;
+};
+
+constexpr Part kickBody{0.2, 1.0f};
+constexpr std::array<Part, 2> snareParts{Part{0.05, 0.6f}, Part{0.085, 0.8f}};  // tone, rattle
+constexpr double closedHatDecay = 0.022;
+constexpr double openHatDecay = 0.16;
+constexpr std::array<Part, 2> crashParts{Part{0.7, 0.6f}, Part{0.07, 0.4f}};     // wash, strike
+constexpr std::array<Part, 2> impactParts{Part{0.9, 1.0f}, Part{0.45, 1.5f}};   // boom, grit
+
+// The clap: several hands a few milliseconds apart (onsets in frames), each rising over
+// `clapRampFrames` and decaying fast, then the room.
+constexpr std::array<long long, 4> clapBurstStarts{0, 397, 838, 1367};
+constexpr float clapRampFrames = 18.0f;
+constexpr double clapBurstDecay = 0.0045;
+constexpr Part clapRoom{0.1, 0.7f};
+
+// 0.25 ms: keeps the attack sharp without a step.
+constexpr long long onsetFrames = 11;
+
 // Walks the frames of one hit, applying the onset ramp and a cosine fade over its end,
 // so whatever the sound's own decay is, the hit ends at 0.
 class HitWriter {
@@ -57,21 +82,25 @@ public:
 
     // Frame `i` of the hit; `i` below frames().
     void put(long long i, float left, float right) {
-        float shape = gain;
-        if (i < rampFrames) shape *= static_cast<float>(i) / rampFrames;
+        const float shape = shaped(i, gain);
+        out.left[i] = left * shape;
+        out.right[i] = right * shape;
+    }
+
+    // `value` through the onset ramp and the closing fade at frame `i` of the hit.
+    float shaped(long long i, float value) const {
+        float shape = value;
+        if (i < onsetFrames) shape *= static_cast<float>(i) / onsetFrames;
         const long long remaining = count - i;
         if (remaining < fadeFrames) {
             // 0.5 - 0.5 cos(pi x), with the cosine from the table.
             const double x = static_cast<double>(remaining) / fadeFrames;
             shape *= 0.5f - 0.5f * sineTurns(0.5 * x + 0.25);
         }
-        out.left[i] = left * shape;
-        out.right[i] = right * shape;
+        return shape;
     }
 
 private:
-    // 0.25 ms: keeps the attack sharp without a step.
-    static constexpr long long rampFrames = 11;
     StereoView out;
     long long count;
     long long fadeFrames;
@@ -151,7 +180,7 @@ void kick(const DrumHit& hit, HitWriter& writer) {
     // Two pitch drops: a fast one for the attack's snap, a slower one for the boom.
     Decay boomPitch(0.045);
     Decay snapPitch(0.006);
-    Decay level(0.2);
+    Decay level(kickBody.decay);
     Decay clickLevel(0.0012);
     for (long long i = 0; i < writer.frames(); ++i) {
         const double frequency = 47.0 + 110.0 * boomPitch.next() + 260.0 * snapPitch.next();
@@ -171,15 +200,15 @@ void snare(const DrumHit& hit, HitWriter& writer) {
     body.setup(3500.0, 0.8);
     double phase = 0.0;
     Decay pitch(0.015);
-    Decay toneLevel(0.05);
-    Decay rattleLevel(0.085);
+    Decay toneLevel(snareParts[0].decay);
+    Decay rattleLevel(snareParts[1].decay);
     for (long long i = 0; i < writer.frames(); ++i) {
         phase += (182.0 + 80.0 * pitch.next()) / sampleRate;
         const float tone = sineTurns(phase) * toneLevel.next();
         const float n = noise.bipolar();
         const float rattle = (highpass.process(n) + 0.5f * body.process(n)) * rattleLevel.next();
         // Saturation flattens the noise's random peaks: a denser, louder crack.
-        const float x = saturate(1.5f * (0.6f * tone + 0.8f * rattle));
+        const float x = saturate(1.5f * (snareParts[0].weight * tone + snareParts[1].weight * rattle));
         writer.put(i, x, x);
     }
 }
@@ -190,20 +219,18 @@ void clap(const DrumHit& hit, HitWriter& writer) {
     band.setup(1250.0, 1.4);
     SvFilter air(FilterMode::Highpass);
     air.setup(2500.0, 0.7);
-    // Several hands a few milliseconds apart (onsets in frames), then the room.
-    static constexpr std::array<long long, 4> burstStarts{0, 397, 838, 1367};
-    static constexpr float rampFrames = 18.0f;
-    std::array<Decay, 4> bursts{Decay(0.0045), Decay(0.0045), Decay(0.0045), Decay(0.0045)};
-    Decay room(0.1);
+    std::array<Decay, 4> bursts{Decay(clapBurstDecay), Decay(clapBurstDecay), Decay(clapBurstDecay),
+                                Decay(clapBurstDecay)};
+    Decay room(clapRoom.decay);
     for (long long i = 0; i < writer.frames(); ++i) {
         float envelope = 0.0f;
-        for (std::size_t b = 0; b < burstStarts.size(); ++b) {
-            if (i >= burstStarts[b]) {
-                const float ramp = std::min(1.0f, static_cast<float>(i - burstStarts[b]) / rampFrames);
+        for (std::size_t b = 0; b < clapBurstStarts.size(); ++b) {
+            if (i >= clapBurstStarts[b]) {
+                const float ramp = std::min(1.0f, static_cast<float>(i - clapBurstStarts[b]) / clapRampFrames);
                 envelope = std::max(envelope, ramp * bursts[b].next());
             }
         }
-        if (i >= burstStarts.back()) envelope = std::max(envelope, 0.7f * room.next());
+        if (i >= clapBurstStarts.back()) envelope = std::max(envelope, clapRoom.weight * room.next());
         const float n = noise.bipolar();
         const float x = saturate(2.0f * (2.2f * band.process(n) + 0.35f * air.process(n)) * envelope);
         writer.put(i, x, x);
@@ -218,10 +245,10 @@ void crash(const DrumHit& hit, HitWriter& writer) {
     SvFilter highRight(FilterMode::Highpass);
     highLeft.setup(4200.0, 0.7);
     highRight.setup(4200.0, 0.7);
-    Decay wash(0.7);
-    Decay strike(0.07);
+    Decay wash(crashParts[0].decay);
+    Decay strike(crashParts[1].decay);
     for (long long i = 0; i < writer.frames(); ++i) {
-        const float envelope = 0.6f * wash.next() + 0.4f * strike.next();
+        const float envelope = crashParts[0].weight * wash.next() + crashParts[1].weight * strike.next();
         const float ring = 0.35f * metal.next();
         const float left = highLeft.process(ring + noiseLeft.bipolar()) * envelope;
         const float right = highRight.process(ring + noiseRight.bipolar()) * envelope;
@@ -235,12 +262,12 @@ void impact(const DrumHit& hit, HitWriter& writer) {
     rumble.setup(180.0, 0.9);
     double phase = 0.0;
     Decay pitch(0.12);
-    Decay boomLevel(0.9);
-    Decay gritLevel(0.45);
+    Decay boomLevel(impactParts[0].decay);
+    Decay gritLevel(impactParts[1].decay);
     for (long long i = 0; i < writer.frames(); ++i) {
         phase += (31.0 + 75.0 * pitch.next()) / sampleRate;
-        const float boom = sineTurns(phase) * boomLevel.next();
-        const float grit = rumble.process(noise.bipolar()) * 1.5f * gritLevel.next();
+        const float boom = sineTurns(phase) * impactParts[0].weight * boomLevel.next();
+        const float grit = rumble.process(noise.bipolar()) * impactParts[1].weight * gritLevel.next();
         const float x = saturate(1.4f * (boom + grit));
         writer.put(i, x, x);
     }
@@ -268,7 +295,63 @@ void sweep(const DrumHit& hit, HitWriter& writer) {
     }
 }
 
+// The level of parts falling from their weights, relative to their sum at the hit.
+float partsLevel(std::initializer_list<Part> parts, double seconds) {
+    double level = 0.0;
+    double sum = 0.0;
+    for (const Part& part : parts) {
+        level += part.weight * std::exp(-seconds / part.decay);
+        sum += part.weight;
+    }
+    return static_cast<float>(level / sum);
+}
+
+// The sound's own level `frame` frames into the hit, 1 at its loudest.
+float soundLevel(Drum drum, const DrumHit& hit, long long frame) {
+    const double seconds = static_cast<double>(frame) / sampleRate;
+    switch (drum) {
+        case Drum::Kick:
+            return partsLevel({kickBody}, seconds);
+        case Drum::Snare:
+            return partsLevel({snareParts[0], snareParts[1]}, seconds);
+        case Drum::Clap: {
+            double level = 0.0;
+            for (const long long start : clapBurstStarts) {
+                if (frame < start) continue;
+                const double ramp = std::min(1.0, static_cast<double>(frame - start) / clapRampFrames);
+                level = std::max(level, ramp * std::exp(-static_cast<double>(frame - start) / sampleRate / clapBurstDecay));
+            }
+            if (frame >= clapBurstStarts.back()) {
+                const double room = static_cast<double>(frame - clapBurstStarts.back()) / sampleRate;
+                level = std::max(level, clapRoom.weight * std::exp(-room / clapRoom.decay));
+            }
+            return static_cast<float>(level);
+        }
+        case Drum::ClosedHat:
+            return partsLevel({{closedHatDecay, 1.0f}}, seconds);
+        case Drum::OpenHat:
+            return partsLevel({{openHatDecay, 1.0f}}, seconds);
+        case Drum::Crash:
+            return partsLevel({crashParts[0], crashParts[1]}, seconds);
+        case Drum::Impact:
+            return partsLevel({impactParts[0], impactParts[1]}, seconds);
+        case Drum::Sweep:
+            break;
+    }
+    const double progress = std::min(1.0, seconds / std::max(hit.length, 0.05));
+    return static_cast<float>(progress * progress);
+}
+
 }  // namespace
+
+float drumLevel(Drum drum, const DrumHit& hit, std::size_t frame) {
+    const HitShape shape = shapeOf(drum, hit);
+    // A writer into nothing: only its shape is asked for.
+    const HitWriter writer(shape, hit.velocity, StereoView{nullptr, nullptr, 0});
+    if (frame >= drumFrames(drum, hit)) return 0.0f;
+    const auto i = static_cast<long long>(frame);
+    return writer.shaped(i, hit.velocity * soundLevel(drum, hit, i));
+}
 
 std::size_t drumFrames(Drum drum, const DrumHit& hit) {
     return static_cast<std::size_t>(std::llround(shapeOf(drum, hit).seconds * sampleRate));
@@ -287,10 +370,10 @@ std::size_t renderDrum(Drum drum, const DrumHit& hit, StereoView out) {
             clap(hit, writer);
             break;
         case Drum::ClosedHat:
-            hat(hit, 0.022, writer);
+            hat(hit, closedHatDecay, writer);
             break;
         case Drum::OpenHat:
-            hat(hit, 0.16, writer);
+            hat(hit, openHatDecay, writer);
             break;
         case Drum::Crash:
             crash(hit, writer);

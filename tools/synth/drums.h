@@ -21,6 +21,12 @@ struct DrumHit {
 // How many frames the hit lasts (each drum has its own length; the sweep's follows the hit).
 std::size_t drumFrames(Drum drum, const DrumHit& hit);
 
+// The level the hit's sound has `frame` frames after the hit: its velocity, through the
+// onset ramp and the closing fade every hit gets, times the fall of the sound's own parts
+// (the kick's body, the snare's tone and rattle, the clap's hands and room, the sweep's
+// rise), 1 at their loudest. 0 once the hit is over.
+float drumLevel(Drum drum, const DrumHit& hit, std::size_t frame);
+
 // Renders one hit into `out`, whose frame 0 is the hit: overwrites its first
 // drumFrames() frames, at most all of `out`, and returns how many that was.
 std::size_t renderDrum(Drum drum, const DrumHit& hit, StereoView out);

@@ -157,4 +157,27 @@ const std::array<Patch, laneCount> lanePatches = [] {
 
 const Patch& patchFor(Lane lane) { return lanePatches[index(lane)]; }
 
+std::optional<Drum> drumOf(Lane lane) {
+    switch (lane) {
+        case Lane::Kick:
+            return Drum::Kick;
+        case Lane::Clap:
+            return Drum::Clap;
+        case Lane::Snare:
+            return Drum::Snare;
+        case Lane::Hat:
+            return Drum::ClosedHat;
+        case Lane::OpenHat:
+            return Drum::OpenHat;
+        case Lane::Crash:
+            return Drum::Crash;
+        case Lane::Impact:
+            return Drum::Impact;
+        case Lane::Sweep:
+            return Drum::Sweep;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace synth

@@ -5,23 +5,15 @@
 #include <cmath>
 #include <sstream>
 
+#include "score/tempomap.h"
 #include "timeline/timeline.h"
-#include "synth/timing.h"
 
 namespace synth {
 
 namespace {
 
-bool onGrid(double time) {
-    const double steps = time / stepSeconds;
-    return std::fabs(steps - std::round(steps)) < 1e-9;
-}
-
-// Accents fall on the beat.
-float pitchedVelocity(double time) {
-    const double beats = timeline::wavTime(time) / timeline::beatSeconds;
-    return std::fabs(beats - std::round(beats)) < 1e-9 ? 1.0f : 0.8f;
-}
+// Lines of the map a time within a billionth of a step of counts as on.
+constexpr double lineTolerance = 1e-9;
 
 std::string describe(const std::string& what, double time) {
     std::ostringstream text;
@@ -31,7 +23,7 @@ std::string describe(const std::string& what, double time) {
 
 class Sequencer {
 public:
-    explicit Sequencer(const Arrangement& song) : song(song) {}
+    explicit Sequencer(const Arrangement& song) : song(song), tempo(song.tempo) {}
 
     Sequence run() {
         checkOrder();
@@ -54,22 +46,48 @@ private:
         const Chord* chord = nullptr;
     };
 
-    void problem(std::string text) { result.problems.push_back(std::move(text)); }
+    void problem(std::string text, ProblemSource source = {}) {
+        result.problems.push_back(std::move(text));
+        result.sources.push_back(source);
+    }
+
+    // Seconds of a sixteenth note (a step) of the beat in force at `time`.
+    double stepAt(double time) const { return tempo.beatSecondsAt(time) / 4.0; }
+
+    bool onLine(double time, GridLines lines) const {
+        return std::fabs(time - tempo.nearestLine(time, lines)) < lineTolerance * stepAt(time);
+    }
+
+    // On the sixteenth-note grid of the map.
+    bool onGrid(double time) const { return onLine(time, GridLines::QuarterBeat); }
+
+    // The step `count` steps after the one at `time` (which is on the grid).
+    double stepsAfter(double time, long long count) const {
+        for (long long i = 0; i < count; ++i) time = tempo.lineAfter(time, GridLines::QuarterBeat);
+        return time;
+    }
+
+    // Accents fall on the beat.
+    float pitchedVelocity(double time) const { return onLine(time, GridLines::Beat) ? 1.0f : 0.8f; }
 
     void checkOrder() {
         for (std::size_t i = 0; i < song.sections.size(); ++i) {
             const Section& s = song.sections[i];
+            const ProblemSource source{ProblemSource::Item::Section, i, ProblemSource::whole};
             if (s.start < timeline::showStart || s.start >= timeline::showEnd || !onGrid(s.start)) {
-                problem(describe("section outside the song or off the grid", s.start));
+                problem(describe("section outside the song or off the grid", s.start), source);
             }
-            if (i > 0 && s.start <= song.sections[i - 1].start) problem(describe("section out of order", s.start));
+            if (i > 0 && s.start <= song.sections[i - 1].start) {
+                problem(describe("section out of order", s.start), source);
+            }
         }
         for (std::size_t i = 0; i < song.harmony.size(); ++i) {
+            const ProblemSource source{ProblemSource::Item::Harmony, i, ProblemSource::whole};
             if (i > 0 && song.harmony[i].time <= song.harmony[i - 1].time) {
-                problem(describe("chord change out of order", song.harmony[i].time));
+                problem(describe("chord change out of order", song.harmony[i].time), source);
             }
             if (song.harmony[i].chord >= song.chords.size()) {
-                problem(describe("chord change to no chord", song.harmony[i].time));
+                problem(describe("chord change to no chord", song.harmony[i].time), source);
             }
         }
     }
@@ -148,16 +166,16 @@ private:
         }
     }
 
-    bool checkPattern(Lane lane, const std::string& pattern, double start) {
+    bool checkPattern(Lane lane, const std::string& pattern, double start, ProblemSource source) {
         if (pattern.empty() || pattern.size() % 4 != 0) {
-            problem(describe(std::string(laneName(lane)) + " pattern is not whole beats", start));
+            problem(describe(std::string(laneName(lane)) + " pattern is not whole beats", start), source);
             return false;
         }
         for (char c : pattern) {
             const bool valid =
                 isDrumLane(lane) ? (c == '.' || drumVelocity(c) > 0.0f) : (c == '.' || c == '=' || isPitchedSymbol(c));
             if (!valid) {
-                problem(describe(std::string(laneName(lane)) + " pattern has '" + c + "'", start));
+                problem(describe(std::string(laneName(lane)) + " pattern has '" + c + "'", start), source);
                 return false;
             }
         }
@@ -169,19 +187,20 @@ private:
         for (std::size_t s = 0; s < song.sections.size(); ++s) {
             const Section& section = song.sections[s];
             const double end = s + 1 < song.sections.size() ? song.sections[s + 1].start : timeline::showEnd;
-            const long long steps = std::llround((end - section.start) / stepSeconds);
             for (std::size_t l = 0; l < patternLaneCount; ++l) {
                 const Lane lane = static_cast<Lane>(l);
                 const std::string& pattern = section.patterns[l];
-                if (pattern.empty() || !checkPattern(lane, pattern, section.start)) {
+                const ProblemSource source{ProblemSource::Item::Section, s, l};
+                if (pattern.empty() || !checkPattern(lane, pattern, section.start, source)) {
                     close(lane, open[l], section.start);
                     continue;
                 }
                 if (pattern[0] != '=') close(lane, open[l], section.start);
                 bool holdReported = false;
-                for (long long i = 0; i < steps; ++i) {
-                    const double time = section.start + static_cast<double>(i) * stepSeconds;
-                    const char c = pattern[static_cast<std::size_t>(i) % pattern.size()];
+                std::size_t i = 0;
+                for (double time = section.start; time < end - lineTolerance * stepAt(time);
+                     time = tempo.lineAfter(time, GridLines::QuarterBeat), ++i) {
+                    const char c = pattern[i % pattern.size()];
                     if (isDrumLane(lane)) {
                         if (c != '.') emit(lane, time, 0.0, 0, drumVelocity(c));
                         continue;
@@ -189,7 +208,8 @@ private:
                     const Chord* chord = chordAt(time);
                     if (chord == nullptr) {
                         if (c != '.') {
-                            problem(describe(std::string(laneName(lane)) + " plays before the first chord", time));
+                            problem(describe(std::string(laneName(lane)) + " plays before the first chord", time),
+                                    source);
                             break;
                         }
                         continue;
@@ -199,7 +219,9 @@ private:
                         close(lane, note, time);
                     } else if (c == '=') {
                         if (!note.open) {
-                            if (!holdReported) problem(describe(std::string(laneName(lane)) + " holds no note", time));
+                            if (!holdReported) {
+                                problem(describe(std::string(laneName(lane)) + " holds no note", time), source);
+                            }
                             holdReported = true;
                         } else if (note.chord != chord) {
                             const char symbol = note.symbol;
@@ -217,24 +239,29 @@ private:
     }
 
     void playPhrases() {
-        for (const Phrase& phrase : song.phrases) {
+        for (std::size_t p = 0; p < song.phrases.size(); ++p) {
+            const Phrase& phrase = song.phrases[p];
+            const ProblemSource source{ProblemSource::Item::Phrase, p, ProblemSource::whole};
             if (isDrumLane(phrase.lane)) {
-                problem(describe("a phrase on a drum lane", phrase.start));
+                problem(describe("a phrase on a drum lane", phrase.start), source);
                 continue;
             }
-            if (!onGrid(phrase.start) || !onGrid(phrase.step) || phrase.step <= 0.0 ||
-                phrase.start < timeline::showStart || phrase.end > timeline::showEnd || phrase.end <= phrase.start) {
-                problem(describe("phrase off the grid or outside the song", phrase.start));
+            // The step as a whole number of sixteenths of the beat at the phrase's start.
+            const double sixteenths = phrase.step / stepAt(phrase.start);
+            const long long stepLines = std::llround(sixteenths);
+            if (!onGrid(phrase.start) || std::fabs(sixteenths - static_cast<double>(stepLines)) > lineTolerance ||
+                stepLines <= 0 || phrase.start < timeline::showStart || phrase.end > timeline::showEnd ||
+                phrase.end <= phrase.start) {
+                problem(describe("phrase off the grid or outside the song", phrase.start), source);
                 continue;
             }
             std::vector<std::string> tokens;
             std::istringstream words(phrase.notes);
             for (std::string token; words >> token;) tokens.push_back(token);
             if (tokens.empty()) {
-                problem(describe("empty phrase", phrase.start));
+                problem(describe("empty phrase", phrase.start), source);
                 continue;
             }
-            const long long steps = std::llround((phrase.end - phrase.start) / phrase.step);
             bool open = false;
             double start = 0.0;
             int pitch = 0;
@@ -243,20 +270,20 @@ private:
                 if (open) emit(phrase.lane, start, end - start, pitch, velocity);
                 open = false;
             };
-            for (long long i = 0; i < steps; ++i) {
-                const double time = phrase.start + static_cast<double>(i) * phrase.step;
-                const std::string& token = tokens[static_cast<std::size_t>(i) % tokens.size()];
+            std::size_t i = 0;
+            for (double time = phrase.start; time < phrase.end - lineTolerance * stepAt(time);
+                 time = stepsAfter(time, stepLines), ++i) {
+                const std::string& token = tokens[i % tokens.size()];
+                const ProblemSource at{ProblemSource::Item::Phrase, p, i % tokens.size()};
                 if (token == ".") {
-                    if (!open && i < static_cast<long long>(tokens.size())) {
-                        problem(describe("phrase holds no note", time));
-                    }
+                    if (!open && i < tokens.size()) problem(describe("phrase holds no note", time), at);
                     continue;
                 }
                 closeNote(time);
                 if (token == "-") continue;
                 const int note = parseNoteName(token);
                 if (note < 0) {
-                    problem(describe("phrase has '" + token + "'", time));
+                    problem(describe("phrase has '" + token + "'", time), at);
                     continue;
                 }
                 open = true;
@@ -269,10 +296,12 @@ private:
     }
 
     void playHits() {
-        for (const Hit& hit : song.hits) {
+        for (std::size_t h = 0; h < song.hits.size(); ++h) {
+            const Hit& hit = song.hits[h];
             if (!isDrumLane(hit.lane) || hit.time < timeline::showStart || hit.time >= timeline::showEnd ||
                 !onGrid(hit.time)) {
-                problem(describe("hit on a pitched lane, outside the song or off the grid", hit.time));
+                problem(describe("hit on a pitched lane, outside the song or off the grid", hit.time),
+                        {ProblemSource::Item::Hit, h, ProblemSource::whole});
                 continue;
             }
             emit(hit.lane, hit.time, hit.length, 0, hit.velocity);
@@ -280,6 +309,7 @@ private:
     }
 
     const Arrangement& song;
+    const TempoMap tempo;
     Sequence result;
 };
 

@@ -1,7 +1,10 @@
 #pragma once
 // Turns the arrangement (sections of patterns, harmony, phrases, hits) into the flat list
-// of notes the instruments play, and checks the arrangement's spelling on the way.
+// of notes the instruments play, and checks the arrangement's spelling on the way. Every
+// step falls on the sixteenth-note lines of the arrangement's tempo map.
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,12 +20,27 @@ struct NoteEvent {
     float velocity;  // 0..1
 };
 
+// What in the arrangement a problem comes from, for a caller that knows where that was
+// written (the song file reports it at its line and column).
+struct ProblemSource {
+    enum class Item { Arrangement, Section, Phrase, Hit, Harmony };
+    // `part` of a problem with the item as a whole (its time, its lane).
+    static constexpr std::size_t whole = std::numeric_limits<std::size_t>::max();
+
+    Item item = Item::Arrangement;
+    std::size_t index = 0;     // which section, phrase, hit or chord change
+    std::size_t part = whole;  // a section's pattern lane; a phrase's token, counted from 0
+};
+
 struct Sequence {
     // Sorted by lane, then time.
     std::vector<NoteEvent> events;
     // One readable line per mistake in the arrangement (bad characters, misordered
-    // sections, times off the sixteenth grid, ...). The events skip what was wrong.
+    // sections, times off the sixteenth grid of the tempo map, ...). The events skip what
+    // was wrong.
     std::vector<std::string> problems;
+    // Where each problem comes from: sources[k] for problems[k].
+    std::vector<ProblemSource> sources;
 };
 
 Sequence sequence(const Arrangement& song);

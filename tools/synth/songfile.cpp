@@ -196,6 +196,7 @@ public:
         if (song.mix.size() != laneCount && errors.empty()) {
             error(1, "the mix has no row for " + std::string(laneName(static_cast<Lane>(song.mix.size()))));
         }
+        if (errors.empty()) playThrough();
         song.closingComments = std::move(pending);
         SongParse result;
         result.errors = std::move(errors);
@@ -204,9 +205,60 @@ public:
     }
 
 private:
-    void error(size_t column, const std::string& what) {
-        errors.push_back(fileName + ":" + std::to_string(lineNumber) + ":" + std::to_string(column) +
-                         ": error: " + what);
+    // Where an item was read: its line, and the columns of its fields (the keyword's first).
+    struct Place {
+        size_t line = 0;
+        std::vector<size_t> columns;
+    };
+
+    static Place placeOf(const Line& in, size_t line) {
+        Place place{line, {}};
+        for (const Token& token : in.tokens) place.columns.push_back(token.column);
+        return place;
+    }
+
+    void error(size_t column, const std::string& what) { error(lineNumber, column, what); }
+
+    void error(size_t line, size_t column, const std::string& what) {
+        errors.push_back(fileName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": error: " + what);
+    }
+
+    // What only playing the song shows (a pattern or phrase that holds a note it does not
+    // have, a pitched pattern before the first chord): the sequencer's problems, each at the
+    // field of the item it comes from.
+    void playThrough() {
+        const Sequence played = sequence(arrangementOf(song, tempo));
+        for (size_t k = 0; k < played.problems.size(); ++k) {
+            const ProblemSource& source = played.sources[k];
+            // The field a problem points at: a section's pattern (after its keyword, time and
+            // name), a phrase's note (after its keyword, lane, start, end and step), else the
+            // item's time (a phrase's lane).
+            const Place* place = nullptr;
+            size_t field = 1;
+            switch (source.item) {
+                case ProblemSource::Item::Section:
+                    place = &sectionPlaces[source.index];
+                    if (source.part != ProblemSource::whole) field = 3 + source.part;
+                    break;
+                case ProblemSource::Item::Phrase:
+                    place = &phrasePlaces[source.index];
+                    if (source.part != ProblemSource::whole) field = 5 + source.part;
+                    break;
+                case ProblemSource::Item::Hit:
+                    place = &hitPlaces[source.index];
+                    break;
+                case ProblemSource::Item::Harmony:
+                    place = &harmonyPlaces[source.index];
+                    break;
+                case ProblemSource::Item::Arrangement:
+                    break;
+            }
+            if (place == nullptr) {
+                error(1, played.problems[k]);
+            } else {
+                error(place->line, place->columns[std::min(field, place->columns.size() - 1)], played.problems[k]);
+            }
+        }
     }
 
     // The fields of an item: exactly `count` after the keyword, or an error.
@@ -373,6 +425,7 @@ private:
         }
         change.comments = comments(in);
         song.harmony.push_back(std::move(change));
+        harmonyPlaces.push_back(placeOf(in, lineNumber));
     }
 
     void patternLine(const Line& in) {
@@ -432,6 +485,7 @@ private:
         }
         section.comments = comments(in);
         song.sections.push_back(std::move(section));
+        sectionPlaces.push_back(placeOf(in, lineNumber));
     }
 
     void phraseLine(const Line& in) {
@@ -468,6 +522,7 @@ private:
         }
         phrase.comments = comments(in);
         song.phrases.push_back(std::move(phrase));
+        phrasePlaces.push_back(placeOf(in, lineNumber));
     }
 
     void hitLine(const Line& in) {
@@ -488,6 +543,7 @@ private:
         }
         hit.comments = comments(in);
         song.hits.push_back(std::move(hit));
+        hitPlaces.push_back(placeOf(in, lineNumber));
     }
 
     void mixLine(const Line& in) {
@@ -565,6 +621,11 @@ private:
     const std::string& fileName;
     const TempoMap& tempo;
     Song song;
+    // Where each harmony, section, phrase and hit of `song` was read, in the same order.
+    std::vector<Place> harmonyPlaces;
+    std::vector<Place> sectionPlaces;
+    std::vector<Place> phrasePlaces;
+    std::vector<Place> hitPlaces;
     SongCurve* curve = nullptr;
     std::vector<std::string> pending;
     std::vector<std::string> errors;
@@ -711,6 +772,9 @@ std::string printSong(const Song& song) {
 
 Arrangement arrangementOf(const Song& song, const TempoMap& tempo) {
     Arrangement a;
+    for (const TempoChange& change : tempo.changes()) {
+        a.tempo.push_back({change.time, change.beatsPerMinute, change.beatsPerBar, {}});
+    }
     for (const SongChord& c : song.chords) a.chords.push_back(c.chord);
     for (const SongChordChange& c : song.harmony) {
         std::size_t chord = 0;

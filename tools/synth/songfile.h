@@ -169,7 +169,11 @@ struct SongParse {
 // a section name without its closing quote; a pattern that is not whole beats, has a
 // character no lane plays, or that its lane cannot play; a phrase note that is not a note
 // name, '.' or '-'; harmony, sections or curve points out of time order; a curve point
-// outside a curve; mix rows out of lane order, and (at the last line) missing ones.
+// outside a curve; mix rows out of lane order, and (at the last line) missing ones. Then
+// what playing the song shows (synth::sequence's problems, at the field they come from): a
+// pitched pattern before the first chord (at the section's pattern), a pattern that holds
+// ('=') where its lane has no note sounding (likewise), a phrase that holds ('.') before it
+// has played a note (at that '.').
 SongParse parseSong(const std::string& text, const std::string& fileName, const TempoMap& tempo);
 
 // The canonical text of `song`.

@@ -72,29 +72,6 @@ private:
     float to = 0.0f;
 };
 
-std::optional<Drum> drumOf(Lane lane) {
-    switch (lane) {
-        case Lane::Kick:
-            return Drum::Kick;
-        case Lane::Clap:
-            return Drum::Clap;
-        case Lane::Snare:
-            return Drum::Snare;
-        case Lane::Hat:
-            return Drum::ClosedHat;
-        case Lane::OpenHat:
-            return Drum::OpenHat;
-        case Lane::Crash:
-            return Drum::Crash;
-        case Lane::Impact:
-            return Drum::Impact;
-        case Lane::Sweep:
-            return Drum::Sweep;
-        default:
-            return std::nullopt;
-    }
-}
-
 // Every event of the song, in the order the song reaches them, with the seed of its noise
 // and phases (fixed by its lane and its place in the lane).
 struct Timed {

@@ -1,8 +1,7 @@
 #pragma once
-// The soundtrack's clock. The show's fixed times (where the file starts and ends, the tempo)
-// come from the show's timeline; this adds what only the synthesizer needs: the sample
-// rate, the step its patterns are written in, and the conversion between show seconds and
-// frames of the file. Everything musical is placed in show seconds and converted here.
+// The soundtrack's clock. The show's fixed times (where the file starts and ends, the
+// default tempo) come from the show's timeline; this adds what only the synthesizer needs:
+// the sample rate and the conversion between show seconds and frames of the file. Everything musical is placed in show seconds and converted here.
 
 #include <cmath>
 #include <cstddef>
@@ -16,7 +15,8 @@ inline constexpr int sampleRate = 44100;
 inline constexpr std::size_t songFrames =
     static_cast<std::size_t>((timeline::showEnd - timeline::showStart) * sampleRate);
 
-// Patterns are written in sixteenth notes.
+// A sixteenth note at the default tempo. The song's own steps are sixteenths of the beat
+// of its tempo map (the sequencer asks the map); the echo's delay is set in these.
 inline constexpr double stepSeconds = timeline::beatSeconds / 4.0;
 
 // The frame at which show time `showSeconds` begins (before the file: negative frames

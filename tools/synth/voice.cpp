@@ -29,6 +29,8 @@ std::size_t voiceFrames(const Patch& patch, double gateSeconds) {
     return static_cast<std::size_t>(std::ceil((std::max(gateSeconds, 0.0) + release) * sampleRate)) + 2 * controlPeriod;
 }
 
+long long gateFrames(double gateSeconds) { return std::max(1LL, std::llround(gateSeconds * sampleRate)); }
+
 std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& brightness, std::uint64_t seed,
                         StereoView out) {
     const std::size_t frames = out.frames;
@@ -76,7 +78,7 @@ std::size_t renderVoice(const Patch& patch, const VoiceNote& note, const Curve& 
     Adsr filterEnv(patch.filterEnv);
     float filterLevel = 0.0f;
     const float level = patch.gain * note.velocity;
-    const long long gateFrames = std::max(1LL, std::llround(note.length * sampleRate));
+    const long long gateFrames = synth::gateFrames(note.length);
     const bool vibrato = patch.vibratoHz > 0.0f && patch.vibratoCents > 0.0f;
     const float drive = patch.drive;
 

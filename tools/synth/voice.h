@@ -65,6 +65,11 @@ struct VoiceNote {
 // the release down to silence.
 std::size_t voiceFrames(const Patch& patch, double gateSeconds);
 
+// The frame after the note-on at which a gate of `gateSeconds` closes: the amplitude
+// envelope (Patch::ampEnv, scaled by the note's velocity and the patch's gain) gets its
+// note-off there.
+long long gateFrames(double gateSeconds);
+
 // Renders one note of `patch` into `out`, whose frame 0 is the note-on (at show time
 // `note.time`, where `brightness` is read: the automation of the filter, in octaves).
 // `seed` fixes the oscillator start phases. Overwrites the frames from 0 to the end of the

@@ -9,20 +9,27 @@
 namespace {
 
 // A rectangle given in normalized device coordinates (x0, y0, x1, y1), as a strip of four
-// vertices without attributes.
+// vertices without attributes, with the picture's coordinates from 0 at its bottom left
+// corner to 1 at its top right.
 const char* const vertexSource = R"(#version 450 core
 uniform vec4 box;
+out vec2 at;
 void main() {
-    gl_Position = vec4((gl_VertexID & 1) != 0 ? box.z : box.x, (gl_VertexID & 2) != 0 ? box.w : box.y, 0.0, 1.0);
+    at = vec2((gl_VertexID & 1) != 0 ? 1.0 : 0.0, (gl_VertexID & 2) != 0 ? 1.0 : 0.0);
+    gl_Position = vec4(mix(box.xy, box.zw, at), 0.0, 1.0);
 }
 )";
 
-// The picture's texel under each pixel: its bottom row is the framebuffer's row origin.y.
+// The picture's texel under each pixel. The rectangle covers the picture's texels one to a
+// pixel, so at a pixel's centre the coordinates are a texel's centre, and the picture's
+// nearest filter takes that texel. A lookup at interpolated coordinates costs a software
+// renderer much less per pixel than one at computed integer ones (texelFetch from
+// gl_FragCoord), and the picture covers much of the window.
 const char* const fragmentSource = R"(#version 450 core
 layout(binding = 0) uniform sampler2D picture;
-uniform ivec2 origin;
+in vec2 at;
 out vec4 colour;
-void main() { colour = texelFetch(picture, ivec2(gl_FragCoord.xy) - origin, 0); }
+void main() { colour = texture(picture, at); }
 )";
 
 GLuint compiled(GLenum stage, const char* source) {
@@ -146,7 +153,6 @@ void CachedPicture::compose() const {
     const float y1 = y0 + 2.0f * static_cast<float>(pixelHeight) / static_cast<float>(viewport[3]);
     glUseProgram(program);
     glUniform4f(glGetUniformLocation(program, "box"), x0, y0, x1, y1);
-    glUniform2i(glGetUniformLocation(program, "origin"), left, bottom);
     glBindTextureUnit(0, nvglImageHandleGL3(vg, image));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);

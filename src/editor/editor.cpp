@@ -34,7 +34,9 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
     setPreviewScale(options.previewScale);
     soundLane = std::make_unique<SoundLane>(demo.vg);
     trackDrawing = std::make_unique<TrackViewDrawing>(demo.vg);
-    helpPicture = std::make_unique<CachedPicture>(demo.vg);
+    // The help is a panel of text on a plain ground, painted again only on a resize.
+    helpPicture = std::make_unique<CachedPicture>(demo.vg, CachedPicture::Ground::MostlyPlain);
+    timeDrawing = std::make_unique<TimeDisplayDrawing>(demo.vg);
     windowWidth = demo.width;
     windowHeight = demo.height;
     handDragged.assign(demo.ui->sliders.size(), false);

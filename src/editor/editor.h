@@ -132,6 +132,7 @@
 #include "editor/seeking/snapshotschedule.h"
 #include "editor/scoreediting/textfield.h"
 #include "editor/overlay/timedisplay.h"
+#include "editor/overlay/timedisplaydrawing.h"
 #include "editor/transport/timegrid.h"
 #include "main/demo.h"
 #include "main/keytable.h"
@@ -469,6 +470,8 @@ private:
     // frame several times what the show does.
     std::unique_ptr<CachedPicture> helpPicture;
     std::array<float, 3> helpPictureOf{};
+    // The time display's drawing, with the pictures of the strip and the pass table.
+    std::unique_ptr<TimeDisplayDrawing> timeDrawing;
     musicanalysis::TapTempo taps;
     // The music is open and its device has not gone away.
     bool musicOpen = false;

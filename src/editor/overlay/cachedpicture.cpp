@@ -5,24 +5,66 @@
 #include <nanovg_gl.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "editor/overlay/picturepieces.h"
 
 namespace {
 
-// A rectangle given in normalized device coordinates (x0, y0, x1, y1), as a strip of four
-// vertices without attributes.
+// The blocks a plain ground is looked for in. Each piece costs a software renderer some
+// triangles of setup and, being small, fills at less than its full rate; against that,
+// blocks of 64 x 16 pixels still find the ground beside the help's columns and between its
+// groups, and put the help over the frame faster than blocks from 8 x 2 to 32 x 8 did.
+constexpr int blockWidth = 64;
+constexpr int blockHeight = 16;
+
+// A corner of a piece: in the picture's pixels from its bottom left corner, and for a plain
+// piece its colour. Each piece is two triangles, six corners: a software renderer runs each
+// instance of an instanced draw through its vertex stages on its own, which for hundreds of
+// pieces costs more than the pieces save.
+struct PieceVertex {
+    int32_t corner[2];
+    uint8_t colour[4];
+};
+constexpr int cornersPerPiece = 6;
+
+// The picture's rectangle is given in normalized device coordinates (x0, y0, x1, y1), the
+// corners in the picture's coordinates, from 0 at its bottom left corner to 1 at its top
+// right.
 const char* const vertexSource = R"(#version 450 core
+layout(location = 0) in ivec2 corner;
+layout(location = 1) in vec4 cornerColour;
 uniform vec4 box;
+uniform vec2 size;
+out vec2 at;
+flat out vec4 plainColour;
 void main() {
-    gl_Position = vec4((gl_VertexID & 1) != 0 ? box.z : box.x, (gl_VertexID & 2) != 0 ? box.w : box.y, 0.0, 1.0);
+    at = vec2(corner) / size;
+    plainColour = cornerColour;
+    gl_Position = vec4(mix(box.xy, box.zw, at), 0.0, 1.0);
 }
 )";
 
-// The picture's texel under each pixel: its bottom row is the framebuffer's row origin.y.
-const char* const fragmentSource = R"(#version 450 core
+// The picture's texel under each pixel. The pieces cover the picture's texels one to a
+// pixel, so at a pixel's centre the coordinates are a texel's centre, and the picture's
+// nearest filter takes that texel. A lookup at interpolated coordinates costs a software
+// renderer much less per pixel than one at computed integer ones (texelFetch from
+// gl_FragCoord), and the picture covers much of the window.
+const char* const lookupSource = R"(#version 450 core
 layout(binding = 0) uniform sampler2D picture;
-uniform ivec2 origin;
+in vec2 at;
 out vec4 colour;
-void main() { colour = texelFetch(picture, ivec2(gl_FragCoord.xy) - origin, 0); }
+void main() { colour = texture(picture, at); }
+)";
+
+// A plain piece's colour, given as the picture's bytes, which the vertex fetch turns into the
+// floats a lookup of them gives.
+const char* const plainSource = R"(#version 450 core
+flat in vec4 plainColour;
+out vec4 colour;
+void main() { colour = plainColour; }
 )";
 
 GLuint compiled(GLenum stage, const char* source) {
@@ -38,7 +80,7 @@ GLuint compiled(GLenum stage, const char* source) {
 
 }  // namespace
 
-unsigned CachedPicture::buildProgram() {
+unsigned CachedPicture::buildProgram(const char* fragmentSource) {
     const GLuint vertex = compiled(GL_VERTEX_SHADER, vertexSource);
     const GLuint fragment = compiled(GL_FRAGMENT_SHADER, fragmentSource);
     GLuint linked = 0;
@@ -59,14 +101,25 @@ unsigned CachedPicture::buildProgram() {
     return linked;
 }
 
-CachedPicture::CachedPicture(NVGcontext* vg) : vg(vg), program(buildProgram()) {
+CachedPicture::CachedPicture(NVGcontext* vg, Ground ground)
+    : vg(vg), ground(ground), lookup(buildProgram(lookupSource)), plain(buildProgram(plainSource)) {
+    glCreateBuffers(1, &pieceBuffer);
     glCreateVertexArrays(1, &vertexArray);
+    glVertexArrayVertexBuffer(vertexArray, 0, pieceBuffer, 0, sizeof(PieceVertex));
+    glEnableVertexArrayAttrib(vertexArray, 0);
+    glVertexArrayAttribIFormat(vertexArray, 0, 2, GL_INT, offsetof(PieceVertex, corner));
+    glVertexArrayAttribBinding(vertexArray, 0, 0);
+    glEnableVertexArrayAttrib(vertexArray, 1);
+    glVertexArrayAttribFormat(vertexArray, 1, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(PieceVertex, colour));
+    glVertexArrayAttribBinding(vertexArray, 1, 0);
 }
 
 CachedPicture::~CachedPicture() {
     release();
-    if (program) glDeleteProgram(program);
+    if (lookup) glDeleteProgram(lookup);
+    if (plain) glDeleteProgram(plain);
     glDeleteVertexArrays(1, &vertexArray);
+    glDeleteBuffers(1, &pieceBuffer);
 }
 
 void CachedPicture::release() {
@@ -108,8 +161,8 @@ bool CachedPicture::paint(const ScreenBox& box, float pixelRatio, const std::fun
     const int height = static_cast<int>(std::lround(placed.h * pixelRatio));
     ratio = pixelRatio;
     ready = false;
-    // Without its program the picture could not be put anywhere.
-    if (width <= 0 || height <= 0 || !program) return false;
+    // Without its programs the picture could not be put anywhere.
+    if (width <= 0 || height <= 0 || !lookup || !plain) return false;
     if ((width != pixelWidth || height != pixelHeight) && !allocate(width, height)) return false;
 
     GLint boundFramebuffer = 0;
@@ -127,10 +180,40 @@ bool CachedPicture::paint(const ScreenBox& box, float pixelRatio, const std::fun
     nvgTranslate(vg, -placed.x, -placed.y);
     draw();
     nvgEndFrame(vg);
+    placePieces();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFramebuffer));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     ready = true;
     return true;
+}
+
+void CachedPicture::placePieces() {
+    std::vector<PicturePiece> pieces;
+    if (ground == Ground::MostlyPlain) {
+        // The picture's framebuffer is bound; its rows come bottom first, as the texture's.
+        std::vector<uint8_t> pixels(static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, pixelWidth, pixelHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        pieces = cutIntoPieces(pixels, pixelWidth, pixelHeight, blockWidth, blockHeight);
+    } else {
+        PicturePiece whole;
+        whole.x1 = pixelWidth;
+        whole.y1 = pixelHeight;
+        pieces.push_back(whole);
+    }
+    std::vector<PieceVertex> vertices;
+    plainCount = 0;
+    for (const PicturePiece& piece : pieces) {
+        const int corners[cornersPerPiece][2] = {{piece.x0, piece.y0}, {piece.x1, piece.y0}, {piece.x0, piece.y1},
+                                                 {piece.x0, piece.y1}, {piece.x1, piece.y0}, {piece.x1, piece.y1}};
+        for (const auto& corner : corners)
+            vertices.push_back({{corner[0], corner[1]},
+                                {piece.colour[0], piece.colour[1], piece.colour[2], piece.colour[3]}});
+        if (piece.flat) ++plainCount;
+    }
+    pieceCount = pieces.size();
+    glNamedBufferData(pieceBuffer, static_cast<GLsizeiptr>(vertices.size() * sizeof(PieceVertex)), vertices.data(),
+                      GL_STATIC_DRAW);
 }
 
 void CachedPicture::compose() const {
@@ -144,9 +227,6 @@ void CachedPicture::compose() const {
     const float y0 = 2.0f * static_cast<float>(bottom - viewport[1]) / static_cast<float>(viewport[3]) - 1.0f;
     const float x1 = x0 + 2.0f * static_cast<float>(pixelWidth) / static_cast<float>(viewport[2]);
     const float y1 = y0 + 2.0f * static_cast<float>(pixelHeight) / static_cast<float>(viewport[3]);
-    glUseProgram(program);
-    glUniform4f(glGetUniformLocation(program, "box"), x0, y0, x1, y1);
-    glUniform2i(glGetUniformLocation(program, "origin"), left, bottom);
     glBindTextureUnit(0, nvglImageHandleGL3(vg, image));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -155,7 +235,19 @@ void CachedPicture::compose() const {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(vertexArray);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // Plain pieces first, looked-up ones after: they never overlap, so the order changes no
+    // pixel.
+    for (const unsigned program : {plain, lookup}) {
+        const size_t first = program == plain ? 0 : plainCount;
+        const size_t count = program == plain ? plainCount : pieceCount - plainCount;
+        if (count == 0) continue;
+        glUseProgram(program);
+        glUniform4f(glGetUniformLocation(program, "box"), x0, y0, x1, y1);
+        glUniform2f(glGetUniformLocation(program, "size"), static_cast<float>(pixelWidth),
+                    static_cast<float>(pixelHeight));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first) * cornersPerPiece,
+                     static_cast<GLsizei>(count) * cornersPerPiece);
+    }
     glBindVertexArray(0);
     glBindTextureUnit(0, 0);
     glUseProgram(0);

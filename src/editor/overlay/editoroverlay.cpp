@@ -118,9 +118,17 @@ void Editor::drawOverlay() {
     }
 
     glBindVertexArray(demo.vertexArray);
+    if (trackViewShown) {
+        // The view's moving parts under the time display's pictures, as they were drawn
+        // before the display had any.
+        nvgBeginFrame(demo.vg, width, height, demo.pixelRatio());
+        trackDrawing->drawRest(score(), beats.tempo(), trackLayout(), span, view);
+        nvgEndFrame(demo.vg);
+    }
+    if (showOverlay) timeDrawing->drawStillParts(width, height, info, demo.pixelRatio());
+    glBindVertexArray(demo.vertexArray);
     nvgBeginFrame(demo.vg, width, height, demo.pixelRatio());
-    if (trackViewShown) trackDrawing->drawRest(score(), beats.tempo(), trackLayout(), span, view);
-    if (showOverlay) drawTimeDisplay(demo.vg, width, height, info);
+    if (showOverlay) timeDrawing->drawRest(width, height, info);
     const char* scoreTitle = scoreFileGone                ? "The score file is gone; the score in use keeps playing"
                              : !scoreFileErrors.empty()   ? "The score file has errors; the last good score keeps playing"
                              : !saveNote.empty()          ? "Saving the score"

@@ -34,25 +34,6 @@ const char* stateName(EditorState state) {
     return "paused";
 }
 
-// The pass figures: the first row is the title, the others a label and its figure.
-void drawPassTable(NVGcontext* vg, float windowWidth, const std::vector<PassRow>& rows) {
-    const PassTableBox box = PassTableBox::inWindow(windowWidth, rows.size());
-    fillRect(vg, box.x, box.y, box.w, box.h, nvgRGBA(20, 20, 22, 200));
-    // A figure wider than the box is cut at its edge rather than running over the picture.
-    nvgScissor(vg, box.x, box.y, box.w, box.h);
-    float y = box.y + tablePadding + tableLineHeight * 0.5f;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const unsigned char alpha = k == 0 ? 160 : 230;
-        nvgFillColor(vg, nvgRGBA(255, 255, 255, alpha));
-        nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
-        nvgText(vg, box.x + textIndent, y, rows[k].label.c_str(), nullptr);
-        nvgTextAlign(vg, NVG_ALIGN_RIGHT | NVG_ALIGN_MIDDLE);
-        nvgText(vg, box.x + box.w - textIndent, y, rows[k].value.c_str(), nullptr);
-        y += tableLineHeight;
-    }
-    nvgResetScissor(vg);
-}
-
 }  // namespace
 
 TimelineStrip TimelineStrip::inWindow(float windowWidth, float windowHeight, double showStart, double showEnd) {
@@ -124,7 +105,7 @@ std::string timeReadout(const TimeDisplayInfo& info) {
     return readout;
 }
 
-void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info) {
+void drawReadout(NVGcontext* vg, float windowWidth, const TimeDisplayInfo& info) {
     nvgSave(vg);
     nvgFontFace(vg, UiFontName);
     nvgFontSize(vg, UiFontSize);
@@ -139,9 +120,45 @@ void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, cons
     fillRect(vg, boxX, readoutMargin, boxWidth, readoutHeight, nvgRGBA(20, 20, 22, 200));
     nvgFillColor(vg, nvgRGBA(255, 255, 255, 230));
     nvgText(vg, boxX + textIndent, readoutMargin + readoutHeight * 0.5f, readout.c_str(), nullptr);
+    nvgRestore(vg);
+}
 
-    if (!info.passes.empty()) drawPassTable(vg, windowWidth, info.passes);
+// The first row is the title, the others a label and its figure; a figure wider than the
+// box is cut at its edge rather than running over the picture.
+void drawPassTableGround(NVGcontext* vg, float windowWidth, const std::vector<PassRow>& rows) {
+    const PassTableBox box = PassTableBox::inWindow(windowWidth, rows.size());
+    nvgSave(vg);
+    fillRect(vg, box.x, box.y, box.w, box.h, nvgRGBA(20, 20, 22, 200));
+    nvgScissor(vg, box.x, box.y, box.w, box.h);
+    nvgFontFace(vg, UiFontName);
+    nvgFontSize(vg, UiFontSize);
+    nvgTextAlign(vg, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
+    float y = box.y + tablePadding + tableLineHeight * 0.5f;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        nvgFillColor(vg, nvgRGBA(255, 255, 255, k == 0 ? 160 : 230));
+        nvgText(vg, box.x + textIndent, y, rows[k].label.c_str(), nullptr);
+        y += tableLineHeight;
+    }
+    nvgRestore(vg);
+}
 
+void drawPassTableFigures(NVGcontext* vg, float windowWidth, const std::vector<PassRow>& rows) {
+    const PassTableBox box = PassTableBox::inWindow(windowWidth, rows.size());
+    nvgSave(vg);
+    nvgScissor(vg, box.x, box.y, box.w, box.h);
+    nvgFontFace(vg, UiFontName);
+    nvgFontSize(vg, UiFontSize);
+    nvgTextAlign(vg, NVG_ALIGN_RIGHT | NVG_ALIGN_MIDDLE);
+    float y = box.y + tablePadding + tableLineHeight * 0.5f;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        nvgFillColor(vg, nvgRGBA(255, 255, 255, k == 0 ? 160 : 230));
+        nvgText(vg, box.x + box.w - textIndent, y, rows[k].value.c_str(), nullptr);
+        y += tableLineHeight;
+    }
+    nvgRestore(vg);
+}
+
+void drawStrip(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info) {
     const TimelineStrip strip = TimelineStrip::inWindow(windowWidth, windowHeight, info.showStart, info.showEnd);
     fillRect(vg, strip.x, strip.y, strip.w, strip.h, nvgRGBA(20, 20, 22, 200));
 
@@ -171,8 +188,10 @@ void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, cons
         fillRect(vg, std::floor(strip.xAt(from)), strip.y, 1.0f, strip.h,
                  zero ? nvgRGBA(255, 255, 255, 200) : nvgRGBA(160, 160, 170, 160));
     }
+}
 
+void drawPlayhead(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info) {
+    const TimelineStrip strip = TimelineStrip::inWindow(windowWidth, windowHeight, info.showStart, info.showEnd);
     const float head = std::floor(strip.xAt(info.showTime));
     fillRect(vg, head - 1.0f, strip.y - 2.0f, 3.0f, strip.h + 4.0f, nvgRGBA(230, 120, 40, 255));
-    nvgRestore(vg);
 }

@@ -4,9 +4,9 @@
 // along the bottom of the window covering the whole show, with the score's sections, the
 // beats that can be sought to at once, the loop and the playhead.
 //
-// The geometry and the text are GL-free and testable; drawTimeDisplay issues NanoVG calls
-// inside a NanoVG frame the caller has begun, and leaves NanoVG's state as it found it
-// except the path and fill colour.
+// The geometry and the text are GL-free and testable; the draw functions issue NanoVG calls
+// inside a NanoVG frame the caller has begun, and leave NanoVG's state as it found it
+// except the path and fill colour. TimeDisplayDrawing (timedisplaydrawing.h) draws them.
 
 #include <nanovg.h>
 
@@ -87,4 +87,11 @@ std::string previewScaleText(float scale);
 // "...  paused  shader errors  score file".
 std::string timeReadout(const TimeDisplayInfo& info);
 
-void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info);
+// The display's parts, in the order they are drawn: the readout; the pass table's box with
+// its labels, and its figures; the strip with its marks, and its playhead. The readout, the
+// figures and the playhead change from frame to frame, the rest only with what it shows.
+void drawReadout(NVGcontext* vg, float windowWidth, const TimeDisplayInfo& info);
+void drawPassTableGround(NVGcontext* vg, float windowWidth, const std::vector<PassRow>& rows);
+void drawPassTableFigures(NVGcontext* vg, float windowWidth, const std::vector<PassRow>& rows);
+void drawStrip(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info);
+void drawPlayhead(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info);

@@ -58,7 +58,8 @@ double firstLeadNote(const SongNotes& notes) {
 class EditorNotesTest : public ::testing::Test {
 protected:
     // Opens the editor with `music` on a copy of the committed score, paused at 30 s, with
-    // the track view shown; false when no window could be had.
+    // the track view shown (and the time display with its strip); false when no window
+    // could be had.
     bool open(const std::string& music) {
         files.write("score.txt", fileText("data/score.txt"));
         EditorOptions options;
@@ -68,7 +69,6 @@ protected:
         editor = std::make_unique<Editor>(options, "data\\shaders", music, 2.0, (files.path() / "score.txt").string());
         if (!editor->production().initialized) return false;
         editor->finishSeek();
-        key(GLFW_KEY_H);
         key(GLFW_KEY_T);
         return editor->trackViewVisible();
     }

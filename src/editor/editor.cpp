@@ -90,6 +90,7 @@ Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const
                                          [this](const std::function<void()>& restart) { rebuildSimulation(restart); });
 
     openMusic();
+    loadSongNotes();
 
     // The first frames show the way there, with the progress in the time display.
     seek(options.at);
@@ -281,6 +282,8 @@ void Editor::followMusic() {
         initialState->save();
         takeRoot();
     }
+    // The song's times are read against the tempo map: its notes move with it.
+    loadSongNotes();
     // A loop keeps to a bar of the new grid, and the music to the new start.
     if (transport.loop()) setLoop(beats.loopOver(transport.loop()->start));
     seek(pending ? pending->target : transport.time());

@@ -22,8 +22,10 @@
 //    error box, the pass figures and the help (F1);
 //  - rebuild/: the shaders rebuilt on save beside the frames (liverebuild);
 //  - music/: the soundtrack file watched and decoded again beside the frames
-//    (soundtrackwatch); editormusic.cpp what the editor does with the music (opening it,
-//    taking a new mix, the latency, the grains of a dragged playhead).
+//    (soundtrackwatch), the song's notes by instrument (songnotes); editormusic.cpp what the
+//    editor does with the music (opening it, taking a new mix, the latency, the grains of a
+//    dragged playhead); editorsongnotes.cpp the song's notes (reading them, the note lanes'
+//    key, snapping to them).
 //
 // The Editor holds the production (a Demo) opened windowed and paused, and drives it; the
 // entry point calls frame() and polls events until the window is asked to close. The end of the show never
@@ -73,6 +75,14 @@
 // the next change at the same place (a key dragged on, undone, redone) steps again only
 // from there.
 //
+// Notes. While the music played is the song's own render (the soundtrack the build renders
+// from the song file), the editor reads the song file's notes against the tempo map of the
+// score in use, at start-up and whenever that map changes, and shows them in the track view
+// as read-only lanes under the music's lane, one per instrument that plays. A song that does
+// not read leaves no notes and says why in the log; a data folder without the song file (an
+// installed one) has none, which is no fault. Ctrl snaps dragged keys and the playhead
+// to the note starts as to the music's onsets.
+//
 // Score editing (editorscore.cpp and the rooms beside it). Every edit goes through the score document
 // (ScoreDocument), one undo step each, and is played at once as a changed score is. T
 // shows the track view above the timeline strip; keys are set at the playhead, moved on a
@@ -120,6 +130,7 @@
 #include <vector>
 
 #include "editor/commandline.h"
+#include "editor/music/songnotes.h"
 #include "editor/music/soundtrackwatch.h"
 #include "editor/rebuild/liverebuild.h"
 #include "editor/overlay/cachedpicture.h"
@@ -279,6 +290,17 @@ public:
     // The soundtrack's logical path: the one place the editor takes it from (the one it was
     // given, or the one the score in use names).
     std::string soundtrackPath() const;
+
+    // The song's notes: the track view's note lanes and, with Ctrl, where dragged keys and
+    // the playhead snap besides the music's onsets. setSongNotes is the one way they are
+    // replaced (the events as synth::sequence gives them, in any order), by the editor's
+    // own reading of the song file (see "Notes" above) and by anyone who renders the song
+    // anew; the track view shows them from the next frame on. Without the song's render
+    // as the music, there are none.
+    void setSongNotes(std::vector<synth::NoteEvent> events);
+    const SongNotes& songNotes() const { return *notes; }
+    // Shift+W: whether the note lanes are shown; their starts are snapped to only then.
+    bool noteLanesVisible() const { return noteLanesShown; }
     // The music's reading so far (waveform, spectrum, onsets, tempo); null without music.
     std::shared_ptr<const musicanalysis::AnalysisResult> musicAnalysis() const { return analysis.result(); }
     // The music plays through its stream (open, and its device has not gone away).
@@ -372,7 +394,7 @@ private:
     // The strip along the window's bottom, over the show's span.
     TimelineStrip timelineStrip() const;
     // Where dragging the playhead along the strip to window x takes it: the time there, or
-    // with Ctrl held the music's onset nearest it (within a few pixels).
+    // with Ctrl held the music's onset or note start nearest it (within a few pixels).
     double playheadTarget(double x) const;
     // Follows a new tempo map or span of the score in use: the grids, the copies of the
     // simulation state (those at steps the new schedule keeps stay good), the track view's
@@ -425,8 +447,14 @@ private:
     // Y: one tap on the beat at the playhead; from the fourth, the tapped tempo is offered
     // in the value field for the change in force there.
     void tapTempo();
-    // The onset of the music nearest show time `time`, within `within` seconds.
-    std::optional<double> nearestOnsetTo(double time, double within) const;
+    // What Ctrl snaps to nearest show time `time`, within `within` seconds: the music's onsets
+    // and, while their lanes are shown, the song's note starts (editorsongnotes.cpp).
+    std::optional<double> nearestAttackTo(double time, double within) const;
+    // Whether the music played is the song's render: the soundtrack the build renders.
+    bool playsSongRender() const;
+    // Reads the song's notes against the tempo map in use when the music is the song's
+    // render, and drops them otherwise (see "Notes" above).
+    void loadSongNotes();
     // Sets the status line of the track view and logs it.
     void say(const std::string& text);
     // Says what start-up found in the recovery file (editorscore.cpp).
@@ -463,6 +491,10 @@ private:
     // take a core from the frames beside it.
     musicanalysis::MusicAnalysis analysis{lowerThreadPriority};
     std::unique_ptr<SoundLane> soundLane;
+    // The song's notes (never null; empty without them), shared with the track view's
+    // drawing, which tells a new set by its owner; and whether their lanes are shown.
+    std::shared_ptr<const SongNotes> notes = std::make_shared<const SongNotes>();
+    bool noteLanesShown = true;
     // The track view's drawing, with the picture of its still parts.
     std::unique_ptr<TrackViewDrawing> trackDrawing;
     // The help's picture and the window (width, height, pixel ratio) it was drawn for: the

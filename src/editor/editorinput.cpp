@@ -201,5 +201,5 @@ double Editor::playheadTarget(double x) const {
     const double time = strip.timeAt(x);
     if (!ctrl(modifiers)) return time;
     const double secondsPerPixel = (strip.showEnd - strip.showStart) / strip.w;
-    return nearestOnsetTo(time, onsetReachPixels * secondsPerPixel).value_or(time);
+    return nearestAttackTo(time, onsetReachPixels * secondsPerPixel).value_or(time);
 }

@@ -46,6 +46,8 @@ void Editor::followSoundtrackName() {
     soundtrackWatch = std::make_unique<SoundtrackWatch>(path);
     soundtrackWatch->readAgain();
     readingForLaneOnly = false;
+    // The song's notes are shown with its render only.
+    loadSongNotes();
 }
 
 void Editor::noteMusicFailure(const AudioOpenError& error) {

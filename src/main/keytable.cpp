@@ -71,9 +71,14 @@ std::vector<KeyEntry> buildTable() {
         {W::TrackView, {GLFW_KEY_UP}, 0, 0, false, G::TrackView, A::LaneUp, "", "select the lane above",
          " (while the view is shown); a click on a lane selects it"},
         {W::TrackView, {GLFW_KEY_DOWN}, 0, 0, false, G::TrackView, A::LaneDown, "", "select the lane below", ""},
-        {W::TrackView, {GLFW_KEY_W}, 0, 0, false, G::TrackView, A::SoundLaneMode, "",
+        {W::TrackView, {GLFW_KEY_W}, 0, shiftMod, false, G::TrackView, A::SoundLaneMode, "",
          "the sound lane: the music's waveform or its spectrum",
          " (frequency upward, level as colour); the onsets are ticks along its top in both"},
+        {W::TrackView, {GLFW_KEY_W}, shiftMod, shiftMod, false, G::TrackView, A::NoteLanes, "",
+         "show or hide the song's note lanes under the sound lane",
+         " (one per instrument, while the music is the song's render: pitched notes as bars placed by pitch, "
+         "brighter the louder, drum hits as ticks as tall as they are loud); hidden, the keys' lanes take their "
+         "room, and Ctrl no longer snaps to the note starts"},
         {W::TrackView, {GLFW_KEY_EQUAL, GLFW_KEY_KP_ADD}, 0, 0, false, G::TrackView, A::ZoomIn, "",
          "zoom the view in around the cursor (else the playhead)", "; Ctrl+wheel zooms too, the wheel scrolls"},
         {W::TrackView, {GLFW_KEY_MINUS, GLFW_KEY_KP_SUBTRACT}, 0, 0, false, G::TrackView, A::ZoomOut, "",

@@ -53,6 +53,7 @@ enum class KeyAction {
     LaneUp,
     LaneDown,
     SoundLaneMode,
+    NoteLanes,
     ZoomIn,
     ZoomOut,
     InsertKey,

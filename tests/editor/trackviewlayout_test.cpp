@@ -5,6 +5,8 @@
 
 #include "timeline/timeline.h"
 
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "editor/scoreediting/trackview.h"
@@ -50,6 +52,46 @@ TEST(TrackViewLayoutTest, StatusRowMarkerNamesAndLanesNeverOverlap) {
                 }
             }
         }
+    }
+}
+
+// The note lanes lie between the sound lane and the keys' lanes, one under the other, each
+// a whole number of pixels and no higher than their most; the keys' lanes move down below
+// them and still end inside the view. Without note lanes the keys' lanes are where they were.
+TEST(TrackViewLayoutTest, NoteLanesLieBetweenTheSoundLaneAndTheKeysLanes) {
+    const std::vector<WindowCase> windows = {{1280, 720}, {1920, 1080}, {800, 600}, {640, 360}, {1024, 300}};
+    for (const WindowCase& window : windows) {
+        for (const int count : {1, 5, 16}) {
+            SCOPED_TRACE(::testing::Message()
+                         << window.width << "x" << window.height << ", " << count << " note lanes");
+            const TrackViewLayout without = TrackViewLayout::inWindow(window.width, window.height, 3);
+            const TrackViewLayout layout = TrackViewLayout::inWindow(window.width, window.height, 3, count);
+            const ScreenBox sound = layout.soundRow();
+            EXPECT_EQ(sound.y, without.soundRow().y);
+            EXPECT_EQ(sound.h, without.soundRow().h);
+            float y = sound.y + sound.h;
+            for (int lane = 0; lane < count; ++lane) {
+                const ScreenBox box = layout.noteLane(lane);
+                EXPECT_EQ(box.y, y) << "note lane " << lane;
+                EXPECT_GE(box.h, 1.0f);
+                EXPECT_LE(box.h, TrackViewLayout::noteLaneMostHeight);
+                EXPECT_EQ(box.h, std::floor(box.h));
+                y = box.y + box.h;
+            }
+            const ScreenBox rows = layout.noteRows();
+            EXPECT_EQ(rows.y + rows.h, y);
+            EXPECT_EQ(layout.lane(0).y, y);
+            const ScreenBox last = layout.lane(trackLaneCount - 1);
+            EXPECT_LE(last.y + last.h, layout.area.y + layout.area.h + 0.01f);
+            // Clicks on the note lanes select no key lane.
+            for (int lane = 0; lane < count; ++lane) {
+                const ScreenBox box = layout.noteLane(lane);
+                EXPECT_EQ(layout.laneAt(box.y + box.h * 0.5), std::nullopt) << "note lane " << lane;
+            }
+        }
+        const TrackViewLayout without = TrackViewLayout::inWindow(window.width, window.height, 3);
+        EXPECT_EQ(without.noteRows().h, 0.0f);
+        EXPECT_EQ(without.lane(0).y, without.soundRow().y + without.soundRow().h);
     }
 }
 

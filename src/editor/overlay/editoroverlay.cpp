@@ -81,6 +81,7 @@ void Editor::drawOverlay() {
         view.music = music.get();
         view.musicStart = beats.showStart();
         view.soundCaption = soundLaneCaption(music.get(), analysis.progress(), soundLane->mode());
+        if (noteLanesShown) view.notes = notes;
         if (valueField) {
             switch (valueField->target) {
                 case FieldTarget::Key:

@@ -8,8 +8,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-// How near (in pixels) a dragged key or playhead must come to an onset of the music for
-// Ctrl to snap it there.
+// How near (in pixels) a dragged key or playhead must come to an onset of the music or a
+// note start of the song for Ctrl to snap it there.
 inline constexpr double onsetReachPixels = 12.0;
 
 inline bool ctrl(int mods) { return (mods & GLFW_MOD_CONTROL) != 0; }

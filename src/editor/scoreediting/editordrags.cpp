@@ -36,12 +36,13 @@ bool Editor::onTrackViewCursor(double x, double y) {
         float dt = 0.0f;
         if (moveTime) {
             const double moved = anchor.time + (layout.timeAt(span, x) - layout.timeAt(span, keyDrag->x0));
-            // The key under the press lands on the grid, or with Ctrl on the music's onset
-            // nearest it (within a few pixels); the others keep their distance to it.
-            const std::optional<double> onset =
-                ctrl(modifiers) ? nearestOnsetTo(moved, onsetReachPixels * span.length() / layout.keyArea().w)
+            // The key under the press lands on the grid, or with Ctrl on the music's onset or
+            // the note start nearest it (within a few pixels); the others keep their
+            // distance to it.
+            const std::optional<double> attack =
+                ctrl(modifiers) ? nearestAttackTo(moved, onsetReachPixels * span.length() / layout.keyArea().w)
                                 : std::nullopt;
-            const double landed = onset ? *onset : alt ? moved : beats.snap(moved);
+            const double landed = attack ? *attack : alt ? moved : beats.snap(moved);
             dt = static_cast<float>(landed) - anchor.time;
         }
         float dv = 0.0f;

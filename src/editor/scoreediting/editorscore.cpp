@@ -178,6 +178,10 @@ bool Editor::onScoreKey(KeyAction action) {
         case KeyAction::SoundLaneMode:
             soundLane->toggleMode();
             return true;
+        case KeyAction::NoteLanes:
+            noteLanesShown = !noteLanesShown;
+            say(noteLanesShown ? "The song's note lanes are shown" : "The song's note lanes are hidden");
+            return true;
         case KeyAction::LaneUp:
         case KeyAction::LaneDown:
             laneSelected = std::clamp(laneSelected + (action == KeyAction::LaneUp ? -1 : 1), 0, trackLaneCount - 1);

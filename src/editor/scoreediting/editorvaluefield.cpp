@@ -247,8 +247,3 @@ void Editor::tapTempo() {
     valueField->time.selectAll();
     say("Tapped " + scoreNumber(bpm) + " beats per minute: Enter sets it, Escape keeps the tempo");
 }
-
-std::optional<double> Editor::nearestOnsetTo(double time, double within) const {
-    const std::shared_ptr<const musicanalysis::AnalysisResult> result = analysis.result();
-    return nearestOnset(result.get(), beats.showStart(), time, within);
-}

@@ -7,7 +7,9 @@
 #include "editor/scoreediting/editingkeys.h"
 
 TrackViewLayout Editor::trackLayout() const {
-    return TrackViewLayout::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight), laneSelected);
+    const int noteLanes = noteLanesShown ? static_cast<int>(notes->lanes().size()) : 0;
+    return TrackViewLayout::inWindow(static_cast<float>(windowWidth), static_cast<float>(windowHeight), laneSelected,
+                                     noteLanes);
 }
 
 double Editor::zoomCentre() const {

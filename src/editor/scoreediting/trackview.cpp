@@ -78,7 +78,7 @@ void TrackTimeSpan::follow(double time) {
     hold();
 }
 
-TrackViewLayout TrackViewLayout::inWindow(float windowWidth, float windowHeight, int selected) {
+TrackViewLayout TrackViewLayout::inWindow(float windowWidth, float windowHeight, int selected, int noteLanes) {
     TrackViewLayout layout;
     const float bottom = windowHeight - stripTop - gapAboveStrip;
     const float top = std::min(topBelowSliders, windowHeight * 0.35f);
@@ -88,7 +88,14 @@ TrackViewLayout TrackViewLayout::inWindow(float windowWidth, float windowHeight,
     const float belowHeader = std::max(layout.area.h - statusHeight - markerRowHeight, 1.0f);
     // The music takes its lane's height, or a fifth of the room in a small window.
     layout.soundHeight = std::floor(std::min(SoundLane::preferredHeight, belowHeader * 0.2f));
-    const float lanesHeight = std::max(belowHeader - layout.soundHeight, 1.0f);
+    // The note lanes, each a whole number of pixels, take their room from the keys' lanes.
+    if (noteLanes > 0) {
+        const float noteRoom = std::min(noteLaneMostHeight * static_cast<float>(noteLanes), belowHeader * noteRoomShare);
+        layout.noteLaneHeight = std::max(std::floor(noteRoom / static_cast<float>(noteLanes)), 1.0f);
+        layout.noteLaneCount = noteLanes;
+    }
+    const float notesHeight = layout.noteLaneHeight * static_cast<float>(layout.noteLaneCount);
+    const float lanesHeight = std::max(belowHeader - layout.soundHeight - notesHeight, 1.0f);
     // The selected lane takes up to a quarter of the height for its curve; the others share
     // the rest, at most 16 pixels each.
     layout.selectedHeight = std::min(80.0f, lanesHeight * 0.25f);
@@ -113,14 +120,24 @@ ScreenBox TrackViewLayout::soundRow() const {
     return {area.x, keys.y, area.w, soundHeight};
 }
 
+ScreenBox TrackViewLayout::noteRows() const {
+    const ScreenBox sound = soundRow();
+    return {area.x, sound.y + sound.h, area.w, noteLaneHeight * static_cast<float>(noteLaneCount)};
+}
+
+ScreenBox TrackViewLayout::noteLane(int index) const {
+    const ScreenBox rows = noteRows();
+    return {area.x, rows.y + noteLaneHeight * static_cast<float>(index), area.w, noteLaneHeight};
+}
+
 ScreenBox TrackViewLayout::keyArea() const {
     const float header = statusHeight + markerRowHeight;
     return {area.x + labelWidth, area.y + header, area.w - labelWidth, area.h - header};
 }
 
 ScreenBox TrackViewLayout::lane(int index) const {
-    const ScreenBox keys = keyArea();
-    float y = keys.y + soundHeight + laneHeight * static_cast<float>(index);
+    const ScreenBox notes = noteRows();
+    float y = notes.y + notes.h + laneHeight * static_cast<float>(index);
     if (index > selectedLane) y += selectedHeight - laneHeight;
     return {area.x, y, area.w, index == selectedLane ? selectedHeight : laneHeight};
 }

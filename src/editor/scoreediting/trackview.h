@@ -1,6 +1,7 @@
 #pragma once
 // The editor's track view: one lane per channel of the score (A0..A11, B0..B11) and a
-// read-only lane of the filter's alpha2, docked above the timeline strip, with the keys as
+// read-only lane of the filter's alpha2, docked above the timeline strip, under the music's
+// lane and the song's note lanes (read-only, one per instrument that plays; see notelanes.h), with the keys as
 // marks (a jump as a split mark), beat and bar lines, the markers, the loop and the
 // playhead. The selected lane is taller and shows its curve over its value range. Above
 // the lanes, each in a row of its own so that no text runs over another: the status row
@@ -70,12 +71,20 @@ struct TrackViewLayout {
     float selectedHeight = 0;
     // The sound lane's height, above the keys' lanes.
     float soundHeight = 0;
+    // The note lanes between the sound lane and the keys' lanes: how many, each this high
+    // (whole pixels).
+    int noteLaneCount = 0;
+    float noteLaneHeight = 0;
     int selectedLane = 0;
 
+    // The most a note lane takes, and the share of the lanes' room all of them take at most.
+    static constexpr float noteLaneMostHeight = 10.0f;
+    static constexpr float noteRoomShare = 0.3f;
+
     // The view in a window of the given size (window coordinates, y down) with `selected`
-    // lane taller: above the timeline strip, below the slider column where the window is
-    // tall enough.
-    static TrackViewLayout inWindow(float windowWidth, float windowHeight, int selected);
+    // lane taller and `noteLanes` note lanes shown: above the timeline strip, below the
+    // slider column where the window is tall enough.
+    static TrackViewLayout inWindow(float windowWidth, float windowHeight, int selected, int noteLanes = 0);
 
     // The rows above the lanes, each with its own text: the status row (the edit state, or
     // the value field with its hint or error) across the whole view, and below it the
@@ -85,10 +94,14 @@ struct TrackViewLayout {
     // The sound lane: the music's waveform or spectrum under the marker row, its caption on
     // the left; the lanes of the keys follow below it.
     ScreenBox soundRow() const;
+    // The note lanes, right under the sound lane, their captions on the left: all of them,
+    // and the one of `index` (0 the top one).
+    ScreenBox noteRows() const;
+    ScreenBox noteLane(int index) const;
     // Where the name of a marker at show `time` goes, `textWidth` wide: just right of its
     // line, in the marker row.
     ScreenBox markerName(const TrackTimeSpan& span, double time, float textWidth) const;
-    // The keys' area: where show time maps to x.
+    // The keys' area: where show time maps to x (across the sound and note lanes too).
     ScreenBox keyArea() const;
     ScreenBox lane(int index) const;
     // The y of a lane's middle, where its keys' marks sit (but on the selected lane's curve).

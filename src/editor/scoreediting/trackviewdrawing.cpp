@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/overlay/overlaydrawing.h"
+#include "editor/scoreediting/notelanesdrawing.h"
 #include "main/score.h"
 #include "ui/uifont.h"
 
@@ -22,21 +23,6 @@ const NVGcolor keyColour = nvgRGBA(220, 220, 230, 230);
 const NVGcolor selectedKeyColour = nvgRGBA(255, 150, 40, 255);
 // The split of a jump: a dark seam down the middle of its mark.
 const NVGcolor seamColour = nvgRGBA(20, 20, 22, 255);
-
-// Fills `rects` in one path without antialiasing. NanoVG fills a path of several
-// shapes through the stencil and antialiases it with a fringe around every shape, which
-// would blend a line one pixel wide twice over; without the fringe each pixel whose centre
-// lies in a rectangle is filled once, so lines on whole pixels look as when they were filled
-// one by one, and the edges of marks between pixels are crisp.
-void fillRects(NVGcontext* vg, const std::vector<ScreenBox>& rects, NVGcolor colour) {
-    if (rects.empty()) return;
-    nvgShapeAntiAlias(vg, 0);
-    nvgFillColor(vg, colour);
-    nvgBeginPath(vg);
-    for (const ScreenBox& r : rects) nvgRect(vg, r.x, r.y, r.w, r.h);
-    nvgFill(vg);
-    nvgShapeAntiAlias(vg, 1);
-}
 
 // The lanes' shades (alternating, the selected one lighter) and their captions on the left.
 void drawLanes(NVGcontext* vg, const Score& score, const TrackViewLayout& layout) {
@@ -269,6 +255,7 @@ void drawStill(NVGcontext* vg, const Score& score, const TempoMap& tempo, const 
         info.sound->draw({std::floor(keys.x), soundRow.y, keys.w, soundRow.h}, span.from(), span.to(), info.musicStart,
                          info.music);
     }
+    if (info.notes) drawNoteLanes(vg, layout, *info.notes);
 
     nvgSave(vg);
     nvgScissor(vg, keys.x, layout.area.y, keys.w, layout.area.h);
@@ -288,6 +275,7 @@ void drawStill(NVGcontext* vg, const Score& score, const TempoMap& tempo, const 
             vg, layout, span, layout.selectedLane, data.usualRange(), [&](float t) { return sampleChannel(data, t); },
             nvgRGBA(255, 190, 90, 230));
     }
+    if (info.notes) drawNotes(vg, layout, span, *info.notes);
     drawKeys(vg, score, layout, span, info.selection);
     nvgRestore(vg);
 
@@ -333,7 +321,8 @@ void drawMoving(NVGcontext* vg, const TrackViewLayout& layout, const TrackTimeSp
 bool sameLayout(const TrackViewLayout& a, const TrackViewLayout& b) {
     return a.area.x == b.area.x && a.area.y == b.area.y && a.area.w == b.area.w && a.area.h == b.area.h &&
            a.labelWidth == b.labelWidth && a.laneHeight == b.laneHeight && a.selectedHeight == b.selectedHeight &&
-           a.soundHeight == b.soundHeight && a.selectedLane == b.selectedLane;
+           a.soundHeight == b.soundHeight && a.noteLaneCount == b.noteLaneCount &&
+           a.noteLaneHeight == b.noteLaneHeight && a.selectedLane == b.selectedLane;
 }
 
 // Whether two weak pointers share an owner. A part of the music freed since is never the same
@@ -361,6 +350,7 @@ TrackViewDrawing::StillKey TrackViewDrawing::keyOf(const TrackViewLayout& layout
         key.spectrum = info.music->spectrum;
         key.onsets = info.music->onsets;
     }
+    key.notes = info.notes;
     key.mode = info.sound ? info.sound->mode() : SoundLane::Mode::Waveform;
     key.musicStart = info.musicStart;
     key.soundCaption = info.soundCaption;
@@ -374,8 +364,9 @@ bool TrackViewDrawing::same(const StillKey& a, const StillKey& b) {
     };
     return a.from == b.from && a.to == b.to && sameLayout(a.layout, b.layout) && a.selection == b.selection &&
            sameLoop(a.loop, b.loop) && a.music == b.music && sameOwner(a.waveform, b.waveform) &&
-           sameOwner(a.spectrum, b.spectrum) && sameOwner(a.onsets, b.onsets) && a.mode == b.mode &&
-           a.musicStart == b.musicStart && a.soundCaption == b.soundCaption && a.pixelRatio == b.pixelRatio;
+           sameOwner(a.spectrum, b.spectrum) && sameOwner(a.onsets, b.onsets) && sameOwner(a.notes, b.notes) &&
+           a.mode == b.mode && a.musicStart == b.musicStart && a.soundCaption == b.soundCaption &&
+           a.pixelRatio == b.pixelRatio;
 }
 
 void TrackViewDrawing::drawStillParts(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,

@@ -5,7 +5,8 @@
 // into a picture of its own (CachedPicture) only when something it shows changes (an edit,
 // a zoom or a scroll, a selection, the loop, the music's reading), and put over each frame
 // from there before NanoVG draws the rest; what moves (the playhead, a selection box being dragged, the status row with
-// the value field) is drawn anew on every frame. Each colour of each kind of mark is one
+// the value field) is drawn anew on every frame. The song's note lanes are still parts too
+// (notelanesdrawing.h). Each colour of each kind of mark is one
 // NanoVG path, filled or stroked once, not one per mark.
 
 #include <nanovg.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/music/songnotes.h"
 #include "editor/overlay/cachedpicture.h"
 #include "editor/scoreediting/soundlane.h"
 #include "editor/scoreediting/textfield.h"
@@ -51,6 +53,9 @@ struct TrackViewInfo {
     const musicanalysis::AnalysisResult* music = nullptr;
     double musicStart = 0.0;
     std::string soundCaption;
+    // The song's notes, drawn in the layout's note lanes (as many of its lanes as the layout
+    // has); null for none.
+    std::shared_ptr<const SongNotes> notes;
 };
 
 // Draws the track view with a NanoVG context, keeping the picture of its still parts.
@@ -68,7 +73,7 @@ public:
     // the still parts, from their picture, into the framebuffer bound. The picture is drawn
     // anew first when what it shows is not what it was drawn for (the score, the tempo map
     // `tempo`, the layout, the span, the selection, the loop, the music's reading, its lane's
-    // mode and caption) or `pixelRatio` changed. Leaves GL's state as CachedPicture's paint
+    // mode and caption, the notes) or `pixelRatio` changed. Leaves GL's state as CachedPicture's paint
     // and compose do.
     void drawStillParts(const Score& score, const TempoMap& tempo, const TrackViewLayout& layout,
                         const TrackTimeSpan& span, const TrackViewInfo& info, float pixelRatio);
@@ -97,6 +102,8 @@ private:
         std::weak_ptr<const musicanalysis::Spectrogram> spectrum;
         std::weak_ptr<const std::vector<double>> onsets;
         bool music = false;
+        // The notes, weak for the same reasons.
+        std::weak_ptr<const SongNotes> notes;
         SoundLane::Mode mode = SoundLane::Mode::Waveform;
         double musicStart = 0;
         std::string soundCaption;

@@ -62,24 +62,23 @@ void Editor::takeSoundtrack(SoundtrackReading reading) {
     if (reading.refinement) {
         // The same music as the draft playing, at the same times: it takes its place
         // unheard (the crossfade joins two near-identical signals).
-        if (musicOpen && music.replace(std::move(*reading.result.sound)))
+        if (musicOpen && music.replace(std::move(reading.sound)))
             LOG(Debug) << "Music from " << soundtrackWatch->path() << " resampled finely in "
                        << static_cast<long>(reading.seconds * 1000.0) << " ms, in place of the draft";
         return;
     }
     // The sound lane and the tempo suggestion read what plays; a file that does not decode
     // leaves them on the music before.
-    if (reading.shared) analysis.start(reading.shared);
-    if (std::exchange(readingForLaneOnly, false) && reading.result.sound) return;
-    if (!reading.result.sound) {
-        soundtrackError = reading.result.error;
+    if (reading.sound) analysis.start(reading.sound);
+    if (std::exchange(readingForLaneOnly, false) && reading.sound) return;
+    if (!reading.sound) {
+        soundtrackError = reading.error;
         LOG(Warning) << soundtrackError
                      << (musicOpen ? ": the last good music keeps playing" : ": the timer drives the show");
         return;
     }
     soundtrackError.clear();
-    DecodedSound& sound = *reading.result.sound;
-    const std::string what = describe(sound);
+    const std::string what = describe(*reading.sound);
     const auto decodeMilliseconds = static_cast<long>(reading.seconds * 1000.0);
     if (music.isOpen() && !musicOpen) {
         LOG(Info) << "New music in " << soundtrackWatch->path() << " (" << what
@@ -89,7 +88,7 @@ void Editor::takeSoundtrack(SoundtrackReading reading) {
     if (musicOpen) {
         // Fitted on the worker for the device already, unless the device's format was not
         // known when the decoding began: then replace fits it here.
-        if (!music.replace(std::move(sound))) {
+        if (!music.replace(std::move(reading.sound))) {
             LOG(Warning) << "New music in " << soundtrackWatch->path() << " (" << what
                          << ") could not be fitted to the audio device: the last good music keeps playing";
             return;
@@ -101,7 +100,8 @@ void Editor::takeSoundtrack(SoundtrackReading reading) {
         return;
     }
     // There was no music so far: it opens now, and joins the picture where it stands.
-    musicOpen = music.open(std::move(sound));
+    // The stream opens on a copy: this happens once, when music comes after none.
+    musicOpen = music.open(DecodedSound(*reading.sound));
     if (!musicOpen) {
         noteMusicFailure(music.openError());
         return;

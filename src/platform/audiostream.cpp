@@ -127,7 +127,7 @@ bool AudioStream::open(DecodedSound music) {
     }
     state->channels = music.channels;
     state->musicFrames = music.frames();
-    state->music = std::make_unique<DecodedSound>(std::move(music));
+    state->music = std::make_shared<const DecodedSound>(std::move(music));
     state->gainStep = 1.0 / std::max(1.0, fadeSeconds * state->rate);
     state->crossfadeFrames = framesOf(crossfadeSeconds, state->rate);
     state->grainFrames = framesOf(grainSeconds, state->rate);
@@ -206,10 +206,15 @@ bool AudioStream::replace(DecodedSound music) {
         if (!fitted.sound) return false;
         music = std::move(*fitted.sound);
     }
-    auto incoming = std::make_unique<DecodedSound>(std::move(music));
+    return replace(std::make_shared<const DecodedSound>(std::move(music)));
+}
+
+bool AudioStream::replace(std::shared_ptr<const DecodedSound> incoming) {
+    if (!state->open || !incoming || incoming->frames() == 0) return false;
+    if (formatOf(*incoming) != format()) return replace(DecodedSound(*incoming));
     const int64_t frames = incoming->frames();
-    // Freed after the lock is let go, on this thread.
-    std::unique_ptr<DecodedSound> done;
+    // Let go of after the lock is, on this thread (freed here unless shared elsewhere).
+    std::shared_ptr<const DecodedSound> done;
     state->lock();
     done = std::move(state->replaced);
     state->replaced = std::move(state->music);

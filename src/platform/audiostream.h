@@ -37,9 +37,9 @@
 // newest time asked for and never overlap. Grains neither move the cursor nor count as
 // frames taken.
 //
-// Ownership: the stream owns the music (and, until the next replacement, the music it
+// Ownership: the stream holds the music (and, until the next replacement, the music it
 // replaced, which the audio thread may still be fading out: memory is never freed on the
-// audio thread) and the audio device; destruction closes the device (its callback is not
+// audio thread), shared with whoever else holds it, read-only, and the audio device; destruction closes the device (its callback is not
 // running afterwards), then frees the music. Nothing is ever reported as an error: a
 // missing or undecodable file, or no audio device, makes `open` return false, says why in
 // openError(), and the stream stays silent. A device that goes away while open
@@ -125,6 +125,10 @@ public:
     // first on the calling thread when it is not in the device's format. False, with
     // nothing changed, when not open or `music` holds no sound or cannot be fitted.
     bool replace(DecodedSound music);
+    // The same for music shared with others (the editor reads the music it plays): music
+    // already in the device's format is shared, not copied; other music is fitted from a
+    // copy. False as above, and for null music.
+    bool replace(std::shared_ptr<const DecodedSound> music);
 
     // While paused (not playing): plays one grain of the music from WAV time `wavSeconds`
     // (see above). No effect when not open or playing; a play ends the grains (they fade out

@@ -38,13 +38,14 @@ struct AudioStream::State {
 
     // Shared with the device's thread, guarded by lock()/unlock(). The music is swapped by
     // replace (its pointer moved under the lock); it and `musicFrames` change only on the
-    // main thread, which may therefore read them without the lock.
-    std::unique_ptr<DecodedSound> music;
+    // main thread, which may therefore read them without the lock. Read-only, and possibly
+    // shared with the stream's owner (replace).
+    std::shared_ptr<const DecodedSound> music;
     int64_t musicFrames = 0;
     // The music the last replacement took out, faded out over the `crossfadeLeft` frames
     // still to come; kept until the next replacement or the end, so the audio thread never
     // frees it.
-    std::unique_ptr<DecodedSound> replaced;
+    std::shared_ptr<const DecodedSound> replaced;
     int crossfadeLeft = 0;
     int64_t cursor = 0;
     bool playing = false;

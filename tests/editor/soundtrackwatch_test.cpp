@@ -67,22 +67,19 @@ TEST(SoundtrackWatch, MusicAtTheDevicesRateComesOnceAndAnotherRateAsADraftThenIt
         const std::vector<SoundtrackReading> readings = readingsUntilSettled(watch, device);
         ASSERT_EQ(readings.size(), c.drafted ? 2u : 1u);
         const SoundtrackReading& first = readings[0];
-        ASSERT_TRUE(first.result.sound) << first.result.error;
+        ASSERT_TRUE(first.sound) << first.error;
         EXPECT_EQ(first.draft, c.drafted);
         EXPECT_FALSE(first.refinement);
-        EXPECT_EQ(first.result.sound->rate, 8000);
-        ASSERT_TRUE(first.shared) << "the music to read is with the first reading";
-        EXPECT_EQ(first.shared->samples, first.result.sound->samples);
+        EXPECT_EQ(first.sound->rate, 8000);
         if (!c.drafted) continue;
-        EXPECT_EQ(first.result.sound->samples, resampled(file, 8000, ResampleQuality::Draft));
+        EXPECT_EQ(first.sound->samples, resampled(file, 8000, ResampleQuality::Draft));
         const SoundtrackReading& second = readings[1];
-        ASSERT_TRUE(second.result.sound) << second.result.error;
+        ASSERT_TRUE(second.sound) << second.error;
         EXPECT_TRUE(second.refinement);
         EXPECT_FALSE(second.draft);
-        EXPECT_FALSE(second.shared) << "the draft's music was read already";
-        EXPECT_EQ(second.result.sound->samples, resampled(file, 8000, ResampleQuality::Fine));
-        EXPECT_EQ(second.result.sound->frames(), first.result.sound->frames()) << "they take each other's place";
-        EXPECT_NE(second.result.sound->samples, first.result.sound->samples);
+        EXPECT_EQ(second.sound->samples, resampled(file, 8000, ResampleQuality::Fine));
+        EXPECT_EQ(second.sound->frames(), first.sound->frames()) << "they take each other's place";
+        EXPECT_NE(second.sound->samples, first.sound->samples);
     }
 }
 
@@ -118,13 +115,13 @@ TEST(SoundtrackWatch, ARefinementOfReplacedMusicNeverComesAfterTheNewMusic) {
     const std::vector<float> newFine = resampled(file, 8000, ResampleQuality::Fine);
     size_t newDraftAt = readings.size();
     for (size_t k = 0; k < readings.size(); ++k) {
-        ASSERT_TRUE(readings[k].result.sound) << readings[k].result.error;
-        if (readings[k].draft && readings[k].result.sound->samples == newDraft) newDraftAt = k;
+        ASSERT_TRUE(readings[k].sound) << readings[k].error;
+        if (readings[k].draft && readings[k].sound->samples == newDraft) newDraftAt = k;
     }
     ASSERT_LT(newDraftAt, readings.size()) << "the new mix's draft came";
     ASSERT_EQ(readings.size(), newDraftAt + 2) << "after the new mix's draft, only its refinement";
     EXPECT_TRUE(readings.back().refinement);
-    EXPECT_EQ(readings.back().result.sound->samples, newFine);
+    EXPECT_EQ(readings.back().sound->samples, newFine);
 }
 
 }  // namespace

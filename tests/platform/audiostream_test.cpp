@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
@@ -257,6 +258,35 @@ TEST(AudioStreamReplace, KeepsTheCursorAndTheLoopWhilePaused) {
         EXPECT_EQ(places[k], -(1 + rate)) << "frame " << k;
     }
     EXPECT_GE(jumps, 2);
+}
+
+// Music shared with the caller (the editor reads the music it plays) is held, not copied,
+// when it is in the device's format, and let go of once nothing can sound from it: after
+// the replacement after next (the next one keeps it to fade it out). Music in another
+// format is fitted from a copy, and null music changes nothing.
+TEST(AudioStreamReplace, HoldsSharedMusicInTheDevicesFormatWithoutACopy) {
+    TempDir tmp;
+    recordInto(tmp.path() / "audio.raw");
+    AudioStream sound;
+    ASSERT_TRUE(sound.open(counting(rate, 1)));
+    const auto shared = std::make_shared<const DecodedSound>(counting(2 * rate, -1));
+    ASSERT_TRUE(sound.replace(shared));
+    EXPECT_EQ(shared.use_count(), 2) << "the stream holds the caller's music itself";
+    EXPECT_DOUBLE_EQ(sound.duration(), 2.0);
+    ASSERT_TRUE(sound.replace(counting(rate, 1)));
+    EXPECT_EQ(shared.use_count(), 2) << "kept while it may still be fading out";
+    ASSERT_TRUE(sound.replace(counting(rate, 1)));
+    EXPECT_EQ(shared.use_count(), 1) << "let go of after the replacement after next";
+
+    DecodedSound half = counting(2 * rate, 1);
+    half.rate = rate / 2;
+    const auto other = std::make_shared<const DecodedSound>(std::move(half));
+    ASSERT_TRUE(sound.replace(other));
+    EXPECT_EQ(other.use_count(), 1) << "music in another format is fitted from a copy";
+    EXPECT_DOUBLE_EQ(sound.duration(), 4.0);
+
+    EXPECT_FALSE(sound.replace(std::shared_ptr<const DecodedSound>()));
+    EXPECT_DOUBLE_EQ(sound.duration(), 4.0);
 }
 
 // Music for the grain tests: two tones that never repeat within the music, so that a

@@ -5,6 +5,18 @@
 #include "audio/sounddecoder.h"
 #include "platform/paths.h"
 
+namespace {
+
+// Moves the music (not a copy of it) into the reading that shares it, or takes the error.
+void takeResult(SoundResult result, SoundtrackReading& reading) {
+    if (result.sound)
+        reading.sound = std::make_shared<const DecodedSound>(std::move(*result.sound));
+    else
+        reading.error = std::move(result.error);
+}
+
+}  // namespace
+
 // The worker's whole job: the file decoded and fitted, and how long that took; for music at
 // another rate, fitted by the draft converter, with the decoded music kept for the fine
 // one. It runs at the frame loop's priority: what it costs the frames is its memory traffic
@@ -13,23 +25,25 @@
 // have) would only draw the disturbance out (measured with bench/soundtrack).
 SoundtrackWatch::Work SoundtrackWatch::decodeAndFit(const std::string& path, SoundFormat fitTo, int decoding) {
     const auto start = std::chrono::steady_clock::now();
-    Work work{{decodeSoundFile(path), fitTo, 0.0, nullptr}, decoding, std::nullopt};
+    Work work{{}, decoding, std::nullopt};
     SoundtrackReading& reading = work.reading;
-    if (reading.result.sound && fitTo.rate > 0) {
-        DecodedSound matched = withChannels(std::move(*reading.result.sound), fitTo.channels);
+    reading.fittedTo = fitTo;
+    SoundResult result = decodeSoundFile(path);
+    if (result.sound && fitTo.rate > 0) {
+        DecodedSound matched = withChannels(std::move(*result.sound), fitTo.channels);
         if (matched.rate != fitTo.rate) {
             work.unfitted = matched;
-            reading.result = resample(std::move(matched), fitTo.rate, ResampleQuality::Draft);
-            reading.draft = reading.result.sound.has_value();
+            result = resample(std::move(matched), fitTo.rate, ResampleQuality::Draft);
+            reading.draft = result.sound.has_value();
         } else {
-            reading.result = SoundResult::of(std::move(matched));
+            result = SoundResult::of(std::move(matched));
         }
-        if (!reading.result.sound) {
-            reading.result.error = path + ": " + reading.result.error;
+        if (!result.sound) {
+            result.error = path + ": " + result.error;
             work.unfitted.reset();
         }
     }
-    if (reading.result.sound) reading.shared = std::make_shared<const DecodedSound>(*reading.result.sound);
+    takeResult(std::move(result), reading);
     reading.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return work;
 }
@@ -37,10 +51,11 @@ SoundtrackWatch::Work SoundtrackWatch::decodeAndFit(const std::string& path, Sou
 SoundtrackWatch::Work SoundtrackWatch::refine(const std::string& path, DecodedSound unfitted, SoundFormat fitTo,
                                               int decoding) {
     const auto start = std::chrono::steady_clock::now();
-    Work work{{resample(std::move(unfitted), fitTo.rate, ResampleQuality::Fine), fitTo, 0.0, nullptr},
-              decoding,
-              std::nullopt};
-    if (!work.reading.result.sound) work.reading.result.error = path + ": " + work.reading.result.error;
+    Work work{{}, decoding, std::nullopt};
+    work.reading.fittedTo = fitTo;
+    SoundResult result = resample(std::move(unfitted), fitTo.rate, ResampleQuality::Fine);
+    if (!result.sound) result.error = path + ": " + result.error;
+    takeResult(std::move(result), work.reading);
     work.reading.refinement = true;
     work.reading.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return work;
@@ -64,7 +79,7 @@ std::optional<SoundtrackReading> SoundtrackWatch::poll(double now, SoundFormat f
         Work work = running.get();
         // A file that does not decode leaves the music returned last, and its refinement,
         // in place.
-        if (work.reading.result.sound) {
+        if (work.reading.sound) {
             returned = work.decoding;
             toRefine.reset();
             if (work.unfitted) {
@@ -78,7 +93,7 @@ std::optional<SoundtrackReading> SoundtrackWatch::poll(double now, SoundFormat f
     } else if (ready(refining)) {
         Work work = refining.get();
         // A failed refinement leaves the draft playing, which is the same music.
-        if (work.decoding == returned && work.reading.result.sound) finished = std::move(work.reading);
+        if (work.decoding == returned && work.reading.sound) finished = std::move(work.reading);
     }
     if (toRefine && !refining.valid()) {
         refining = std::async(std::launch::async, refine, file, std::move(*toRefine->unfitted),

@@ -24,24 +24,26 @@
 #include <string>
 
 #include "audio/resampler.h"
-#include "audio/soundresult.h"
+#include "audio/decodedsound.h"
 #include "platform/filewatcher.h"
 
 // What one decoding of the soundtrack file gave.
 struct SoundtrackReading {
-    // The music, fitted to `fittedTo`, or why there is none (naming the file).
-    SoundResult result;
+    // The music, fitted to `fittedTo`; null when the file gave none. Read-only, so that the
+    // stream that plays it and the reading of its waveform, onsets and tempo share one copy
+    // (some 30 MB for 80 s at 48 kHz, whose copying on top of the decoding is memory
+    // traffic the frames beside it pay for).
+    std::shared_ptr<const DecodedSound> sound;
+    // Why there is no music, naming the file; empty with music.
+    std::string error;
     // The format asked for when the decoding started; zeros for the file's own.
     SoundFormat fittedTo;
     // Wall time of the decoding and fitting, in seconds.
     double seconds = 0.0;
-    // A copy of the music for reading it (its waveform, onsets and tempo), made on the
-    // worker so that the frame loop has none to make; null without music, and in a
-    // refinement (its music is the draft's, which was read already).
-    std::shared_ptr<const DecodedSound> shared;
     // The music was resampled by the draft converter; its refinement follows.
     bool draft = false;
-    // The music last returned as a draft, resampled by the fine converter.
+    // The music last returned as a draft, resampled by the fine converter: the same music
+    // at the same times, which needs no reading of its own.
     bool refinement = false;
 };
 

@@ -61,6 +61,9 @@ struct TimeDisplayInfo {
     // Where the score came from ("score file", "built-in score", ...), shown after the
     // build state; nothing when empty.
     std::string score;
+    // The song's state ("music ok", "rendering", "music errors"), shown after the score's
+    // source; nothing when empty.
+    std::string music;
     // Show times where the score's sections begin, marked on the strip.
     std::vector<double> sections{};
     // The pass figures' lines (passRows); no table when empty.
@@ -83,8 +86,8 @@ std::string previewScaleText(float scale);
 
 // "12.50 s  bar 5.2  41.3 ms  paused", with a preview's size after the frame time
 // ("41.3 ms  1/2 size  paused"); "looping 12-15 s", "paused, loop 12-15 s" and
-// "seeking 42 %" as states; then the build state and the score's source, as in
-// "...  paused  shader errors  score file".
+// "seeking 42 %" as states; then the build state, the score's source and the song's
+// state, as in "...  paused  shader errors  score file  music ok".
 std::string timeReadout(const TimeDisplayInfo& info);
 
 void drawTimeDisplay(NVGcontext* vg, float windowWidth, float windowHeight, const TimeDisplayInfo& info);

@@ -63,7 +63,7 @@ Soundtrack renderSoundtrack(const Arrangement& song);
 // mixdown is mastered again. So the result equals renderSoundtrack's for the same song,
 // sample for sample; a change before the first checkpoint renders the whole song.
 //
-// Owns the last render's mixdown and checkpoints (some 40 MB). One thread at a time; the
+// Owns the last render's mixdown and checkpoints (some 55 MB). One thread at a time; the
 // rendering itself may share its work with a second thread (see the constructor).
 class SoundtrackRenderer {
 public:

@@ -23,7 +23,7 @@
 // music nor errors, and the file is rendered once it appears.
 //
 // Owns its file watcher, the renderer with its last render (the mixdown and the mixer's
-// checkpoints, some 60 MB) and the job under way, which its destructor stops and waits for.
+// checkpoints, some 55 MB) and the job under way, which its destructor stops and waits for.
 // Main thread only (the worker only renders); no GL.
 
 #include <atomic>

@@ -61,9 +61,6 @@ struct TimeDisplayInfo {
     // Where the score came from ("score file", "built-in score", ...), shown after the
     // build state; nothing when empty.
     std::string score;
-    // The song's state ("music ok", "rendering", "music errors"), shown after the score's
-    // source; nothing when empty.
-    std::string music;
     // Show times where the score's sections begin, marked on the strip.
     std::vector<double> sections{};
     // The pass figures' lines (passRows); no table when empty.
@@ -75,6 +72,9 @@ struct TimeDisplayInfo {
     double showEnd = 1.0;
     // The preview scale the show's layers are rendered at (previewScaleText).
     float previewScale = 1.0f;
+    // The song's state ("music ok", "rendering", "music errors"), shown after the score's
+    // source; nothing when empty.
+    std::string music{};
 };
 
 // A show time as the editor's log records write it: "12.5 s", "-3 s".

@@ -113,6 +113,7 @@ lines = {
     "cli_soundtrack_bench_fuzz": [[], ["--size", "640x360", "--rounds", "3"], ["--format", "flac", "--rate", "48000"],
                                   ["--format=mp3", "--rate=0"], ["--minutes", "10"], ["--help"]],
     "cli_editor_bench_fuzz": [[], ["--size", "640x360", "--frames", "8", "--at", "20"], ["--at=-3"], ["--help"]],
+    "cli_song_bench_fuzz": [[], ["--size", "640x360", "--rounds", "3"], ["--rounds=20"], ["--help"]],
 }
 for target, commands in lines.items():
     for k, words in enumerate(commands):

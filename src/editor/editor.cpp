@@ -19,11 +19,12 @@ constexpr const char* windowTitle = "Brimo52 - Korvel12 - editor";
 }  // namespace
 
 Editor::Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
-               double stepsPerSecond, const std::string& scoreFile)
+               double stepsPerSecond, const std::string& scoreFile, const std::string& songFile)
     : demo(options.width, options.height, windowTitle, false, shaderDir, Demo::Builds::Beside),
       beats(demo.score()),
       schedule(timegrid::StepGrid(stepsPerSecond, beats.showStart()), beats),
       soundtrack(soundtrack),
+      song(songFile),
       latencySeconds(options.latencyMilliseconds / 1000.0),
       scrubSound(options.scrubSound),
       passMethod(options.passQueries ? PassTimer::Method::TimerQueries : PassTimer::Method::FinishCpu) {
@@ -316,6 +317,13 @@ void Editor::frame() {
     if (std::optional<SoundtrackReading> reading =
             soundtrackWatch->poll(now, musicOpen && !readingForLaneOnly ? music.format() : SoundFormat{}))
         takeSoundtrack(std::move(*reading));
+    // A new render of the song, made beside the frames too; the song is read against the
+    // tempo map in use, edited or not.
+    if (songWatch) {
+        if (std::optional<SongReading> reading =
+                songWatch->poll(now, score().tempo, musicOpen ? music.format() : SoundFormat{}))
+            takeSong(std::move(*reading));
+    }
     followRecovery(now);
     for (size_t k = 0; k < demo.ui->sliders.size() && !columnShowsB; ++k) {
         if (demo.ui->sliders[k]->dragging) handDragged[k] = true;

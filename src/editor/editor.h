@@ -22,10 +22,11 @@
 //    error box, the pass figures and the help (F1);
 //  - rebuild/: the shaders rebuilt on save beside the frames (liverebuild);
 //  - music/: the soundtrack file watched and decoded again beside the frames
-//    (soundtrackwatch), the song's notes by instrument (songnotes); editormusic.cpp what the
-//    editor does with the music (opening it, taking a new mix, the latency, the grains of a
-//    dragged playhead); editorsongnotes.cpp the song's notes (reading them, the note lanes'
-//    key, snapping to them).
+//    (soundtrackwatch), the song file watched and rendered again beside them (songwatch),
+//    the song's notes by instrument (songnotes); editormusic.cpp what the editor does with
+//    the music (opening it, taking a new mix or a new render of the song, the latency, the
+//    grains of a dragged playhead); editorsongnotes.cpp the song's notes (reading them, the
+//    note lanes' key, snapping to them).
 //
 // The Editor holds the production (a Demo) opened windowed and paused, and drives it; the
 // entry point calls frame() and polls events until the window is asked to close. The end of the show never
@@ -44,7 +45,16 @@
 // new mix saved over it is decoded and fitted to the device on a worker thread and swapped
 // in at the playhead (AudioStream::replace) on the frame after, keeping the loop; a file that
 // becomes undecodable keeps the last good music playing and shows why, until a good save
-// clears it; a good file after none opens the music then. While paused, dragging the
+// clears it; a good file after none opens the music then.
+//
+// Song. While the music is the build's render of the song (the score names the default
+// soundtrack, platform/datafolder.h), the song file it is rendered from (synth/songfile.h)
+// is watched as well, and rendered again beside the frames (SongWatch) when it or the
+// score's tempo map changes, and at start-up, so that a later change renders only from
+// shortly before where it begins. The render is swapped in at the playhead as a new mix
+// is. A file with errors keeps the last good music playing and shows its file:line:col
+// errors in the error box until a good save; a missing song file is no song. The readout
+// says "rendering", "music ok" or "music errors" while there is a song. While paused, dragging the
 // playhead along the timeline strip plays short grains of the music at the drag's place
 // (the scrub key and --no-scrub turn them off). The shaders' instrument levels (the
 // "InstrumentLevels" block) come from the table compiled in with the song; whoever renders a
@@ -114,7 +124,7 @@
 // nothing and are not.
 //
 // Ownership: owns the production (which owns the window and everything the show is made
-// of), the music stream, the seeker, one SimulationState per beat of the show (plus the
+// of), the music stream, the watches of the soundtrack and the song, the seeker, one SimulationState per beat of the show (plus the
 // state the production started with and the one before the score's last change) and,
 // while the pass figures are on, their timer.
 // Needs the GL context current on the calling thread for every operation; when the window
@@ -131,6 +141,7 @@
 
 #include "editor/commandline.h"
 #include "editor/music/songnotes.h"
+#include "editor/music/songwatch.h"
 #include "editor/music/soundtrackwatch.h"
 #include "editor/rebuild/liverebuild.h"
 #include "editor/overlay/cachedpicture.h"
@@ -155,6 +166,7 @@
 #include "platform/process.h"
 #include "score/scoredocument.h"
 #include "score/scoreedits.h"
+#include "synth/songfile.h"
 
 class Editor : public WindowEvents {
 public:
@@ -166,9 +178,11 @@ public:
     // is the file the score names), and starts a seek,
     // paused, to the options' time (the first frames take it; "Ready at ..." is logged when
     // it is done). Without the music (a missing or undecodable file, shown in the error box;
-    // no audio device) the editor runs silently.
+    // no audio device) the editor runs silently. `songFile` is the song the default
+    // soundtrack is rendered from.
     Editor(const EditorOptions& options, const std::string& shaderDir, const std::string& soundtrack,
-           double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond, const std::string& scoreFile = ::scoreFile);
+           double stepsPerSecond = timegrid::StepGrid::defaultStepsPerSecond, const std::string& scoreFile = ::scoreFile,
+           const std::string& songFile = synth::songFile);
     ~Editor();
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -321,6 +335,22 @@ public:
     // Whether dragging the playhead plays grains of the music (the scrub key, --no-scrub).
     bool scrubSoundOn() const { return scrubSound; }
 
+    // Whether the song file is watched: the music is the build's render of it.
+    bool songWatched() const { return songWatch != nullptr; }
+    // What the readout says of the song: "rendering" while a change of the song file (or of
+    // the tempo map) is being rendered, else "music ok" or "music errors"; nothing when the
+    // song is not watched or its file is missing.
+    std::string songState() const;
+    // The errors of the last reading of the song file; empty when it was good.
+    const std::vector<std::string>& songErrors() const { return songFileErrors; }
+    // How many renders of the song were taken as the music (at start-up, after saves).
+    int songTakes() const { return songRendersTaken; }
+    // Waits until the render of the song under way (if any) has ended, so that the next
+    // frame takes it. For benchmarks and tests.
+    void waitForSong() const {
+        if (songWatch) songWatch->waitForRender();
+    }
+
     // The preview scale: the fraction of the picture's size the show's layers are rendered
     // at (held within [smallestLayerScale, 1]); the preview key cycles through
     // previewScales. Takes effect with the next frame drawn.
@@ -373,8 +403,16 @@ private:
     // Takes a decoding of the changed soundtrack file: swaps the new music in at the
     // playhead, opens the music when there was none, or keeps the music and shows why not.
     void takeSoundtrack(SoundtrackReading reading);
-    // Follows the score when it names another soundtrack: watches and decodes that one.
+    // Follows the score when it names another soundtrack: watches and decodes that one, and
+    // watches the song only while the soundtrack is the default one.
     void followSoundtrackName();
+    // Puts `sound` in the place of the music at the playhead, or opens the music on it when
+    // there was none; `source` says in the log where it came from ("from <file> (...)").
+    // False, logged, when the device is gone or the music could not be fitted to it.
+    bool playNewMusic(std::shared_ptr<const DecodedSound> sound, const std::string& source);
+    // Takes a render of the changed song: swaps it in, or keeps the music and shows the
+    // file's errors.
+    void takeSong(SongReading reading);
     // While paused, with the scrub sound on: a grain of the music at the time shown.
     void hearGrain();
     // Starts the music at the time shown; the timer's reckoning starts again there.
@@ -516,6 +554,13 @@ private:
     bool readingForLaneOnly = false;
     std::string soundtrackError;
     int musicTakes = 0;
+    // The song file's logical path, and its watch while the music is the song's render.
+    std::string song;
+    std::unique_ptr<SongWatch> songWatch;
+    std::vector<std::string> songFileErrors;
+    // The last reading of the song file found it.
+    bool songFound = false;
+    int songRendersTaken = 0;
     // Seconds the music is heard later than the device says (--latency).
     double latencySeconds = 0.0;
     bool scrubSound = true;

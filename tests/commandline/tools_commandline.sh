@@ -8,7 +8,7 @@
 # executables' error and status 1, not 2, if a good line gets through; scorec finds no
 # score file there, synth and levelc no song file.
 #   tools_commandline.sh SYNTH FRAMERENDER SCOREC SHOW_BENCH SEEK_BENCH CAPTURE_BENCH
-#                        REBUILD_BENCH SYNTH_BENCH EDITOR_BENCH LEVELC
+#                        REBUILD_BENCH SYNTH_BENCH EDITOR_BENCH LEVELC SONG_BENCH
 set -uo pipefail
 synth=$(realpath "$1")
 framerender=$(realpath "$2")
@@ -20,7 +20,8 @@ rebuild_bench=$(realpath "$7")
 synth_bench=$(realpath "$8")
 editor_bench=$(realpath "$9")
 levelc=$(realpath "${10}")
-benchmarks=("$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench" "$synth_bench" "$editor_bench")
+song_bench=$(realpath "${11}")
+benchmarks=("$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench" "$synth_bench" "$editor_bench" "$song_bench")
 work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -106,6 +107,13 @@ refusals=(
   "editor_bench|bad --at 66: expected seconds of show time from -3 to 65|--at 66"
   "editor_bench|bad --at soon|--at soon"
   "editor_bench|not expected: extra|extra"
+  "song_bench|--rounds|--rounds 0"
+  "song_bench|--rounds|--rounds 21"
+  "song_bench|--rounds|--rounds two"
+  "song_bench|bad --size 1x1|--size 1x1"
+  "song_bench|bad --size 640|--size 640"
+  "song_bench|not expected: 40 --at|--at 40"
+  "song_bench|not expected: extra|extra"
 )
 
 # The executable of a program named in the rows.
@@ -190,7 +198,7 @@ no_data() {
 # the executables do.
 run "$framerender" -3 --size 64x36 -0.5 --rate 60 --out somewhere 1e1
 no_data "framerender good line" "$framerender"
-for exe in "$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench" "$editor_bench"; do
+for exe in "$show_bench" "$seek_bench" "$capture_bench" "$rebuild_bench" "$editor_bench" "$song_bench"; do
   run "$exe"
   no_data "$(basename "$exe")" "$exe"
 done

@@ -62,6 +62,7 @@ struct ReadoutCase {
     TimeDisplayInfo info;
     std::string text;
     float previewScale = 1.0f;
+    std::string music = {};
 };
 
 class TimeReadout : public ::testing::TestWithParam<ReadoutCase> {};
@@ -72,6 +73,7 @@ TEST_P(TimeReadout, ShowsTimeBarBeatFrameTimeAndState) {
     TimeDisplayInfo info = GetParam().info;
     info.at = TempoMap(defaultTempo()).barBeatAt(info.showTime);
     info.previewScale = GetParam().previewScale;
+    info.music = GetParam().music;
     EXPECT_EQ(timeReadout(info), GetParam().text);
 }
 
@@ -102,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadoutCase{{12.75, 9.5, EditorState::Paused, 0.0, {}, {}, "shaders ok", {}},
                     "12.75 s  bar 5.2  9.5 ms  1/4 size  paused  shaders ok", 0.25f},
         ReadoutCase{{0.0, 20.0, EditorState::Paused, 0.0, {}, {}, {}, {}}, "0.00 s  bar 1.1  20.0 ms  0.3 size  paused",
-                    0.3f}));
+                    0.3f},
+        // The song's state last, with or without the others.
+        ReadoutCase{{0.0, 41.25, EditorState::Playing, 0.0, {}, {}, "shaders ok", "score file"},
+                    "0.00 s  bar 1.1  41.2 ms  playing  shaders ok  score file  music errors", 1.0f, "music errors"},
+        ReadoutCase{{0.0, 41.25, EditorState::Paused, 0.0, {}, {}, {}, {}}, "0.00 s  bar 1.1  41.2 ms  paused  rendering",
+                    1.0f, "rendering"}));
 
 }  // namespace

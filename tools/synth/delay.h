@@ -14,8 +14,10 @@ public:
     // `seconds` between repeats, `feedback` (0..<1) the level kept per repeat, `dampHz` the
     // cutoff of the lowpass in the loop.
     PingPongDelay(double seconds, float feedback, double dampHz);
-    PingPongDelay(const PingPongDelay&) = delete;
-    PingPongDelay& operator=(const PingPongDelay&) = delete;
+    // A copy holds the echoes so far and repeats them exactly as the original would (see
+    // Reverb).
+    PingPongDelay(const PingPongDelay&) = default;
+    PingPongDelay& operator=(const PingPongDelay&) = default;
 
     // Replaces the send signal in `bus` by its echoes (the wet signal only); the echo
     // state carries over between calls.

@@ -16,8 +16,10 @@ public:
     // `decaySeconds` is the time for the tail to fall by 60 dB; `dampHz` the lowpass
     // cutoff inside the network; `predelaySeconds` the gap before the first reflections.
     Reverb(double decaySeconds, double dampHz, double predelaySeconds);
-    Reverb(const Reverb&) = delete;
-    Reverb& operator=(const Reverb&) = delete;
+    // A copy holds the tail so far and rings on exactly as the original would: a render
+    // resumed from a copy taken between two chunks goes on as if it had never stopped.
+    Reverb(const Reverb&) = default;
+    Reverb& operator=(const Reverb&) = default;
 
     // Replaces the send signal in `bus` by its reverberation (the wet signal only); the
     // tail carries over between calls.

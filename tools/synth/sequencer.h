@@ -18,6 +18,8 @@ struct NoteEvent {
     double length;   // gate in seconds (pitched notes, sweeps); 0 for plain drum hits
     int pitch;       // MIDI note number; 0 on drum lanes
     float velocity;  // 0..1
+
+    bool operator==(const NoteEvent&) const = default;
 };
 
 // What in the arrangement a problem comes from, for a caller that knows where that was

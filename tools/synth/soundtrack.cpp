@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -32,15 +34,22 @@ constexpr std::size_t controlPeriod = 32;
 
 double fromDb(double db) { return std::pow(10.0, db / 20.0); }
 
-// Runs `helper` on a second thread and `main` on this one, and returns when both are
-// done; if no thread can be started, runs both here. Callers share work so that every
-// piece writes only its own data: then the result is the same whichever thread did what.
+static_assert(SoundtrackRenderer::checkpointFrames % chunkFrames == 0, "checkpoints lie between chunks");
+
+// With two `threads`, runs `helper` on a second thread and `main` on this one, and returns
+// when both are done; with one, or if no thread can be started, runs both here. Callers
+// share work so that every piece writes only its own data: then the result is the same
+// whichever thread did what.
 template <typename Helper, typename Main>
-void inParallel(Helper&& helper, Main&& main) {
+void inParallel(int threads, Helper&& helper, Main&& main) {
     std::thread thread;
-    try {
-        thread = std::thread(helper);
-    } catch (const std::system_error&) {
+    if (threads > 1) {
+        try {
+            thread = std::thread(helper);
+        } catch (const std::system_error&) {
+            helper();
+        }
+    } else {
         helper();
     }
     main();
@@ -105,7 +114,9 @@ struct EventBuffer {
 };
 
 // Event buffers handed out for rendering and taken back when their event has been mixed,
-// so that memory is allocated once instead of per note.
+// so that memory is allocated once instead of per note. Which buffer an event gets decides
+// the order in which the events of one chunk are added up (see Mixer::startEvents), so a
+// render that goes on from a checkpoint starts with a pool of the same sizes (sizes, reset).
 class BufferPool {
 public:
     std::unique_ptr<EventBuffer> acquire(std::size_t frames) {
@@ -125,6 +136,18 @@ public:
     }
 
     void release(std::unique_ptr<EventBuffer> buffer) { spare.push_back(std::move(buffer)); }
+
+    // The spare buffers' sizes, in the pool's order.
+    std::vector<std::size_t> sizes() const {
+        std::vector<std::size_t> frames;
+        for (const auto& buffer : spare) frames.push_back(buffer->frames);
+        return frames;
+    }
+    // Spare buffers of exactly these sizes in this order, in place of those held.
+    void reset(const std::vector<std::size_t>& frames) {
+        spare.clear();
+        for (std::size_t size : frames) spare.push_back(std::make_unique<EventBuffer>(size));
+    }
 
 private:
     std::vector<std::unique_ptr<EventBuffer>> spare;
@@ -217,12 +240,10 @@ void mixLane(const Arrangement& song, Lane lane, std::size_t first, std::size_t 
     }
 }
 
-// A lowpass over the dry mix that closes where the arrangement's dip asks for it.
+// A lowpass over the dry mix that closes where the arrangement's `dip` asks for it.
 class DipFilter {
 public:
-    explicit DipFilter(const Curve& dip) : dip(dip) {}
-
-    void process(StereoView chunk, std::size_t first) {
+    void process(const Curve& dip, StereoView chunk, std::size_t first) {
         for (std::size_t k = 0; k < chunk.frames; ++k) {
             const std::size_t frame = first + k;
             if (frame % controlPeriod == 0 || k == 0) {
@@ -244,7 +265,6 @@ public:
     }
 
 private:
-    const Curve& dip;
     SvFilter left{FilterMode::Lowpass};
     SvFilter right{FilterMode::Lowpass};
     bool active = false;
@@ -271,54 +291,130 @@ void clear(StereoBuffer& buffer, std::size_t count) {
     std::fill_n(buffer.right.begin(), count, 0.0f);
 }
 
-// Runs through the song chunk by chunk: renders the events that begin in a chunk, mixes
-// every sounding event into the chunk's buses, then puts the buses through the effects
-// and the master into the output. Two threads share the rendering; one of them first
-// finishes the previous chunk's effects, which need nothing from the new events.
-class Mixer {
-public:
-    Mixer(const Arrangement& song, const std::vector<NoteEvent>& notes, StereoBuffer& out)
-        : song(song),
-          events(timeline(notes)),
-          out(out),
-          hall(3.2, 5500.0, 0.025),
-          echo(3.0 * stepSeconds, 0.42f, 3500.0),
-          dip(song.dip),
-          fade(song.masterGain) {
-        std::copy_if(events.begin(), events.end(), std::back_inserter(kicks),
-                     [](const Timed& t) { return t.event->lane == Lane::Kick; });
+// Everything the mix carries from one chunk into the next besides the events: the tails of
+// the hall and the echo, and the states of the dip filter and the DC blockers.
+struct Effects {
+    Effects() {
         dcLeft.setup(15.0);
         dcRight.setup(15.0);
     }
+    Reverb hall{3.2, 5500.0, 0.025};
+    PingPongDelay echo{3.0 * stepSeconds, 0.42f, 3500.0};
+    DipFilter dip;
+    OnePole dcLeft;
+    OnePole dcRight;
+};
 
-    void run() {
+// The mixer's state between two chunks, all a render needs to go on from there: the
+// effects, the events sounding (by their place in the song's timeline, each with the size
+// of the buffer it had, in the order they are added up) and the sizes of the pool's spare
+// buffers.
+struct Checkpoint {
+    struct Held {
+        std::size_t event;
+        std::size_t frames;
+    };
+    std::size_t chunk = 0;  // the first chunk after it
+    Effects effects;
+    std::array<std::vector<Held>, laneCount> sounding;
+    std::vector<std::size_t> spare;
+};
+
+// Runs through the song chunk by chunk: renders the events that begin in a chunk, mixes
+// every sounding event into the chunk's buses, then puts the buses through the effects
+// and the master into the output. With two threads they share the rendering; one of them
+// first finishes the previous chunk's effects, which need nothing from the new events.
+class Mixer {
+public:
+    Mixer(const Arrangement& song, const std::vector<NoteEvent>& notes, StereoBuffer& out, int threads)
+        : song(song), events(timeline(notes)), out(out), threads(threads), fade(song.masterGain) {
+        std::copy_if(events.begin(), events.end(), std::back_inserter(kicks),
+                     [](const Timed& t) { return t.event->lane == Lane::Kick; });
+    }
+
+    // Mixes the song into `out`: from its start, or from `from` on, a checkpoint that a
+    // render of a song that is the same up to there took. Takes a checkpoint into `keep`
+    // (when given) at every chunk after the first one mixed that starts a checkpoint's
+    // place: keep[k] at chunk (k + 1) * checkpointChunks. False, with the mix unfinished,
+    // when `stop` (when given) says true before a chunk.
+    bool run(const Checkpoint* from, std::vector<Checkpoint>* keep, const std::function<bool()>& stop) {
         const std::size_t frames = out.frames();
+        const std::size_t begin = from ? from->chunk * chunkFrames : 0;
+        if (from) resume(*from);
         std::size_t previous = frames;  // the chunk whose effects are still to be done
-        for (std::size_t first = 0; first < frames; first += chunkFrames) {
+        for (std::size_t first = begin; first < frames; first += chunkFrames) {
+            if (stop && stop()) return false;
+            const std::size_t chunk = first / chunkFrames;
+            if (keep && first != begin && chunk % checkpointChunks == 0) {
+                // The effects are taken between two chunks: the one before is finished first.
+                if (previous < frames) finish(bus[(previous / chunkFrames) % 2], previous);
+                previous = frames;
+                take((*keep)[chunk / checkpointChunks - 1], chunk);
+            }
             const std::size_t count = std::min(chunkFrames, frames - first);
             Buses& buses = bus[(first / chunkFrames) % 2];
             startEvents(first + count);
-            auto work = [&] {
-                for (std::size_t i; (i = taken++) < starting.size();) render(song, starting[i]);
-            };
             if (previous < frames) {
                 inParallel(
+                    threads,
                     [&] {
                         finish(bus[(previous / chunkFrames) % 2], previous);
-                        work();
+                        renderStarting();
                     },
-                    work);
+                    [&] { renderStarting(); });
             } else {
-                work();
+                inParallel(threads, [&] { renderStarting(); }, [&] { renderStarting(); });
             }
             for (Sounding& s : starting) sounding[index(s.timed->event->lane)].push_back(std::move(s));
             mix(buses, first, count);
             previous = first;
         }
         if (previous < frames) finish(bus[(previous / chunkFrames) % 2], previous);
+        return true;
     }
 
+    static constexpr std::size_t checkpointChunks = SoundtrackRenderer::checkpointFrames / chunkFrames;
+
 private:
+    // Renders the events in `starting`, as many at once as the threads call it.
+    void renderStarting() {
+        for (std::size_t i; (i = taken++) < starting.size();) render(song, starting[i]);
+    }
+
+    void take(Checkpoint& checkpoint, std::size_t chunk) const {
+        checkpoint.chunk = chunk;
+        checkpoint.effects = effects;
+        for (std::size_t lane = 0; lane < laneCount; ++lane) {
+            checkpoint.sounding[lane].clear();
+            for (const Sounding& s : sounding[lane])
+                checkpoint.sounding[lane].push_back({static_cast<std::size_t>(s.timed - events.data()), s.samples->frames});
+        }
+        checkpoint.spare = pool.sizes();
+    }
+
+    // Takes the state of `checkpoint`, rendering the events sounding there again.
+    void resume(const Checkpoint& checkpoint) {
+        effects = checkpoint.effects;
+        pool.reset(checkpoint.spare);
+        const std::size_t first = checkpoint.chunk * chunkFrames;
+        next = static_cast<std::size_t>(
+            std::partition_point(events.begin(), events.end(), [&](const Timed& t) { return t.start < first; }) -
+            events.begin());
+        starting.clear();
+        for (const std::vector<Checkpoint::Held>& lane : checkpoint.sounding) {
+            for (const Checkpoint::Held& held : lane)
+                starting.push_back({&events[held.event], 0, std::make_unique<EventBuffer>(held.frames)});
+        }
+        taken = 0;
+        inParallel(threads, [&] { renderStarting(); }, [&] { renderStarting(); });
+        // Back in the order they are added up in.
+        auto it = starting.begin();
+        for (std::size_t lane = 0; lane < laneCount; ++lane) {
+            for (std::size_t k = 0; k < checkpoint.sounding[lane].size(); ++k) sounding[lane].push_back(std::move(*it++));
+        }
+        starting.clear();
+    }
+
     // Takes the events that begin before `end`, longest first (which keeps the two
     // threads' shares even), each with a buffer to render into.
     void startEvents(std::size_t end) {
@@ -372,15 +468,15 @@ private:
     // master: the sum without DC, faded, into the output.
     void finish(Buses& buses, std::size_t first) {
         const std::size_t count = std::min(chunkFrames, out.frames() - first);
-        hall.process(viewOf(buses.reverb, 0, count));
-        echo.process(viewOf(buses.delay, 0, count));
-        dip.process(viewOf(buses.dry, 0, count), first);
+        effects.hall.process(viewOf(buses.reverb, 0, count));
+        effects.echo.process(viewOf(buses.delay, 0, count));
+        effects.dip.process(song.dip, viewOf(buses.dry, 0, count), first);
         for (std::size_t k = 0; k < count; ++k) {
             const float g = fade.at(first + k);
             const float left = buses.dry.left[k] + buses.delay.left[k] + buses.reverb.left[k];
             const float right = buses.dry.right[k] + buses.delay.right[k] + buses.reverb.right[k];
-            out.left[first + k] = dcLeft.highpass(left) * g;
-            out.right[first + k] = dcRight.highpass(right) * g;
+            out.left[first + k] = effects.dcLeft.highpass(left) * g;
+            out.right[first + k] = effects.dcRight.highpass(right) * g;
         }
     }
 
@@ -388,6 +484,7 @@ private:
     const std::vector<Timed> events;
     std::vector<Timed> kicks;
     StereoBuffer& out;
+    const int threads;
     std::size_t next = 0;
     BufferPool pool;
     std::vector<Sounding> starting;
@@ -395,13 +492,87 @@ private:
     std::array<std::vector<Sounding>, laneCount> sounding;
     std::vector<float> ducking = std::vector<float>(chunkFrames);
     std::array<Buses, 2> bus;
-    Reverb hall;
-    PingPongDelay echo;
-    DipFilter dip;
-    OnePole dcLeft;
-    OnePole dcRight;
+    Effects effects;
     ControlRamp fade;
 };
+
+// The time from which curves `a` and `b` may give different values: -infinity when they
+// differ from the start, nothing when they are the same. The segment that leads to the
+// first breakpoint that differs differs from the breakpoint before it on, unless that one
+// holds its value until the next.
+std::optional<double> firstDifference(const Curve& a, const Curve& b) {
+    if (a == b) return std::nullopt;
+    const std::vector<CurvePoint>& p = a.breakpoints();
+    const std::vector<CurvePoint>& q = b.breakpoints();
+    std::size_t i = 0;
+    while (i < p.size() && i < q.size() && p[i] == q[i]) ++i;
+    // Without a breakpoint before, the curves differ from the start (or in their fallbacks).
+    if (i == 0) return -std::numeric_limits<double>::infinity();
+    const CurvePoint& before = p[i - 1];
+    if (before.ease != Ease::Hold) return before.time;
+    const double inf = std::numeric_limits<double>::infinity();
+    return std::min(i < p.size() ? p[i].time : inf, i < q.size() ? q[i].time : inf);
+}
+
+// The first frame whose value can read a curve at `time` or later: the control blocks of
+// ControlRamp interpolate towards the value a block ahead, and the dip filter reads at the
+// block's start; frames round to the nearest.
+std::size_t firstFrameReading(double time) {
+    if (time == -std::numeric_limits<double>::infinity()) return 0;
+    const long long frame = frameAt(time) - 2 * static_cast<long long>(controlPeriod);
+    return frame > 0 ? static_cast<std::size_t>(frame) : 0;
+}
+
+// The first frame at which the mixdown of `song` (whose timeline is `events`) may differ
+// from that of `before` (`old`); songFrames when it cannot.
+std::size_t firstChange(const Arrangement& before, const std::vector<Timed>& old, const Arrangement& song,
+                        const std::vector<Timed>& events) {
+    if (before.mix != song.mix) return 0;
+    std::size_t changed = songFrames;
+    const std::size_t common = std::min(old.size(), events.size());
+    std::size_t i = 0;
+    while (i < common && old[i].start == events[i].start && old[i].seed == events[i].seed &&
+           *old[i].event == *events[i].event)
+        ++i;
+    if (i < old.size()) changed = std::min(changed, old[i].start);
+    if (i < events.size()) changed = std::min(changed, events[i].start);
+    auto curve = [&](const Curve& a, const Curve& b) {
+        if (const std::optional<double> time = firstDifference(a, b)) changed = std::min(changed, firstFrameReading(*time));
+    };
+    curve(before.masterGain, song.masterGain);
+    curve(before.dip, song.dip);
+    for (std::size_t lane = 0; lane < laneCount; ++lane) {
+        curve(before.automation[lane].gain, song.automation[lane].gain);
+        const std::optional<double> time =
+            firstDifference(before.automation[lane].brightness, song.automation[lane].brightness);
+        if (!time) continue;
+        // Every note of the lane that sounds there reads the new brightness from its start.
+        const std::size_t from = firstFrameReading(*time);
+        changed = std::min(changed, from);
+        for (const Timed& t : events) {
+            if (index(t.event->lane) == lane && t.start + framesOf(*t.event) > from) {
+                changed = std::min(changed, t.start);
+                break;
+            }
+        }
+    }
+    return changed;
+}
+
+// Brings `track`'s mixdown to the loudness target and limits it.
+void master(Soundtrack& track) {
+    StereoBuffer& master = track.audio;
+    const double rms = loudestRms(master);
+    track.makeupGain = rms > 1e-6 ? static_cast<float>(fromDb(targetLoudnessDb) / rms) : 1.0f;
+    for (std::size_t f = 0; f < master.frames(); ++f) {
+        master.left[f] *= track.makeupGain;
+        master.right[f] *= track.makeupGain;
+    }
+    const float ceiling = static_cast<float>(fromDb(ceilingDb));
+    softClip(master, static_cast<float>(fromDb(ceilingDb - clipKneeDb)),
+             static_cast<float>(fromDb(ceilingDb + clipOverDb)));
+    track.limiterGain = limit(master, LimiterSettings{ceiling});
+}
 
 }  // namespace
 
@@ -411,7 +582,7 @@ Mixdown mixdown(const Arrangement& song) {
     result.problems = std::move(notes.problems);
     if (song.mix.size() != laneCount) return result;
     result.audio = StereoBuffer(songFrames);
-    Mixer(song, notes.events, result.audio).run();
+    Mixer(song, notes.events, result.audio, 2).run(nullptr, nullptr, {});
     return result;
 }
 
@@ -420,18 +591,51 @@ Soundtrack renderSoundtrack(const Arrangement& song) {
     Soundtrack result;
     result.problems = std::move(mix.problems);
     result.audio = std::move(mix.audio);
-    StereoBuffer& master = result.audio;
+    master(result);
+    return result;
+}
 
-    const double rms = loudestRms(master);
-    result.makeupGain = rms > 1e-6 ? static_cast<float>(fromDb(targetLoudnessDb) / rms) : 1.0f;
-    for (std::size_t f = 0; f < master.frames(); ++f) {
-        master.left[f] *= result.makeupGain;
-        master.right[f] *= result.makeupGain;
+// The last render: its song and notes, its mixdown, and its checkpoints.
+struct SoundtrackRenderer::Memory {
+    Arrangement song;
+    std::vector<NoteEvent> notes;
+    StereoBuffer mixdown;
+    std::vector<Checkpoint> checkpoints;
+    // The frames of the mixdown, and the checkpoints up to there, that are `song`'s: all of
+    // them after a render, none before the first; an abandoned render overwrote what
+    // follows the checkpoint it went on from.
+    std::size_t valid = 0;
+};
+
+SoundtrackRenderer::SoundtrackRenderer(int threads) : threads(threads), memory(std::make_unique<Memory>()) {}
+
+SoundtrackRenderer::~SoundtrackRenderer() = default;
+
+std::optional<SoundtrackRenderer::Rendering> SoundtrackRenderer::render(const Arrangement& song,
+                                                                        const std::function<bool()>& stop) {
+    Rendering result;
+    Sequence notes = sequence(song);
+    result.track.problems = std::move(notes.problems);
+    if (song.mix.size() != laneCount) return result;
+    Memory& m = *memory;
+    result.changedFrame =
+        m.valid > 0 ? firstChange(m.song, timeline(m.notes), song, timeline(notes.events)) : std::size_t{0};
+    // The last checkpoint at or before both the change and what is still good.
+    const std::size_t chunk = std::min(result.changedFrame, m.valid) / checkpointFrames * Mixer::checkpointChunks;
+    result.fromFrame = chunk * chunkFrames;
+    if (m.mixdown.frames() != songFrames) m.mixdown = StereoBuffer(songFrames);
+    const std::size_t chunks = (songFrames + chunkFrames - 1) / chunkFrames;
+    m.checkpoints.resize((chunks - 1) / Mixer::checkpointChunks);
+    const Checkpoint* from = chunk > 0 ? &m.checkpoints[chunk / Mixer::checkpointChunks - 1] : nullptr;
+    if (!Mixer(song, notes.events, m.mixdown, threads).run(from, &m.checkpoints, stop)) {
+        m.valid = std::min(m.valid, result.fromFrame);
+        return std::nullopt;
     }
-    const float ceiling = static_cast<float>(fromDb(ceilingDb));
-    softClip(master, static_cast<float>(fromDb(ceilingDb - clipKneeDb)),
-             static_cast<float>(fromDb(ceilingDb + clipOverDb)));
-    result.limiterGain = limit(master, LimiterSettings{ceiling});
+    m.song = song;
+    m.notes = std::move(notes.events);
+    m.valid = songFrames;
+    result.track.audio = m.mixdown;
+    master(result.track);
     return result;
 }
 

@@ -34,6 +34,7 @@ void Editor::drawOverlay() {
     errors.insert(errors.end(), scoreFileErrors.begin(), scoreFileErrors.end());
     errors.insert(errors.end(), recoveryErrors.begin(), recoveryErrors.end());
     if (!soundtrackError.empty()) errors.push_back(soundtrackError);
+    errors.insert(errors.end(), songFileErrors.begin(), songFileErrors.end());
     if (!showOverlay && errors.empty() && !trackViewShown && !helpShown) return;
     // The editor's own drawing is a pass of its own in P's figures: everything from here
     // on, laying out the texts included, is what the editor adds to the production's frame.
@@ -57,6 +58,7 @@ void Editor::drawOverlay() {
         info.snapshots.push_back({seeker->grid().timeOf(schedule.stepOf(beat)), schedule.has(beat)});
     info.build = buildStateText(live->pending(), shaderErrors);
     info.score = scoreState();
+    info.music = songState();
     // The sections begin at the score's markers (those within the show).
     for (const ScoreMarker& marker : score().markers) {
         if (marker.time < beats.showEnd()) info.sections.push_back(marker.time);
@@ -138,12 +140,18 @@ void Editor::drawOverlay() {
                         : scoreFileErrors.empty()
                             ? shaderErrorsTitle
                             : "Shader build and score file failed; the last good programs and score keep running";
-    // The soundtrack's problem alone has a title of its own; beside others, its line says it.
+    // The soundtrack's and the song's problems alone have a title of their own; beside
+    // others, their lines say it.
     const bool scoreProblems = !saveNote.empty() || !scoreFileErrors.empty() || !recoveryErrors.empty();
-    if (!soundtrackError.empty() && !shaderErrors && !scoreProblems) {
+    const bool soundtrackProblem = !soundtrackError.empty();
+    const bool songProblems = !songFileErrors.empty();
+    if (soundtrackProblem && !songProblems && !shaderErrors && !scoreProblems) {
         title = musicOpen ? "The soundtrack file is not usable; the last good music keeps playing"
                           : "The soundtrack does not play; the timer drives the show";
-    } else if (!soundtrackError.empty()) {
+    } else if (songProblems && !soundtrackProblem && !shaderErrors && !scoreProblems) {
+        title = musicOpen ? "The song file has errors; the last good music keeps playing"
+                          : "The song file has errors; the timer drives the show";
+    } else if (soundtrackProblem || songProblems) {
         title = "Several things failed; what was last good keeps running";
     }
     drawErrorOverlay(demo.vg, width, height, errors, title);

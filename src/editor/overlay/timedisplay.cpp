@@ -97,7 +97,7 @@ std::string timeReadout(const TimeDisplayInfo& info) {
                       static_cast<int>(std::floor(std::clamp(info.progress, 0.0, 1.0) * 100.0)));
         readout += text;
     }
-    for (const std::string* tail : {&info.build, &info.score}) {
+    for (const std::string* tail : {&info.build, &info.score, &info.music}) {
         if (tail->empty()) continue;
         readout += "  ";
         readout += *tail;

@@ -72,6 +72,9 @@ struct TimeDisplayInfo {
     double showEnd = 1.0;
     // The preview scale the show's layers are rendered at (previewScaleText).
     float previewScale = 1.0f;
+    // The song's state ("music ok", "rendering", "music errors"), shown after the score's
+    // source; nothing when empty.
+    std::string music{};
 };
 
 // A show time as the editor's log records write it: "12.5 s", "-3 s".
@@ -83,8 +86,8 @@ std::string previewScaleText(float scale);
 
 // "12.50 s  bar 5.2  41.3 ms  paused", with a preview's size after the frame time
 // ("41.3 ms  1/2 size  paused"); "looping 12-15 s", "paused, loop 12-15 s" and
-// "seeking 42 %" as states; then the build state and the score's source, as in
-// "...  paused  shader errors  score file".
+// "seeking 42 %" as states; then the build state, the score's source and the song's
+// state, as in "...  paused  shader errors  score file  music ok".
 std::string timeReadout(const TimeDisplayInfo& info);
 
 // The display's parts, in the order they are drawn: the readout; the pass table's box with

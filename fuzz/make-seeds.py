@@ -94,6 +94,10 @@ logs = {
 for name, text in logs.items():
     write("compilemessages_fuzz", name, bytes([len(scene_map)]) + scene_map + text.encode())
 
+# The song file: the show's own, every kind of item in it.
+with open(os.path.join(HERE, "..", "data", "sound", "song.txt"), encoding="utf-8") as f:
+    write("songfile_fuzz", "song.txt", f.read())
+
 lines = {
     "cli_editor_fuzz": [["--size", "1920x1080", "--at", "12.5"], ["--passes", "queries"], ["--help"], ["--at", "-3"],
                         ["--size=640x480", "--passes=cpu"], ["--latency", "-120", "--no-scrub"], ["--latency=35.5"]],
@@ -102,7 +106,8 @@ lines = {
     "cli_framerender_fuzz": [["0"], ["--size", "640x360", "--out", "frames", "--rate", "60", "-3", "12.5", "80"],
                              ["--help"], ["--rate=0.5", "40"]],
     "cli_scorec_fuzz": [["data/score.txt", "out.cpp"], ["--help"], ["a"]],
-    "cli_synth_fuzz": [["data/sound/track.wav"], ["--help"], []],
+    "cli_synth_fuzz": [["data/sound/song.txt", "data/score.txt", "data/sound/track.wav"], ["--help"], []],
+    "cli_levelc_fuzz": [["data/sound/song.txt", "data/score.txt", "levels.cpp"], ["--help"], ["a", "b"]],
     "cli_capture_bench_fuzz": [[], ["--size", "640x360", "--fps", "30", "--from", "0", "--to", "2", "--rounds", "3",
                                     "--presets", "ultrafast,veryfast"], ["--help"]],
     "cli_rebuild_bench_fuzz": [[], ["--startup-only", "--beside"], ["--startup-floor"], ["--novel-only"], ["--help"]],

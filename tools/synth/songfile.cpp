@@ -822,13 +822,13 @@ Arrangement arrangementOf(const Song& song, const TempoMap& tempo) {
 }
 
 SongLoad loadSong(const std::string& songPath, const std::string& scorePath) {
-    SongLoad load;
     ScoreParse score = readScoreFile(scorePath);
-    if (!score.score) {
-        load.errors = std::move(score.errors);
-        return load;
-    }
-    const TempoMap tempo = tempoMapOf(*score.score);
+    if (!score.score) return {std::nullopt, std::move(score.errors)};
+    return loadSong(songPath, tempoMapOf(*score.score));
+}
+
+SongLoad loadSong(const std::string& songPath, const TempoMap& tempo) {
+    SongLoad load;
     std::ifstream file(songPath, std::ios::binary);
     if (!file) {
         load.errors.push_back(songPath + ": error: cannot read the song file");

@@ -194,5 +194,9 @@ struct SongLoad {
     std::vector<std::string> errors;
 };
 SongLoad loadSong(const std::string& songPath, const std::string& scorePath);
+// The song file at `songPath` read against a tempo map the caller holds already (the editor
+// plays the score it is editing, whose tempo may not be the score file's on disk): the
+// arrangement, or the song's errors.
+SongLoad loadSong(const std::string& songPath, const TempoMap& tempo);
 
 }  // namespace synth

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "synth/songload.h"
+#include "synth/songfile.h"
 
 SongNotes::SongNotes(std::vector<synth::NoteEvent> events) {
     std::stable_sort(events.begin(), events.end(), [](const synth::NoteEvent& a, const synth::NoteEvent& b) {

@@ -57,9 +57,9 @@
 // says "rendering", "music ok" or "music errors" while there is a song. While paused, dragging the
 // playhead along the timeline strip plays short grains of the music at the drag's place
 // (the scrub key and --no-scrub turn them off). The shaders' instrument levels (the
-// "InstrumentLevels" block) come from the table compiled in with the song; whoever renders a
-// changed song hands its new table to production().setInstrumentLevels, and the next frame
-// shows it.
+// "InstrumentLevels" block) come from the table compiled in with the song, and the note
+// lanes from the song file read at start-up; each new render of the song brings its own
+// notes and levels (production().setInstrumentLevels), shown from the frame that takes it.
 //
 // Simulation. The particles and "GameState" are stepped on a fixed grid (stepsPerSecond
 // steps per second of show time from -3, StepGrid) by a ShowSeeker, the same

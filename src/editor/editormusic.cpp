@@ -121,6 +121,9 @@ void Editor::takeSong(SongReading reading) {
     }
     songFileErrors.clear();
     if (hadErrors) LOG(Info) << "The song file " << songWatch->path() << " reads again";
+    // The note lanes and the shaders' instrument levels follow the song as it renders.
+    setSongNotes(std::move(reading.notes));
+    if (reading.levels) demo.setInstrumentLevels(std::move(*reading.levels));
     const auto milliseconds = std::lround(reading.seconds * 1000.0);
     if (reading.unchanged) {
         LOG(Info) << "The song " << songWatch->path() << " renders to the same music (read in " << milliseconds

@@ -18,6 +18,8 @@
 #include "audio/sounddecoder.h"
 #include "score/tempomap.h"
 #include "synth/songfile.h"
+#include "synth/levels.h"
+#include "synth/sequencer.h"
 #include "synth/soundtrack.h"
 #include "synth/wav.h"
 #include "tempdir.h"
@@ -52,15 +54,19 @@ void saveByRename(const fs::path& path, const std::string& bytes) {
     fs::rename(temporary, path);
 }
 
+// The arrangement of song text `text` read against `tempo`.
+synth::Arrangement arrangementOfText(const std::string& text, const std::vector<TempoChange>& tempo = {}) {
+    const TempoMap map(tempo);
+    const synth::SongParse parse = synth::parseSong(text, "song.txt", map);
+    EXPECT_TRUE(parse.song);
+    return parse.song ? synth::arrangementOf(*parse.song, map) : synth::Arrangement{};
+}
+
 // The build's WAV file of song text `text` (read against `tempo`), decoded by the sound
 // layer as the editor decodes a soundtrack.
 std::vector<float> buildsFileDecoded(const TempDir& tmp, const std::string& text,
                                      const std::vector<TempoChange>& tempo = {}) {
-    const TempoMap map(tempo);
-    const synth::SongParse parse = synth::parseSong(text, "song.txt", map);
-    EXPECT_TRUE(parse.song);
-    if (!parse.song) return {};
-    const synth::Soundtrack track = synth::renderSoundtrack(synth::arrangementOf(*parse.song, map));
+    const synth::Soundtrack track = synth::renderSoundtrack(arrangementOfText(text, tempo));
     const fs::path wav = tmp.path() / "build.wav";
     EXPECT_TRUE(synth::writeFile(wav.string(), synth::encodeWav(track.audio)));
     SoundResult decoded = decodeSoundFile(wav.string());
@@ -128,6 +134,8 @@ TEST_F(SongWatchTest, ErrorsGiveNoMusicAndTheNextGoodSaveRendersFromWhereItDiffe
     readings = readingsUntilSettled(watch);
     ASSERT_EQ(readings.size(), 1u);
     EXPECT_FALSE(readings[0].sound);
+    EXPECT_TRUE(readings[0].notes.empty()) << "a broken song has no notes to show";
+    EXPECT_FALSE(readings[0].levels) << "nor levels to replace the last good ones";
     ASSERT_FALSE(readings[0].errors.empty());
     const std::string where = song().string() + ":" + std::to_string(line) + ":27: error: ";
     EXPECT_EQ(readings[0].errors[0].rfind(where, 0), 0u) << readings[0].errors[0] << "\nexpected it to begin with " << where;
@@ -165,6 +173,13 @@ TEST_F(SongWatchTest, AnotherTempoMapRendersTheSongAgainAtItsTimes) {
     ASSERT_TRUE(readings[0].sound) << (readings[0].errors.empty() ? "" : readings[0].errors[0]);
     EXPECT_EQ(readings[0].changedAt, -3.0) << "the pre-roll's sweep moved";
     EXPECT_TRUE(readings[0].sound->samples == buildsFileDecoded(tmp, committedSongText(), {later}));
+    // The notes the lanes show and the levels the shaders read move with the music.
+    const synth::Arrangement moved = arrangementOfText(committedSongText(), {later});
+    const std::vector<synth::NoteEvent> movedNotes = synth::sequence(moved).events;
+    EXPECT_TRUE(readings[0].notes == movedNotes);
+    EXPECT_FALSE(readings[0].notes == synth::sequence(arrangementOfText(committedSongText())).events);
+    ASSERT_TRUE(readings[0].levels);
+    EXPECT_TRUE(*readings[0].levels == synth::instrumentLevels(moved, movedNotes));
 }
 
 TEST_F(SongWatchTest, AMissingFileIsNoSongUntilItAppears) {

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "score/tempomap.h"
+#include "synth/levels.h"
 #include "synth/songfile.h"
 #include "synth/soundtrack.h"
 #include "synth/timing.h"
@@ -82,8 +84,18 @@ SongWatch::Work SongWatch::readAndRenderUntimed(const std::string& path, const s
         reading.errors = std::move(parse.errors);
         return work;
     }
+    const synth::Arrangement arrangement = synth::arrangementOf(*parse.song, map);
+    // The notes and the levels need only the arrangement: they are made beside the render
+    // (on the other core, at this thread's lowered priority), so the music is not later
+    // for them.
+    std::future<std::pair<std::vector<synth::NoteEvent>, LevelTable>> notesAndLevels =
+        std::async(std::launch::async, [&arrangement] {
+            std::vector<synth::NoteEvent> notes = synth::sequence(arrangement).events;
+            LevelTable levels = synth::instrumentLevels(arrangement, notes);
+            return std::pair{std::move(notes), std::move(levels)};
+        });
     const std::optional<synth::SoundtrackRenderer::Rendering> rendering =
-        renderer.render(synth::arrangementOf(*parse.song, map), [&newest, job] { return newest.load() != job; });
+        renderer.render(arrangement, [&newest, job] { return newest.load() != job; });
     if (!rendering) {
         work.stopped = true;
         return work;
@@ -99,6 +111,11 @@ SongWatch::Work SongWatch::readAndRenderUntimed(const std::string& path, const s
             reading.sound = std::make_shared<const DecodedSound>(std::move(*fitted.sound));
         else
             reading.errors.push_back(path + ": " + fitted.error);
+    }
+    auto [notes, levels] = notesAndLevels.get();
+    if (reading.errors.empty()) {
+        reading.notes = std::move(notes);
+        reading.levels = std::move(levels);
     }
     return work;
 }

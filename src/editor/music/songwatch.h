@@ -36,7 +36,9 @@
 #include "audio/decodedsound.h"
 #include "audio/resampler.h"
 #include "platform/filewatcher.h"
+#include "score/leveltable.h"
 #include "score/score.h"
+#include "synth/sequencer.h"
 
 namespace synth {
 class SoundtrackRenderer;
@@ -63,6 +65,11 @@ struct SongReading {
     // the show time the render went on from (the music before it was the last render's).
     double changedAt = 0.0;
     double renderedFrom = 0.0;
+    // With a good song (music, or the same music as before): its notes, as the note lanes
+    // show them, and its instruments' levels, as the shaders read them; made on the worker
+    // after the music, from the same arrangement. Empty otherwise.
+    std::vector<synth::NoteEvent> notes;
+    std::optional<LevelTable> levels;
 };
 
 class SongWatch {

@@ -34,9 +34,11 @@ DecodedSound asDecoded(const synth::StereoBuffer& master) {
 
 // Whether two tempo maps place the song's times alike: the same lines, whatever their
 // comments; an empty list is the default map.
+// Asked on every frame: the default map is made once, and neither list is copied.
 bool sameBeats(const std::vector<TempoChange>& first, const std::vector<TempoChange>& second) {
-    const std::vector<TempoChange> a = first.empty() ? defaultTempo() : first;
-    const std::vector<TempoChange> b = second.empty() ? defaultTempo() : second;
+    static const std::vector<TempoChange> defaultMap = defaultTempo();
+    const std::vector<TempoChange>& a = first.empty() ? defaultMap : first;
+    const std::vector<TempoChange>& b = second.empty() ? defaultMap : second;
     if (a.size() != b.size()) return false;
     for (std::size_t k = 0; k < a.size(); ++k) {
         if (a[k].time != b[k].time || a[k].beatsPerMinute != b[k].beatsPerMinute ||
